@@ -18,3 +18,23 @@ function(pelagon_add_test name)
     PROPERTIES LABELS "${labels}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# pelagon_add_test_folder(PREFIX LIBS lib1 lib2)
+# Every *_test.cpp of the calling folder goes into PREFIX_tests (label unit); every
+# *_e2e_test.cpp into PREFIX_e2e_tests (label e2e). New test files join on the next configure.
+function(pelagon_add_test_folder prefix)
+  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  file(GLOB_RECURSE e2e CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_e2e_test.cpp)
+  file(GLOB_RECURSE helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp)
+  set(unit ${all})
+  if(e2e)
+    list(REMOVE_ITEM unit ${e2e})
+  endif()
+  if(unit)
+    pelagon_add_test(${prefix}_tests SOURCES ${unit} ${helpers} LIBS ${T_LIBS})
+  endif()
+  if(e2e)
+    pelagon_add_test(${prefix}_e2e_tests SOURCES ${e2e} ${helpers} LIBS ${T_LIBS} LABELS e2e)
+  endif()
+endfunction()

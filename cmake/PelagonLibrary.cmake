@@ -1,0 +1,11 @@
+# pelagon_add_library(NAME [SHARED]) makes one library of every .cpp below the calling folder.
+function(pelagon_add_library name)
+  cmake_parse_arguments(L "SHARED" "" "" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(L_SHARED)
+    add_library(${name} SHARED ${sources})
+  else()
+    add_library(${name} STATIC ${sources})
+  endif()
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
