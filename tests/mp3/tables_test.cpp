@@ -114,3 +114,32 @@ TEST(LayerTables, SmallTables) {
 }
 
 }  // namespace
+
+#include "mp3/core/scalefactor_bands.h"
+
+namespace {
+
+TEST(SfbTableLookup, LongAndShortLayoutsAndRefusals) {
+  int32_t starts[23] = {};
+  int32_t count = -1;
+  ASSERT_EQ(mp3::sfb_table_lookup(8000, 0, starts, &count), 0);
+  EXPECT_EQ(count, 22);
+  const int32_t long_8000[22] = {12, 12, 12, 12, 12, 12, 16, 20, 24, 28, 32, 40, 48, 56, 64, 76, 90, 2, 2, 2, 2, 2};
+  for (int i = 0; i < 22; ++i) EXPECT_EQ(starts[i + 1] - starts[i], long_8000[i]) << i;
+  ASSERT_EQ(mp3::sfb_table_lookup(8000, 2, starts, &count), 0);
+  EXPECT_EQ(count, 13);
+  const int32_t short_8000[13] = {8, 8, 8, 12, 16, 20, 24, 28, 36, 2, 2, 2, 26};
+  for (int i = 0; i < 13; ++i) EXPECT_EQ(starts[i + 1] - starts[i], short_8000[i]) << i;
+  for (int32_t type : {1, 3}) {
+    ASSERT_EQ(mp3::sfb_table_lookup(44100, type, starts, &count), 0);
+    EXPECT_EQ(count, 22);
+    EXPECT_EQ(starts[22], 576);
+  }
+  count = 7;
+  EXPECT_EQ(mp3::sfb_table_lookup(44100, 4, starts, &count), 1);
+  EXPECT_EQ(mp3::sfb_table_lookup(44100, -1, starts, &count), 1);
+  EXPECT_EQ(mp3::sfb_table_lookup(96000, 0, starts, &count), 1);
+  EXPECT_EQ(count, 7);
+}
+
+}  // namespace
