@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "mp3/core/huffman_coder.h"
 #include "mp3/core/scalefactor_bands.h"
 #include "mp3/core/scalefactor_compress.h"
 #include "mp3/core/tables/layer3_lookup.h"
@@ -79,6 +80,23 @@ void StreamWriter::fill_channel(mp3::QuantRecord& q, int32_t ch, const ChannelSp
     q.band_max[ch][b] = m;
   }
   mp3::count_granule_bits(work_, q.values[ch], q.band_max[ch], block, bands, starts.data(), &q.region[ch]);
+  if (spec.force_table >= 0) {
+    int32_t pairs = 0;
+    for (int i = 0; i < 576; ++i)
+      if (spec.values[i] != 0) pairs = i / 2 + 1;
+    mp3::RegionInfo& r = q.region[ch];
+    r = mp3::RegionInfo{};
+    r.zero_lines = 576 - 2 * pairs;
+    r.big_values = pairs;
+    r.region_count = 3;
+    r.region0_count = 15;
+    r.region1_count = 7;
+    r.table_select[0] = spec.force_table;
+    r.region_pairs[0] = pairs;
+    for (int i = 0; i < pairs; ++i)
+      r.region_bits[0] += mp3::huff_pair_bits(spec.force_table, std::abs(spec.values[2 * i]), std::abs(spec.values[2 * i + 1]));
+    r.big_value_bits = r.total_bits = r.region_bits[0];
+  }
   std::memcpy(q.scalefactor[ch], spec.scalefactor, sizeof(spec.scalefactor));
   q.block_type[ch] = block;
   q.global_gain[ch] = spec.global_gain;

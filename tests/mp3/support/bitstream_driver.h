@@ -35,6 +35,9 @@ struct ChannelSpec {
   int32_t scalefac_scale = 0;
   int32_t subblock_gain[3] = {0, 0, 0};
   int32_t intensity_scale = 0;
+  // Long blocks only: code every non-zero pair in region 0 with this table (it must carry them
+  // and they must lie below band 16), instead of the table choice.
+  int32_t force_table = -1;
 };
 
 struct GranuleSpec {
