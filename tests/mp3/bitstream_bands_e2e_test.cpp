@@ -10,7 +10,7 @@
 
 namespace {
 
-using bitstream_test::GranuleSpec;
+using bitstream_test::GranuleInput;
 using bitstream_test::StreamConfig;
 using bitstream_test::StreamWriter;
 
@@ -59,7 +59,7 @@ void check_rate(int32_t rate, bool short_blocks) {
   StreamWriter w(cfg);
   for (const Probe& p : probes) {
     for (int k = 0; k < kGroup; ++k) {
-      GranuleSpec g;
+      GranuleInput g;
       // Short probes: short, stop, long, start, so each window sequence is a legal one.
       g.ch[0].block_type = short_blocks ? std::array{2, 3, 0, 1}[k] : 0;
       g.ch[0].global_gain = 20;

@@ -12,7 +12,7 @@
 
 namespace {
 
-using bitstream_test::GranuleSpec;
+using bitstream_test::GranuleInput;
 using bitstream_test::StreamConfig;
 using bitstream_test::StreamWriter;
 
@@ -36,10 +36,10 @@ std::vector<uint8_t> random_stream(const Case& c, int granules, uint32_t seed) {
   StreamWriter w(cfg);
   std::mt19937 rng(seed);
   for (int g = 0; g < granules; ++g) {
-    GranuleSpec spec;
+    GranuleInput input;
     const int32_t block = c.short_blocks ? bitstream_test::block_sequence(g) : 0;
-    for (int ch = 0; ch < 2; ++ch) bitstream_test::random_channel(rng, spec.ch[ch], block, 60);
-    EXPECT_TRUE(w.add(spec)) << w.error();
+    for (int ch = 0; ch < 2; ++ch) bitstream_test::random_channel(rng, input.ch[ch], block, 60);
+    EXPECT_TRUE(w.add(input)) << w.error();
   }
   EXPECT_TRUE(w.finish());
   return w.bytes();
@@ -85,7 +85,7 @@ TEST(BitstreamDecode, FlippedSideInformationBitFailsTheCrc) {
   const auto frames = bitstream_test::parse_frames(bytes, &error);
   ASSERT_GE(frames.size(), 10u);
   EXPECT_EQ(bitstream_test::decode_ffmpeg(bytes, true).messages, "");
-  // The scalefac_scale bit... any side-information bit after the CRC word is protected.
+  // Any side-information bit after the CRC word is protected.
   bytes[size_t(frames[5].offset) + 6 + 20] ^= 0x10;
   const auto f = bitstream_test::decode_ffmpeg(bytes, true);
   EXPECT_NE(f.messages.find("CRC"), std::string::npos) << f.messages;
@@ -116,7 +116,7 @@ TEST(BitstreamDecode, EveryHuffmanTableDecodesLikeAReferenceCoding) {
   StreamWriter coded(cfg), reference(cfg);
   std::mt19937 rng(9);
   for (const Chunk& ch : chunks) {
-    GranuleSpec a;
+    GranuleInput a;
     const int pairs = ch.lo >= 15 ? 32 : 80;
     for (int i = 0; i < 2 * pairs; ++i) {
       int32_t v = ch.lo + int32_t(rng() % uint32_t(ch.hi - ch.lo + 1));
@@ -125,15 +125,15 @@ TEST(BitstreamDecode, EveryHuffmanTableDecodesLikeAReferenceCoding) {
     }
     a.ch[0].values[2 * pairs - 1] = ch.hi;
     a.ch[0].global_gain = ch.gain;
-    GranuleSpec b = a;
+    GranuleInput b = a;
     a.ch[0].force_table = ch.table;
     b.ch[0].force_table = ch.reference;
     ASSERT_TRUE(coded.add(a)) << coded.error() << " table " << ch.table;
     ASSERT_TRUE(reference.add(b)) << reference.error();
   }
   if (chunks.size() % 2) {
-    coded.add(GranuleSpec{});
-    reference.add(GranuleSpec{});
+    coded.add(GranuleInput{});
+    reference.add(GranuleInput{});
   }
   ASSERT_TRUE(coded.finish());
   ASSERT_TRUE(reference.finish());
@@ -190,7 +190,7 @@ TEST(BitstreamDecode, EveryHuffmanTableCarriesTheStandardValue) {
   constexpr int kSpan = 3;  // a lone granule's output fades within three granules
   for (const Probe& p : probes) {
     for (int k = 0; k < kSpan; ++k) {
-      GranuleSpec g;
+      GranuleInput g;
       if (k == 0) {
         g.ch[0].values[0] = p.x;
         g.ch[0].values[1] = p.y;
@@ -200,7 +200,7 @@ TEST(BitstreamDecode, EveryHuffmanTableCarriesTheStandardValue) {
       ASSERT_TRUE(w.add(g)) << w.error();
     }
   }
-  if (probes.size() * kSpan % 2) w.add(GranuleSpec{});
+  if (probes.size() * kSpan % 2) w.add(GranuleInput{});
   ASSERT_TRUE(w.finish());
   for (auto decode : {+[](const std::vector<uint8_t>& b) { return bitstream_test::decode_mpg123(b); },
                       +[](const std::vector<uint8_t>& b) { return bitstream_test::decode_ffmpeg(b); }}) {

@@ -92,10 +92,10 @@ TEST(Regions, ChoiceIsTheCheapestCandidate) {
   Counter plain, exhaustive;
   mp3::count_set_exhaustive(exhaustive.work, 1);
   for (int trial = 0; trial < 50; ++trial) {
-    bitstream_test::ChannelSpec spec;
-    bitstream_test::random_channel(rng, spec, 0, 1 + int32_t(rng() % 100));
+    bitstream_test::ChannelInput input;
+    bitstream_test::random_channel(rng, input, 0, 1 + int32_t(rng() % 100));
     int32_t values[580] = {};
-    std::copy(spec.values, spec.values + 576, values);
+    std::copy(input.values, input.values + 576, values);
     const int32_t bits = plain.count(values);
     EXPECT_LE(exhaustive.count(values), bits);
     const mp3::RegionInfo& r = plain.info;
