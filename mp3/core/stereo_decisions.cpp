@@ -63,8 +63,9 @@ void intensity_table_init(IntensityTable* t, int32_t version_index, int32_t scal
 }
 
 int32_t ms_cost_compare(int32_t previous, double inv_lr, double inv_ms, double neg_exp_lr, double neg_exp_ms) {
+  // log2 of each whole product, negated: the mantissa's log plus the negated exponent count.
   const double k = previous ? 1.14 : 0.94;
-  return k * (std::log2(inv_lr) - neg_exp_lr) < std::log2(inv_ms) - neg_exp_ms ? 1 : 0;
+  return k * (std::log2(inv_lr) + neg_exp_lr) < std::log2(inv_ms) + neg_exp_ms ? 1 : 0;
 }
 
 int32_t stereo_ms_decide(int32_t windows, float* el, float* er, const float* mid, const float* side, float* xl,
