@@ -291,6 +291,11 @@ int32_t psy_granule(PsyState* s, int32_t g, GranuleRecord* record, int32_t unpai
   input_ring_advance(&s->ring, 576);
 
   PsyResult* result = record->psy;
+  // The queue's records alternate, so every flag is written afresh; the frame's intensity decision
+  // lives in the state from its first granule to its second.
+  result->mid_side = 0;
+  result->intensity = 0;
+  if (g == 0) s->frame_intensity = 0;
   if (channels == 2 && bt[0] == bt[1]) {
     const PsyConfig& cfg = bt[0] == kBlockShort ? s->short_config : s->long_config;
     const int32_t B = cfg.bands_below_lowpass;
@@ -305,12 +310,10 @@ int32_t psy_granule(PsyState* s, int32_t g, GranuleRecord* record, int32_t unpai
       result->channel[0].band_limit[w] = B;
       result->channel[1].band_limit[w] = s->intensity_bound[w];
     }
-    if (g == 0) {
-      result->intensity = 0;
-      if (cfg.intensity_enabled)
-        for (int32_t w = 0; w < cfg.windows; ++w)
-          if (s->intensity_bound[w] < B) result->intensity = 1;
-    }
+    if (g == 0 && cfg.intensity_enabled)
+      for (int32_t w = 0; w < cfg.windows; ++w)
+        if (s->intensity_bound[w] < B) s->frame_intensity = 1;
+    result->intensity = s->frame_intensity;
     if (result->intensity) {
       intensity_apply(cfg.version_index, l.energy, r.energy, l.spectrum, r.spectrum, l.allowed, r.allowed, s->k_right,
                       s->k_left, s->cross, result->channel[1].band_limit, B, cfg.band_starts, cfg.windows);

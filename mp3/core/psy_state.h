@@ -72,6 +72,7 @@ struct PsyState {
   float k_left[40];
   float cross[40];
   int32_t sticky_ms;
+  int32_t frame_intensity;  // decided at granule 0 of a frame, kept for granule 1
   float width_factor[2];
   // The intensity_scale the bitstream will carry for this stream's MPEG-2/2.5 positions.
   int32_t intensity_scale;
