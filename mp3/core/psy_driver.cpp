@@ -1,6 +1,5 @@
-// psy_granule and the model's lifecycle. The lite model (scalefactor bands as partitions) is the
-// one the encoder runs; the FFT model's masking routines are not part of this build, and psy_init
-// refuses the analysis switch rather than analyse with a model that is not there.
+// psy_granule and the model's lifecycle. The lite model (scalefactor bands as partitions) is the one
+// the encoder runs; the analysis switch selects the FFT model.
 #include <cmath>
 #include <cstring>
 
@@ -16,6 +15,8 @@ namespace mp3 {
 namespace {
 
 constexpr int32_t kLiteLookahead = 144;
+constexpr int32_t kFftLookahead = 896;
+constexpr int32_t kFftFilterbankOffset = 752;
 
 const float* standard_analysis_window() {
   static float window[512];
@@ -75,27 +76,29 @@ void psy_destroy(PsyState* s) {
 }
 
 int32_t psy_init(PsyState* s, const PsySettings& settings) {
-  if (s == nullptr || settings.analysis != 0) return 1;
+  if (s == nullptr) return 1;
   if (settings.channels < 1 || settings.channels > 2) return 1;
   if (s->channel[settings.channels - 1].attack == nullptr) return 1;
   s->channels = settings.channels;
-  s->fft_model = 0;
-  s->attack_offset = kLiteLookahead;
-  s->filterbank_offset = 0;
-  if (input_ring_init(&s->ring, kLiteLookahead) != 0) return 1;
+  s->fft_model = settings.analysis != 0 ? 1 : 0;
+  const int32_t lookahead = s->fft_model ? kFftLookahead : kLiteLookahead;
+  s->attack_offset = lookahead;
+  s->filterbank_offset = s->fft_model ? kFftFilterbankOffset : 0;
+  if (input_ring_init(&s->ring, lookahead) != 0) return 1;
   PsyConfig* configs[2] = {&s->long_config, &s->short_config};
   for (int32_t k = 0; k < 2; ++k) {
     PsyConfig& c = *configs[k];
     c = PsyConfig{};
     c.mid_side_enabled = settings.mid_side;
-    c.fft_model = 0;
+    c.fft_model = s->fft_model;
     c.spreading = s->spreading;
     c.hann = s->hann;
-    if (psy_configure(settings.bit_rate, settings.sample_rate, settings.bandwidth, k == 0 ? 0 : 2, &c) != 0) return 1;
+    const int32_t bit_rate = s->fft_model ? settings.max_bit_rate : settings.bit_rate;
+    if (psy_configure(bit_rate, settings.sample_rate, settings.bandwidth, k == 0 ? 0 : 2, &c) != 0) return 1;
     if (settings.intensity_off) c.intensity_enabled = 0;
     float scratch[kPsyMaxPartitions];
-    psy_partitions_init(k == 0 ? 576 : 192, settings.sample_rate, c.partition_count, c.partition_starts, 0,
-                        c.bark_value, &c.bark_resolution, c.norm, scratch, s->spreading, c.slope_down, c.slope_up);
+    psy_partitions_init(k == 0 ? 576 : 192, settings.sample_rate, c.partition_count, c.partition_starts,
+                        s->fft_model, c.bark_value, &c.bark_resolution, c.norm, scratch, s->spreading, c.slope_down, c.slope_up);
     psy_ath_init(c.partition_count, &c);
   }
   input_ring_reset(&s->ring);
@@ -114,6 +117,14 @@ int32_t psy_init(PsyState* s, const PsySettings& settings) {
     if (c == 1) {
       vec_fill_int(version == 0 ? 3 : 0, s->intensity_positions, 39);
       s->previous_kind[0] = s->previous_kind[1] = -1;
+    }
+    if (s->fft_model) {
+      vec_fill(0.0f, ch.segment_energy, 12);
+      ch.segment_x = ch.segment_y = 0.0f;
+      vec_fill(0.0f, ch.fft[1], 1024);
+      vec_fill(0.0f, ch.fft[2], 1024);
+      vec_fill(0.0f, ch.power[1], 512);
+      vec_fill(0.0f, ch.power[2], 512);
     }
   }
   s->sticky_ms = 0;
@@ -259,8 +270,10 @@ void pe_recompute(GranuleRecord* node, PsyResult* result, int32_t first, int32_t
 
 int32_t psy_granule(PsyState* s, int32_t g, GranuleRecord* record, int32_t unpaired) {
   const int32_t channels = s->channels;
-  for (int32_t c = 0; c < channels; ++c)
+  for (int32_t c = 0; c < channels; ++c) {
     block_type_decide(s->channel[c].attack, input_ring_at(&s->ring, s->attack_offset, c));
+    if (s->fft_model) segment_energies(&s->channel[c], input_ring_at(&s->ring, 0, c));
+  }
   for (int32_t c = 0; c < channels; ++c) {
     PsyChannel& ch = s->channel[c];
     mdct_overlap_shift(ch.mdct_input);
@@ -283,10 +296,10 @@ int32_t psy_granule(PsyState* s, int32_t g, GranuleRecord* record, int32_t unpai
       }
     }
     s->previous_kind[c] = is_short;
-    if (is_short)
-      psy_lite_short(s, c, cfg);
+    if (s->fft_model)
+      is_short ? psy_short(s, c) : psy_long(s, c, input_ring_at(&s->ring, 0, c));
     else
-      psy_lite_long(s, c, cfg);
+      is_short ? psy_lite_short(s, c, cfg) : psy_lite_long(s, c, cfg);
   }
   input_ring_advance(&s->ring, 576);
 

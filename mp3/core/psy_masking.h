@@ -21,3 +21,26 @@ int32_t psy_lite_long(PsyState* state, int32_t c, const PsyConfig& config);
 int32_t psy_lite_short(PsyState* state, int32_t c, const PsyConfig& config);
 
 }  // namespace mp3
+
+namespace mp3 {
+
+// The FFT model: tonality from a windowed 1024-point FFT (long blocks) or the MDCT lines (short),
+// partition energies spread over the bark scale, tone- and noise-masking SNRs mixed by tonality.
+void segment_energies(PsyChannel* channel, const float* samples);
+float nmt_offset_long(const float* segments, int32_t block_type);
+float nmt_offset_short(const float* segments, int32_t window);
+void unpredictability_local(const float* power, int32_t n, float* c);
+void unpredictability_predict(const float* x0, const float* x1, const float* x2, const float* p0, const float* p1,
+                              const float* p2, int32_t n, float fallback, float* c);
+void partition_energy_fft(const float* power, const float* tonality, const int32_t* partition_starts,
+                          int32_t partitions, float* energy, float* tonal_energy);
+void partition_energy(const float* lines, const int32_t* partition_starts, int32_t partitions, float* energy);
+void partition_threshold(const float* ecb, const float* tb, int32_t n, float tmn, float nmt, const PsyConfig& config,
+                         float* thr);
+void tonality_short(const float* spread_energy, const float* spread_tonal, int32_t n, float* tb);
+
+// samples: the channel's sample at ring offset 0 (pairs, two floats apart).
+int32_t psy_long(PsyState* state, int32_t c, const float* samples);
+int32_t psy_short(PsyState* state, int32_t c);
+
+}  // namespace mp3
