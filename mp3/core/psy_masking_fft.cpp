@@ -163,8 +163,10 @@ void partition_threshold(const float* ecb, const float* tb, int32_t n, float tmn
 }
 
 void tonality_short(const float* se, const float* st, int32_t n, float* tb) {
-  for (int32_t p = 0; p < n; ++p)
-    tb[p] = -0.4342945f * std::log(2.0f * std::clamp(st[p] / se[p], 0.05f, 0.5f));
+  // -log10 of twice the clipped ratio: 1 for a tonal partition, 0 for a noisy one.
+  vec_div(st, se, tb, n);
+  vec_clip(0.05f, 0.5f, tb, tb, n);
+  vec_log_scaled(-0.4342945f, 2.0f, tb, tb, n);
 }
 
 namespace {
