@@ -10,38 +10,53 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-struct Dct32Table {
-  float c[32][32];
-  Dct32Table() {
-    for (int k = 0; k < 32; ++k)
-      for (int n = 0; n < 32; ++n) c[k][n] = static_cast<float>(std::cos(n * (2 * k + 1) * kPi / 64.0));
+// Fast DCT-III by even/odd splitting (Lee): the even inputs form a half-length DCT-III, the odd
+// ones (each added to its lower odd neighbour) another, scaled back by 1 / (2 cos); about 80
+// multiplications for 32 points. Computed in double, so the result is the exact transform rounded
+// to single precision once.
+template <int N>
+struct DctScales {
+  double inv[N / 2];
+  DctScales() {
+    for (int k = 0; k < N / 2; ++k) inv[k] = 0.5 / std::cos(kPi * (2 * k + 1) / (2.0 * N));
   }
 };
 
-const Dct32Table& dct32_table() {
-  static const Dct32Table table;
-  return table;
+template <int N>
+void dct3(const double* x, double* y) {
+  if constexpr (N == 1) {
+    y[0] = x[0];
+  } else {
+    static const DctScales<N> scales;
+    double even[N / 2], odd[N / 2], e[N / 2], o[N / 2];
+    for (int m = 0; m < N / 2; ++m) {
+      even[m] = x[2 * m];
+      odd[m] = x[2 * m + 1] + (m > 0 ? x[2 * m - 1] : 0.0);
+    }
+    dct3<N / 2>(even, e);
+    dct3<N / 2>(odd, o);
+    for (int k = 0; k < N / 2; ++k) {
+      const double t = o[k] * scales.inv[k];
+      y[k] = e[k] + t;
+      y[N - 1 - k] = e[k] - t;
+    }
+  }
 }
 
 }  // namespace
 
 void dct32(int32_t n, float* x) {
   if (n != 32) return;
-  const Dct32Table& t = dct32_table();
-  float y[32];
-  for (int k = 0; k < 32; ++k) {
-    double s = 0.0;
-    for (int i = 0; i < 32; ++i) s += double(t.c[k][i]) * x[i];
-    y[k] = static_cast<float>(s);
-  }
-  std::memcpy(x, y, sizeof y);
+  double in[32], out[32];
+  for (int i = 0; i < 32; ++i) in[i] = x[i];
+  dct3<32>(in, out);
+  for (int i = 0; i < 32; ++i) x[i] = static_cast<float>(out[i]);
 }
 
 int32_t polyphase_reset(PolyphaseState* state, const float* window) {
   vec_fill(0.0f, state->history, kPolyphaseTaps);
   std::memcpy(state->window, window, sizeof state->window);
   state->position = 0;
-  dct32_table();
   return 0;
 }
 
