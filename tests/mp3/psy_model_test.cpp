@@ -35,7 +35,11 @@ TEST(PsyModel, SilenceGivesTheAbsoluteThresholdAndNoiseNeverLess) {
   Model m(settings(44100, 128000, 2, 16000.0f));
   const PsyConfig& cfg = m.state->long_config;
   std::vector<float> zeros(2 * 576, 0.0f);
-  for (int g = 0; g < 3; ++g) m.granule(zeros.data());
+  // From the very first granule on: nothing before it may lower its thresholds.
+  m.granule(zeros.data());
+  for (int b = 0; b < cfg.bands_below_lowpass; ++b)
+    EXPECT_FLOAT_EQ(m.result->channel[0].allowed_distortion[b], cfg.ath[b]) << b;
+  for (int g = 0; g < 2; ++g) m.granule(zeros.data());
   const PsyChannelResult& r = m.result->channel[0];
   ASSERT_EQ(r.block_type, 0);
   ASSERT_EQ(r.coded_bands, cfg.bands_below_lowpass);
