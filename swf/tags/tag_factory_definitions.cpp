@@ -1,5 +1,6 @@
 // Factory entries of the shape, bitmap, sound, sprite, button and morph-shape tags.
 #include "swf/tags/bitmap_tags.h"
+#include "swf/tags/define_button_tag.h"
 #include "swf/tags/define_morph_shape_tag.h"
 #include "swf/tags/define_shape_tag.h"
 #include "swf/tags/define_sprite_tag.h"
@@ -24,7 +25,8 @@ std::unique_ptr<SwfTag> MakeDefinitionFamilyTag(const char* name, uint16_t code)
         case 36: return MakeTag<DefineBitsLosslessTag>(name, code);
         case 39: return MakeTag<DefineSpriteTag>(name, code);
         case 46: return MakeTag<DefineMorphShapeTag>(name, code);
-        // 7 and 34 (DefineButtonTag) join once the action list they carry is in the tree.
+        case 7:
+        case 34: return MakeTag<DefineButtonTag>(name, code);
         default: return nullptr;
     }
 }

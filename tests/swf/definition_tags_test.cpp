@@ -1,9 +1,12 @@
 // DefineShape, DefineSprite, DefineButton2 and DefineMorphShape.
 #include <gtest/gtest.h>
 
+#include "swf/tags/action_records.h"
+#include "swf/tags/define_button_tag.h"
 #include "swf/tags/define_morph_shape_tag.h"
 #include "swf/tags/define_shape_tag.h"
 #include "swf/tags/define_sprite_tag.h"
+#include "swf/tags/place_object_tag.h"
 #include "swf/tags/small_tags.h"
 #include "swf/tags/swf_exception.h"
 #include "swf/tags/file_writer.h"
@@ -82,16 +85,57 @@ TEST(DefineSpriteTag, NestedTagsWithTheirOwnHeaders) {
   auto sprite = Make<DefineSpriteTag>(39);
   sprite->SetCharacterId(2);
   sprite->frame_count = 1;
-  auto remove = Make<RemoveObjectTag>(5);
-  remove->characterId = 3;
-  remove->depth = 1;
-  sprite->AddTag(std::unique_ptr<SwfTag>(std::move(remove)));
+  auto place = Make<PlaceObjectTag>(26);
+  place->flags = PlaceObjectTag::kHasCharacter;
+  place->depth = 1;
+  place->characterId = 7;
+  sprite->AddTag(std::unique_ptr<SwfTag>(std::move(place)));
   sprite->AddTag(TagFactory(1));
   sprite->AddTag(TagFactory(0));
-  EXPECT_EQ(ToHex(WriteTagBytes(*sprite)), ToHex(HexPairs("CE09 0200 0100"
-                                                "4401 0300 0100"
+  EXPECT_EQ(ToHex(WriteTagBytes(*sprite)), ToHex(HexPairs("CF09 0200 0100"
+                                                "8506 02 0100 0700"
                                                 "4000"
                                                 "0000")));
+}
+
+TEST(DefineButtonTag, NoActionsMeansOffsetZero) {
+  auto button = Make<DefineButtonTag>(34);
+  button->SetCharacterId(6);
+  button->AddRecord(5, TagButtonRecord::kUp | TagButtonRecord::kOver, 1);
+  SwfCXForm identity;
+  TagMatrix no_move;
+  const Bytes expected = [&] {
+    Bytes b = HexPairs("0600 00 0000 03 0500 0100");
+    for (uint8_t x : ExpectCountMatchesWrite(no_move)) b.push_back(x);
+    for (uint8_t x : ExpectCountMatchesWrite(identity)) b.push_back(x);
+    b.push_back(0);  // end of characters
+    return b;
+  }();
+  EXPECT_EQ(ToHex(ExpectCountMatchesWrite(*button)), ToHex(expected));
+}
+
+TEST(DefineButtonTag, ActionSizesPointToTheNextAction) {
+  auto button = Make<DefineButtonTag>(34);
+  button->SetCharacterId(6);
+  button->flags = DefineButtonTag::kTrackAsMenu;
+  button->AddRecord(5, TagButtonRecord::kHitTest, 1);
+  auto* press = button->NewAction();
+  press->condition = 0x0008;
+  press->AddAction(std::make_unique<TagActionStop>());
+  auto* release = button->NewAction();
+  release->condition = 0x0004;
+  release->AddAction(std::make_unique<TagActionPlay>());
+  const Bytes characters = ExpectCountMatchesWrite(button->characters());
+  const Bytes body = ExpectCountMatchesWrite(*button);
+  // id, flags, action offset = characters + 2, characters, then the two actions.
+  Bytes expected = HexPairs("0600 01");
+  const uint32_t offset = static_cast<uint32_t>(characters.size()) + 2;
+  expected.push_back(static_cast<uint8_t>(offset));
+  expected.push_back(static_cast<uint8_t>(offset >> 8));
+  expected.insert(expected.end(), characters.begin(), characters.end());
+  for (uint8_t x : HexPairs("0600 0800 07 00  0000 0400 06 00")) expected.push_back(x);
+  EXPECT_EQ(ToHex(body), ToHex(expected));
+  EXPECT_EQ(characters.back(), 0x00);
 }
 
 TEST(DefineMorphShapeTag, GradientFillNoLinesOffsetReachesTheEndEdges) {
