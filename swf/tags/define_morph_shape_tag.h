@@ -34,9 +34,9 @@ class TagMorphShape : public SwfSerializeable {
 
   void Write(SwfBitWriter& writer) override;
 
-  uint32_t fill_bits() const { return fill_bits_; }
-  uint32_t line_bits() const { return line_bits_; }
-  const std::vector<std::unique_ptr<TagShapeRecord>>& records() const { return records_; }
+  uint32_t FillBits() const { return fill_bits_; }
+  uint32_t LineBits() const { return line_bits_; }
+  const std::vector<std::unique_ptr<TagShapeRecord>>& Records() const { return records_; }
 
  private:
   const TagMorphFillStyleArray* fills_;
@@ -64,11 +64,11 @@ class DefineMorphShapeTag : public SwfDefinitionTag {
   void Write(SwfBitWriter& writer) override;
 
   // Distance from the byte after the offset field to the end edges.
-  uint32_t end_edges_offset() const { return end_edges_offset_; }
-  TagMorphFillStyleArray& fill_styles() { return fill_styles_; }
-  TagMorphLineStyleArray& line_styles() { return line_styles_; }
-  TagMorphShape& start_edges() { return start_edges_; }
-  TagMorphShape& end_edges() { return end_edges_; }
+  uint32_t EndEdgesOffset() const { return end_edges_offset_; }
+  TagMorphFillStyleArray& FillStyles() { return fill_styles_; }
+  TagMorphLineStyleArray& LineStyles() { return line_styles_; }
+  TagMorphShape& StartEdges() { return start_edges_; }
+  TagMorphShape& EndEdges() { return end_edges_; }
 
  private:
   void CopyEdges(const TagShape& shape, bool keep_fill, bool keep_line, TagMorphShape& into);

@@ -21,7 +21,7 @@ uint32_t SignedWidth(int32_t a, int32_t b) {
 
 void RequireEdgeWidth(uint32_t width, const void* record) {
   RequireFits(width >= 2 && width <= kMaxEdgeWidth, record,
-                      "Edge delta does not fit the 17-bit edge record field.");
+              "Edge delta does not fit the 17-bit edge record field.");
 }
 
 void RequireIndexFits(uint32_t index, uint32_t bits, const void* record) {
@@ -121,22 +121,22 @@ void TagChangeRecord::Write(SwfBitWriter& writer) {
   if (flags & kMoveTo) {
     RequireFits(move_width_ <= kMaxMoveWidth, this, "Move coordinate does not fit the 5-bit move width.");
     RequireFits(FitsSigned(move_x_, move_width_) && FitsSigned(move_y_, move_width_), this,
-                        "Move coordinate does not fit the record's move width.");
+              "Move coordinate does not fit the record's move width.");
     writer.PutBits(move_width_, 5);
-    writer.PutSignedBits(move_x_, static_cast<int32_t>(move_width_));
-    writer.PutSignedBits(move_y_, static_cast<int32_t>(move_width_));
+    writer.PutSignedBits(move_x_, move_width_);
+    writer.PutSignedBits(move_y_, move_width_);
   }
   if (flags & kFillStyle0) {
     RequireIndexFits(fill_style0_, fill_bits, this);
-    writer.PutBits(fill_style0_, static_cast<int32_t>(fill_bits));
+    writer.PutBits(fill_style0_, fill_bits);
   }
   if (flags & kFillStyle1) {
     RequireIndexFits(fill_style1_, fill_bits, this);
-    writer.PutBits(fill_style1_, static_cast<int32_t>(fill_bits));
+    writer.PutBits(fill_style1_, fill_bits);
   }
   if (flags & kLineStyle) {
     RequireIndexFits(line_style_, line_bits, this);
-    writer.PutBits(line_style_, static_cast<int32_t>(line_bits));
+    writer.PutBits(line_style_, line_bits);
   }
   if (new_styles) {
     writer.FlushBits();
@@ -176,10 +176,10 @@ void TagStraightLineRecord::SetHorizontal(int32_t dx) {
 
 void TagStraightLineRecord::Write(SwfBitWriter& writer) {
   RequireEdgeWidth(width_, this);
-  const int32_t width = width_;
+  const uint32_t width = width_;
   writer.PutBits(1, 1);
   writer.PutBits(1, 1);
-  writer.PutBits(static_cast<uint32_t>(width - 2), 4);
+  writer.PutBits(width - 2, 4);
   writer.PutBits(general_line_ ? 1 : 0, 1);
   if (general_line_) {
     writer.PutSignedBits(dx_, width);
@@ -206,10 +206,10 @@ void TagCurveRecord::SetCurve(int32_t control_dx, int32_t control_dy, int32_t an
 
 void TagCurveRecord::Write(SwfBitWriter& writer) {
   RequireEdgeWidth(width_, this);
-  const int32_t width = width_;
+  const uint32_t width = width_;
   writer.PutBits(1, 1);
   writer.PutBits(0, 1);
-  writer.PutBits(static_cast<uint32_t>(width - 2), 4);
+  writer.PutBits(width - 2, 4);
   writer.PutSignedBits(control_dx_, width);
   writer.PutSignedBits(control_dy_, width);
   writer.PutSignedBits(anchor_dx_, width);

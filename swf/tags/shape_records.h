@@ -59,18 +59,18 @@ class TagChangeRecord : public TagShapeRecord {
   void Write(SwfBitWriter& writer) override;
   void Dump() const override;
 
-  uint8_t flags() const { return flags_; }
-  bool single_style() const { return single_style_; }
-  int32_t move_x() const { return move_x_; }
-  int32_t move_y() const { return move_y_; }
-  uint32_t move_width() const { return move_width_; }
-  uint32_t fill_style0() const { return fill_style0_; }
-  uint32_t fill_style1() const { return fill_style1_; }
-  uint32_t line_style() const { return line_style_; }
-  uint32_t fill_style_count() const { return fill_style_count_; }
-  uint32_t line_style_count() const { return line_style_count_; }
-  void set_has_alpha(uint8_t has_alpha) { has_alpha_ = has_alpha; }
-  uint8_t has_alpha() const { return has_alpha_; }
+  uint8_t Flags() const { return flags_; }
+  bool SingleStyle() const { return single_style_; }
+  int32_t MoveX() const { return move_x_; }
+  int32_t MoveY() const { return move_y_; }
+  uint32_t MoveWidth() const { return move_width_; }
+  uint32_t FillStyle0() const { return fill_style0_; }
+  uint32_t FillStyle1() const { return fill_style1_; }
+  uint32_t LineStyle() const { return line_style_; }
+  uint32_t FillStyleCount() const { return fill_style_count_; }
+  uint32_t LineStyleCount() const { return line_style_count_; }
+  void SetHasAlpha(uint8_t has_alpha) { has_alpha_ = has_alpha; }
+  uint8_t HasAlpha() const { return has_alpha_; }
 
  private:
   uint8_t has_alpha_ = 0;
@@ -96,11 +96,11 @@ class TagStraightLineRecord : public TagShapeRecord {
   void Write(SwfBitWriter& writer) override;
   void Dump() const override;
 
-  uint16_t width() const { return width_; }
-  bool general_line() const { return general_line_; }
-  bool vertical() const { return vertical_; }
-  int32_t dx() const { return dx_; }
-  int32_t dy() const { return dy_; }
+  uint16_t Width() const { return width_; }
+  bool GeneralLine() const { return general_line_; }
+  bool Vertical() const { return vertical_; }
+  int32_t Dx() const { return dx_; }
+  int32_t Dy() const { return dy_; }
 
  private:
   uint16_t width_ = 0;
@@ -117,7 +117,7 @@ class TagCurveRecord : public TagShapeRecord {
   void Write(SwfBitWriter& writer) override;
   void Dump() const override;
 
-  uint16_t width() const { return width_; }
+  uint16_t Width() const { return width_; }
 
  private:
   uint16_t width_ = 0;

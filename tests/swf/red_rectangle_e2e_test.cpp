@@ -33,7 +33,7 @@ std::unique_ptr<SwfTag> RedRectangle() {
   shape.SetCharacterId(1);
   shape.SetBounds(-kRectW / 2, -kRectH / 2, kRectW / 2, kRectH / 2);
   shape.StylesShape()->NewSolidFill()->SetColor(0xFF, 0, 0, 0xFF);
-  TagShape& body = shape.shape();
+  TagShape& body = shape.Shape();
   auto* start = body.NewChangeRecord();
   start->SetMoveTo(-kRectW / 2, -kRectH / 2);
   start->SetFillStyle1(1);
