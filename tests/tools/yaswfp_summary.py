@@ -74,11 +74,11 @@ def describe(tag, code, body_offset, data):
         records = ",".join("%d@%d" % (r.CharacterId, r.PlaceDepth) for r in tag.Characters)
         actions = ",".join("%d:%s" % (a.CondActionSize, "+".join(x.name for x in a.Actions)) for a in tag.Actions)
         return "%s id=%d offset=%d records=%s actions=%s" % (name, tag.ButtonId, tag.ActionOffset, records, actions)
+    if code == 25:
+        return "Tag25 payload=%d" % len(tag.raw_payload)
     if hasattr(tag, "raw_payload"):
         # Tags that yaswfp keeps as bytes; the walker checks their lengths.
         return "%s raw=%d" % (name, len(tag.raw_payload))
-    if code == 25:
-        return "Tag25 payload=%d" % len(tag.raw_payload)
     return name
 
 
