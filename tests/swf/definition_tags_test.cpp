@@ -138,6 +138,21 @@ TEST(DefineButtonTag, ActionSizesPointToTheNextAction) {
   EXPECT_EQ(characters.back(), 0x00);
 }
 
+TEST(DefineButtonTag, ActionOffsetBeyond16BitsRaises) {
+  auto button = Make<DefineButtonTag>(34);
+  // Each record takes 8 bytes (flags, id, depth, a 2-byte matrix, a 1-byte transform).
+  for (int i = 0; i < 65536 / 8; ++i) button->AddRecord(1, TagButtonRecord::kUp, 1);
+  EXPECT_NO_THROW(ExpectCountMatchesWrite(*button));  // no actions: no offset to overflow
+  button->NewAction()->AddAction(std::make_unique<TagActionStop>());
+  try {
+    ExpectCountMatchesWrite(*button);
+    ADD_FAILURE() << "no exception";
+  } catch (const SwfException& e) {
+    EXPECT_EQ(e.code, kSwfErrorFieldOverflow);
+    EXPECT_EQ(e.object, button.get());
+  }
+}
+
 TEST(DefineMorphShapeTag, GradientFillNoLinesOffsetReachesTheEndEdges) {
   auto morph = Make<DefineMorphShapeTag>(46);
   morph->SetCharacterId(8);

@@ -255,4 +255,21 @@ TEST(ChangeRecord, CopiesKeepTheMoveButNotTheNewStyles) {
   EXPECT_EQ(move_copy->MoveY(), 7);
 }
 
+TEST(ShapeRecords, DebugDumpLines) {
+  TagChangeRecord move;
+  move.SetMoveTo(-5, 7);
+  TagStraightLineRecord line;
+  line.SetLine(3, -4);
+  TagCurveRecord curve;
+  curve.SetCurve(1, 2, 3, 4);
+  testing::internal::CaptureStdout();
+  move.Dump();
+  line.Dump();
+  curve.Dump();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "<moveto x=\"-5\" y=\"7\"/>\n"
+            "<rlineto x=\"3\" y=\"-4\"/>\n"
+            "<rcurveto x1=\"1\" y1=\"2\" x2=\"3\" y2=\"4\"/>\n");
+}
+
 }  // namespace
