@@ -30,8 +30,6 @@ void TagMorphShape::Add(std::unique_ptr<TagShapeRecord> record) {
 }
 
 void TagMorphShape::SetStyleCounts(uint32_t fill_count, uint32_t line_count) {
-  fill_count_ = fill_count;
-  line_count_ = line_count;
   fill_bits_ = FillBitsFor(fill_count);
   line_bits_ = LineBitsFor(line_count);
 }
@@ -49,8 +47,7 @@ void TagMorphShape::Write(SwfBitWriter& writer) {
   for (auto& record : records_) {
     // The indices must be written in the widths this list announces, whatever the source shape
     // of a copied record had.
-    record->SetFillStyleCount(fill_count_);
-    record->SetLineStyleCount(line_count_);
+    record->SetStyleBits(fill_bits_, line_bits_);
     record->Write(writer);
   }
   writer.FlushBits();

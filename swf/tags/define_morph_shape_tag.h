@@ -28,7 +28,8 @@ class TagMorphShape : public SwfSerializeable {
   void Add(std::unique_ptr<TagShapeRecord> record);
   void Clear() { records_.clear(); }
 
-  // Style counts in effect for this list's records; the bits written follow from them.
+  // The widths announced in front of the records and used for their style indices: from the
+  // morph's style counts, or given directly.
   void SetStyleCounts(uint32_t fill_count, uint32_t line_count);
   void SetBits(uint32_t fill_bits, uint32_t line_bits);
 
@@ -42,8 +43,6 @@ class TagMorphShape : public SwfSerializeable {
   const TagMorphFillStyleArray* fills_;
   uint32_t fill_bits_ = 0;
   uint32_t line_bits_ = 0;
-  uint32_t fill_count_ = 0;
-  uint32_t line_count_ = 0;
   std::vector<std::unique_ptr<TagShapeRecord>> records_;
 };
 

@@ -53,7 +53,9 @@ TagChangeRecord::TagChangeRecord(const TagChangeRecord& other)
       fill_style0_(other.fill_style0_),
       line_style_(other.line_style_),
       fill_style_count_(other.fill_style_count_),
-      line_style_count_(other.line_style_count_) {}
+      line_style_count_(other.line_style_count_),
+      fill_bits_(other.fill_bits_),
+      line_bits_(other.line_bits_) {}
 
 TagChangeRecord::~TagChangeRecord() = default;
 
@@ -66,6 +68,21 @@ std::unique_ptr<TagChangeRecord> TagChangeRecord::CopyMoveOnly() const {
   copy->move_x_ = move_x_;
   copy->move_y_ = move_y_;
   return copy;
+}
+
+void TagChangeRecord::SetFillStyleCount(uint32_t count) {
+  fill_style_count_ = count;
+  fill_bits_ = FillBitsFor(count);
+}
+
+void TagChangeRecord::SetLineStyleCount(uint32_t count) {
+  line_style_count_ = count;
+  line_bits_ = LineBitsFor(count);
+}
+
+void TagChangeRecord::SetStyleBits(uint32_t fill_bits, uint32_t line_bits) {
+  fill_bits_ = fill_bits;
+  line_bits_ = line_bits;
 }
 
 void TagChangeRecord::SetMoveTo(int32_t x, int32_t y) {
@@ -108,9 +125,10 @@ void TagChangeRecord::MakeNewStyles(std::unique_ptr<TagShape> styles) {
 }
 
 void TagChangeRecord::Write(SwfBitWriter& writer) {
-  // A glyph outline has no style lists: one fill bit, no line bits, whatever counts it was given.
-  const uint32_t fill_bits = single_style_ ? 1 : FillBitsFor(fill_style_count_);
-  const uint32_t line_bits = single_style_ ? 0 : LineBitsFor(line_style_count_);
+  // The widths are always the enclosing shape's, so that the indices line up with the widths its
+  // header announced.
+  const uint32_t fill_bits = fill_bits_;
+  const uint32_t line_bits = line_bits_;
   // A copied record keeps the flag but not the shape it announces; without the shape the flag
   // would promise style lists that never follow.
   const bool new_styles = (flags_ & kNewStyles) != 0 && new_styles_ != nullptr;

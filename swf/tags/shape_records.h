@@ -19,6 +19,8 @@ class TagShapeRecord : public SwfSerializeable {
   // the style-change record needs them (they fix the widths of its style indices).
   virtual void SetFillStyleCount(uint32_t) {}
   virtual void SetLineStyleCount(uint32_t) {}
+  // The same, as the widths themselves, for edge lists that announce their own (morph edges).
+  virtual void SetStyleBits(uint32_t /*fill_bits*/, uint32_t /*line_bits*/) {}
   // The shape whose style lists replace the enclosing shape's from this record on, or null.
   virtual const TagShape* NewStyles() const { return nullptr; }
 };
@@ -45,14 +47,15 @@ class TagChangeRecord : public TagShapeRecord {
   void SetFillStyle0(uint32_t index);
   void SetFillStyle1(uint32_t index);
   void SetLineStyle(uint32_t index);
-  // Outlines of shapes without style lists (glyphs, morph end shapes): fill style 1 is 1, written
-  // in one bit, and the line style takes no bits.
+  // Outlines of shapes without style lists (glyphs, morph end shapes): fill style 1 is 1 and the
+  // line style 0; such a shape gives its records one fill bit and no line bits.
   void SetMoveToSingleStyle(int32_t x, int32_t y);
   // Turns this record into a new-styles record owning `styles` (all five flags, move (0, 0)).
   void MakeNewStyles(std::unique_ptr<TagShape> styles);
 
-  void SetFillStyleCount(uint32_t count) override { fill_style_count_ = count; }
-  void SetLineStyleCount(uint32_t count) override { line_style_count_ = count; }
+  void SetFillStyleCount(uint32_t count) override;
+  void SetLineStyleCount(uint32_t count) override;
+  void SetStyleBits(uint32_t fill_bits, uint32_t line_bits) override;
   const TagShape* NewStyles() const override { return new_styles_.get(); }
   TagShape* NewStylesShape() { return new_styles_.get(); }
 
@@ -84,6 +87,10 @@ class TagChangeRecord : public TagShapeRecord {
   uint32_t line_style_ = 0;
   uint32_t fill_style_count_ = 0;
   uint32_t line_style_count_ = 0;
+  // Widths of the style indices, from the counts or given directly; a shape without styles has
+  // one fill bit and no line bits.
+  uint32_t fill_bits_ = 1;
+  uint32_t line_bits_ = 0;
   std::unique_ptr<TagShape> new_styles_;
 };
 

@@ -204,6 +204,14 @@ TEST(DefineMorphShapeTag, StylesAddedAfterTheEdgesStillGiveTheRightOffset) {
   (void)body;
 }
 
+TEST(DefineMorphShapeTag, EndEdgesHaveNoStyleBitsForAnIndex) {
+  auto morph = Make<DefineMorphShapeTag>(46);
+  morph->NewGradientFill(false);
+  // End edges announce no style bits: a record there that selects a fill cannot be written.
+  morph->EndEdges().NewChangeRecord()->SetFillStyle1(1);
+  EXPECT_THROW(ExpectCountMatchesWrite(*morph), SwfException);
+}
+
 TEST(MorphStyles, LayoutsAndLimits) {
   TagMorphSolidFill solid;
   solid.SetStartColor(1, 2, 3, 4);
