@@ -6,9 +6,7 @@
 #include <vector>
 
 #include "swf/tags/action_list.h"
-#include "swf/tags/color.h"
 #include "swf/tags/cxform.h"
-#include "swf/tags/rect.h"
 #include "swf/tags/tag_matrix.h"
 #include "swf/tags/serializeable.h"
 

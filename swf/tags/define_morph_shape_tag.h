@@ -5,10 +5,7 @@
 #include <vector>
 
 #include "swf/tags/morph_styles.h"
-#include "swf/tags/color.h"
-#include "swf/tags/cxform.h"
 #include "swf/tags/rect.h"
-#include "swf/tags/tag_matrix.h"
 #include "swf/tags/shape_records.h"
 #include "swf/tags/serializeable.h"
 #include "swf/tags/swf_tag.h"

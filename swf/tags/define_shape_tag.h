@@ -3,10 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "swf/tags/color.h"
-#include "swf/tags/cxform.h"
 #include "swf/tags/rect.h"
-#include "swf/tags/tag_matrix.h"
 #include "swf/tags/swf_tag.h"
 #include "swf/tags/tag_shape.h"
 

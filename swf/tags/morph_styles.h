@@ -5,8 +5,6 @@
 #include <vector>
 
 #include "swf/tags/color.h"
-#include "swf/tags/cxform.h"
-#include "swf/tags/rect.h"
 #include "swf/tags/tag_matrix.h"
 #include "swf/tags/serializeable.h"
 
