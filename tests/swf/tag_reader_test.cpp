@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <vector>
 
 #include "swf/tags/action_tags.h"
@@ -68,7 +69,7 @@ TEST(TagReader, ReadsBackHeaderAndTags) {
 TEST(TagReader, RefusesTruncatedAndForeignInput) {
     const std::vector<uint8_t> bytes = SmallMovie();
     for (size_t cut : {size_t{2}, size_t{10}, size_t{22}, size_t{30}, bytes.size() - 1}) {
-        MemoryInputStream in(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(cut)));
+        MemoryInputStream in(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)));
         SwfTagReader reader(&in);
         try {
             reader.ReadHeader();
