@@ -3,14 +3,9 @@
 // by yaswfp; yaswfp parses the sprite, button, morph and sound layouts field by field.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "swf/tags/action_records.h"
 #include "swf/tags/bitmap_tags.h"
@@ -23,6 +18,7 @@
 #include "swf/tags/small_tags.h"
 #include "swf/tags/sound_tags.h"
 #include "swf/tags/tag_factory.h"
+#include "tests/swf/support/run_tool.h"
 #include "tests/swf/support/swf_test_support.h"
 
 namespace {
@@ -148,7 +144,7 @@ std::vector<std::unique_ptr<SwfTag>> EveryDefinition() {
   return tags;
 }
 
-fs::path WriteMovie(const fs::path& dir) {
+std::vector<uint8_t> MovieBytes() {
   swftest::MemoryByteStream stream;
   SwfBitWriter writer(&stream);
   SwfFileWriter file(&writer);
@@ -161,55 +157,36 @@ fs::path WriteMovie(const fs::path& dir) {
   for (auto& tag : EveryDefinition()) WriteSizedTag(file, *tag);
   file.WriteEnd();
   PatchFileHeader(stream, file.Header(), 1);
-  fs::create_directories(dir);
-  const fs::path path = dir / "every_definition.swf";
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(stream.Bytes().data()), static_cast<std::streamsize>(stream.Bytes().size()));
-  return path;
+  return stream.Bytes();
 }
 
-struct RunResult {
-  int status = -1;
-  std::string output;
-};
-
-// The tool and the movie path are the test's own, quoted for the shell.
-RunResult RunPython(const fs::path& script, const fs::path& movie) {
-  const std::string command =
-      std::string("'") + PELAGON_PYTHON + "' '" + script.string() + "' '" + movie.string() + "' 2>&1";
-  RunResult result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  std::array<char, 512> buffer{};
-  while (fgets(buffer.data(), buffer.size(), pipe) != nullptr) result.output += buffer.data();
-  result.status = pclose(pipe);
-  return result;
+swftest::ToolResult RunPython(const fs::path& script, const fs::path& movie) {
+  return swftest::RunTool({PELAGON_PYTHON, script.string(), movie.string()});
 }
 
 class EveryDefinitionMovie : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("pelagon-swf-every-" + std::to_string(getpid()));
-    movie = WriteMovie(dir);
+    file.Write(MovieBytes());
     auto tags = EveryDefinition();
     for (auto& tag : tags) {
       if (tag->Code() == 46) morph_size = TagBodySize(*tag);
     }
   }
-  void TearDown() override { fs::remove_all(dir); }
-  fs::path dir, movie;
+  swftest::TempFile file{"every_definition"};
+  const fs::path movie{file.Path()};
   uint32_t morph_size = 0;
   const fs::path tools = fs::path(PELAGON_SOURCE_DIR) / "tests" / "tools";
 };
 
 TEST_F(EveryDefinitionMovie, StrictWalkerAcceptsIt) {
-  const RunResult run = RunPython(tools / "swf_walk.py", movie);
-  EXPECT_EQ(run.status, 0) << run.output;
+  const swftest::ToolResult run = RunPython(tools / "swf_walk.py", movie);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 
 TEST_F(EveryDefinitionMovie, YaswfpReadsTheLayouts) {
-  const RunResult run = RunPython(tools / "yaswfp_summary.py", movie);
-  ASSERT_EQ(run.status, 0) << run.output;
+  const swftest::ToolResult run = RunPython(tools / "yaswfp_summary.py", movie);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.output,
             "header FWS 3 length=" + std::to_string(fs::file_size(movie)) +
                 " frame=0,4000,0,4000 rate=24.0 frames=1\n"
