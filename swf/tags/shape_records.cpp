@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "swf/tags/bit_writer.h"
-#include "swf/tags/field_checks.h"
 #include "swf/tags/bits_needed.h"
+#include "swf/tags/field_checks.h"
 #include "swf/tags/tag_shape.h"
 
 namespace {
@@ -125,10 +125,8 @@ void TagChangeRecord::MakeNewStyles(std::unique_ptr<TagShape> styles) {
 }
 
 void TagChangeRecord::Write(SwfBitWriter& writer) {
-  // The widths are always the enclosing shape's, so that the indices line up with the widths its
-  // header announced.
-  const uint32_t fill_bits = fill_bits_;
-  const uint32_t line_bits = line_bits_;
+  // The index widths are always the enclosing shape's (fill_bits_, line_bits_), so that the
+  // indices line up with the widths its header announced.
   // A copied record keeps the flag but not the shape it announces; without the shape the flag
   // would promise style lists that never follow.
   const bool new_styles = (flags_ & kNewStyles) != 0 && new_styles_ != nullptr;
@@ -139,22 +137,22 @@ void TagChangeRecord::Write(SwfBitWriter& writer) {
   if (flags & kMoveTo) {
     RequireFits(move_width_ <= kMaxMoveWidth, this, "Move coordinate does not fit the 5-bit move width.");
     RequireFits(FitsSigned(move_x_, move_width_) && FitsSigned(move_y_, move_width_), this,
-              "Move coordinate does not fit the record's move width.");
+                "Move coordinate does not fit the record's move width.");
     writer.PutBits(move_width_, 5);
     writer.PutSignedBits(move_x_, move_width_);
     writer.PutSignedBits(move_y_, move_width_);
   }
   if (flags & kFillStyle0) {
-    RequireIndexFits(fill_style0_, fill_bits, this);
-    writer.PutBits(fill_style0_, fill_bits);
+    RequireIndexFits(fill_style0_, fill_bits_, this);
+    writer.PutBits(fill_style0_, fill_bits_);
   }
   if (flags & kFillStyle1) {
-    RequireIndexFits(fill_style1_, fill_bits, this);
-    writer.PutBits(fill_style1_, fill_bits);
+    RequireIndexFits(fill_style1_, fill_bits_, this);
+    writer.PutBits(fill_style1_, fill_bits_);
   }
   if (flags & kLineStyle) {
-    RequireIndexFits(line_style_, line_bits, this);
-    writer.PutBits(line_style_, line_bits);
+    RequireIndexFits(line_style_, line_bits_, this);
+    writer.PutBits(line_style_, line_bits_);
   }
   if (new_styles) {
     writer.FlushBits();
