@@ -8,7 +8,7 @@
 #include "swf/tags/swf_exception.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
+    if (argc != 2 || argv[1][0] == '-') {
         std::fprintf(stderr, "usage: %s FILE.swf\n", argv[0]);
         return 2;
     }
