@@ -49,6 +49,20 @@ const MIVProcPtr* MIVCachedLoad(MIVProcTable& table) {
   return table.procs;
 }
 
+bool MIVIsConnectedTable(const MIVProcTable& table) {
+  return MIVIsConnected() && table.connection == MIVConnectionNumber();
+}
+
+void MIVRefreshIfStale(MIVProcTable& table) {
+  if (!MIVTableIsCurrent(table)) MIVCachedLoad(table);
+}
+
+const MIVProcPtr* MIVRequireTable(MIVProcTable& table) {
+  const MIVProcPtr* procs = MIVCachedLoad(table);
+  if (procs == nullptr) MIV_T_NMT::ThrowMissingInterface();
+  return procs;
+}
+
 MIVProcPtr MIVLoadedProc(const MIVProcTable& table, int32_t index) {
   if (!MIVIsConnected() || table.connection != MIVConnectionNumber()) return nullptr;
   return table.procs[index];

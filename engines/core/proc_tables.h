@@ -45,6 +45,14 @@ int MIVLoadProcTable(const MIVProcNamePair* pairs, int32_t count, const char* in
 // first proc is then cleared and it is tried again on the next call).
 const MIVProcPtr* MIVCachedLoad(MIVProcTable& table);
 bool MIVTableIsCurrent(const MIVProcTable& table);
+// Loaded during the current connection (the stamp is not compared).
+bool MIVIsConnectedTable(const MIVProcTable& table);
+// Runs the cached loader when the table is not current; its result is not looked at (but a
+// proc missing after start-up still throws).
+void MIVRefreshIfStale(MIVProcTable& table);
+// The table's procs for a call: reloaded when stale; "Missing Interface" when it cannot be
+// loaded, so that no call goes through a table of another connection.
+const MIVProcPtr* MIVRequireTable(MIVProcTable& table);
 
 // Procs of a table that was loaded during the current connection, without reloading; 0 when
 // not connected or not loaded. Used for releases, which must not throw.

@@ -15,6 +15,16 @@ MIVErrorHandle GRVNotAvailable() { return MakeError("not available in this engin
 MIVErrorHandle TLNotAvailable() { return MakeError("not available in this engine", "TL", 9); }
 int32_t CLXNotAvailable() { return CLX_ERR_NOT_AVAILABLE; }
 
+// Procs that return their object (or a success flag) instead of an error handle answer with
+// none, so that a caller never takes an error for an object.
+void* NoObject() { return nullptr; }
+
+// NewImagePort returns the port and hands its error out through the last argument.
+MIVContainerHandle NewImagePortNotAvailable(MIVContainerHandle, MIVErrorHandle* error) {
+  if (error) *error = GRVNotAvailable();
+  return nullptr;
+}
+
 struct Profile {
   int32_t refs = 1;
   uint32_t code = 0;
@@ -71,6 +81,16 @@ void RegisterStandInEngines() {
   RegisterAll(kGRVStandInNames, kGRVStandInNameCount, P(&GRVNotAvailable));
   RegisterAll(kTLStandInNames, kTLStandInNameCount, P(&TLNotAvailable));
   RegisterAll(kCLXStandInNames, kCLXStandInNameCount, P(&CLXNotAvailable));
+  const char* raster = "GRVNewRasterPortInterface";
+  Register(raster, "NewImagePort", "GRVRasterPortNewImagePortV3Proc", P(&NewImagePortNotAvailable));
+  Register(raster, "NewWindowPort", "GRVRasterPortNewWindowPortV3Proc", P(&NoObject));
+  Register(raster, "NewBitmapPort", "GRVRasterPortNewBitmapPortV3Proc", P(&NoObject));
+  Register(raster, "NewCompositePort", "GRVRasterPortNewCompositePortV4Proc", P(&NoObject));
+  Register("GRVDisplayListPortInterface", "NewPort", "GRVDisplayListPortNewPortProcV7",
+           P(&NoObject));
+  Register("GRVSharedBezierPathInterface", "NewPath", "GRVNewSharedBezierPathProc", P(&NoObject));
+  Register("TLBaseInterface", "AddRef", "TLBaseAddRefProc", P(&NoObject));
+  Register("TLBaseInterface", "Release", "TLBaseReleaseProc", P(&NoObject));
   const char* clx = "CLXInterface2";
   Register(clx, "ProfileFromCode", "CLX_ProfileFromCodeProc2", P(&ProfileFromCode));
   Register(clx, "ReferenceProfile", "CLX_ReferenceProfileProc2", P(&ReferenceProfile));
