@@ -98,6 +98,8 @@ void GetErrorInfo(MIVErrorHandle handle, MIVStringAtom* message, MIVStringAtom* 
 }  // namespace
 
 void RegisterErrorInterface() {
+  Core(0);  // made now, so that their atoms exist before any client counts objects
+  Core(1);
   const char* i = "MIVErrorInterface";
   Register(i, "NewError", "MIVNewErrorProc", P(&NewError));
   Register(i, "GetCoreError", "MIVGetCoreErrorProc", P(&GetCoreError));
