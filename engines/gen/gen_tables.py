@@ -112,7 +112,10 @@ def broker(all_lists, out):
          '#include "platform/broker/src/stand_in_names.h"', "", "namespace miv_broker {", ""]
     for fname, tag in STAND_IN.items():
         lists, kinds = all_lists[fname]
-        rows = [(name, s, p) for name, pairs in lists.items() if kinds[name] == "interface"
+        # Interfaces of the broker itself (the persistent data store sits with the font
+        # engine's tables) are the broker's own, not the stand-in engine's.
+        rows = [(name, s, p) for name, pairs in lists.items()
+                if kinds[name] == "interface" and not name.startswith("MIV")
                 for s, p in pairs]
         c.append("const StandInProcName k%sStandInNames[] = {" % tag)
         for name, s, p in rows:
