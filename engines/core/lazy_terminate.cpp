@@ -19,7 +19,7 @@ using MIV_T_NMT::LazyTerminate;
 
 bool RunAutoRegistrations() {
   LazyTerminate* failed = nullptr;
-  for (LazyTerminate* e = LazyList().first; e; e = e->Next()) {
+  for (LazyTerminate* e = LazyList().First(); e; e = e->Next()) {
     bool ok = false;
     try {
       ok = e->Initialize();
@@ -32,7 +32,7 @@ bool RunAutoRegistrations() {
     }
   }
   if (failed == nullptr) return true;
-  for (LazyTerminate* e = LazyList().first; e && e != failed; e = e->Next()) {
+  for (LazyTerminate* e = LazyList().First(); e && e != failed; e = e->Next()) {
     try {
       e->Terminate();
     } catch (...) {
@@ -42,7 +42,7 @@ bool RunAutoRegistrations() {
 }
 
 void TerminateLazyObjects() noexcept {
-  for (LazyTerminate* e = LazyList().first; e; e = e->Next()) {
+  for (LazyTerminate* e = LazyList().First(); e; e = e->Next()) {
     try {
       e->Terminate();
     } catch (...) {
@@ -52,5 +52,5 @@ void TerminateLazyObjects() noexcept {
 }
 
 void ResetLazyObjects() noexcept {
-  for (LazyTerminate* e = LazyList().first; e; e = e->Next()) e->Reset();
+  for (LazyTerminate* e = LazyList().First(); e; e = e->Next()) e->Reset();
 }

@@ -7,20 +7,24 @@
 namespace MIV_T_NMT {
 
 template <typename Element>
+class double_linked_list_element;
+
+template <typename Element>
 struct MIVDLLEParent {
-  Element* first;
+  double_linked_list_element<Element>* first;
   int32_t count;
+  Element* First() const noexcept { return static_cast<Element*>(first); }
 };
 
 // A list element with the fields {next, previous, parent}; it unlinks itself when destroyed.
+// Links point at this base, so that linking during construction needs no downcast.
 template <typename Element>
 class double_linked_list_element {
  public:
-  explicit double_linked_list_element(MIVDLLEParent<Element>* parent) noexcept : parent_(parent) {
-    next_ = parent->first;
-    if (next_) next_->previous_ = static_cast<Element*>(this);
-    previous_ = nullptr;
-    parent->first = static_cast<Element*>(this);
+  explicit double_linked_list_element(MIVDLLEParent<Element>* parent) noexcept
+      : next_(parent->first), previous_(nullptr), parent_(parent) {
+    if (next_) next_->previous_ = this;
+    parent->first = this;
     ++parent->count;
   }
   virtual ~double_linked_list_element() {
@@ -34,11 +38,11 @@ class double_linked_list_element {
   double_linked_list_element(const double_linked_list_element&) = delete;
   double_linked_list_element& operator=(const double_linked_list_element&) = delete;
 
-  Element* Next() const noexcept { return next_; }
+  Element* Next() const noexcept { return static_cast<Element*>(next_); }
 
  private:
-  Element* next_;
-  Element* previous_;
+  double_linked_list_element* next_;
+  double_linked_list_element* previous_;
   MIVDLLEParent<Element>* parent_;
 };
 
