@@ -33,6 +33,17 @@ bool MIVAutoRegisterBase::Initialize() {
   return MIVRegisterProcArray(entries_, count_, name_.Text()) != 0;
 }
 
+int MIVFixedRegistration::Register() {
+  attempted_ = MIVIsConnected();
+  return MIVRegisterProcArray(entries_, count_, name_);
+}
+
+void MIVFixedRegistration::Terminate() {
+  if (!attempted_) return;
+  attempted_ = false;
+  MIVUnregisterInterfaceIfConnected(name_);
+}
+
 void MIVAutoRegisterBase::Terminate() {
   if (name_.Empty()) return;
   MIVUnregisterInterfaceIfConnected(name_.Text());

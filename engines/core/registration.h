@@ -46,6 +46,27 @@ class MIVAutoRegisterBase : public LazyTerminate {
   MIVString name_;
 };
 
+// An interface the program registers under a fixed name once the client is connected (the
+// drawing ports of the exporter). Shut-down unregisters it, also after a registration that
+// failed part way, so no proc of an unloaded program stays registered with the broker.
+class MIVFixedRegistration : public LazyTerminate {
+ public:
+  MIVFixedRegistration(const char* name, const MIVProcEntry* entries, int32_t count) noexcept
+      : name_(name), entries_(entries), count_(count) {}
+  bool Initialize() override { return true; }  // registered by Register, after start-up
+  // MIVRegisterProcArray under the fixed name: 1 when every proc was accepted.
+  int Register();
+  void Terminate() override;
+  void Reset() override { attempted_ = false; }
+  const char* Name() const noexcept { return name_; }
+
+ private:
+  const char* name_;
+  const MIVProcEntry* entries_;
+  int32_t count_;
+  bool attempted_ = false;
+};
+
 // The registration of the data-store interface and of the sized data-store interface.
 MIVAutoRegisterBase& MIVDataStoreRegistration();
 MIVAutoRegisterBase& MIVSizedDataStoreRegistration();

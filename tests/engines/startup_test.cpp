@@ -95,6 +95,32 @@ TEST_F(Startup, AFailedRegistrationUndoesTheOnesBeforeItAndLeavesTheClientDiscon
   EXPECT_FALSE(MIV_T_NMT::MIVDataStoreRegistration().Name().Empty());
 }
 
+void PortFill() {}
+const MIVProcEntry kPortProcs[] = {
+    {"Fill", "TestPortFillProcV2", reinterpret_cast<MIVProcPtr>(&PortFill)}, {"", "", nullptr}};
+
+TEST_F(Startup, FixedNameRegistrationsAreUndoneAtShutDown) {
+  MIV_T_NMT::MIVFixedRegistration port("TestPortInterface", kPortProcs, 1);
+  ASSERT_EQ(MIVStartup(&MIVBrokerGetProc), 1);
+  EXPECT_EQ(port.Register(), 1);
+  EXPECT_NE(MIVBrokerGetProc("TestPortInterface", "Fill", "TestPortFillProcV2"), nullptr);
+  MIVShutdown();
+  EXPECT_EQ(MIVBrokerGetProc("TestPortInterface", "Fill", "TestPortFillProcV2"), nullptr);
+  // Not registered at the next connection unless asked, and then undone again.
+  ASSERT_EQ(MIVStartup(&MIVBrokerGetProc), 1);
+  EXPECT_EQ(MIVBrokerGetProc("TestPortInterface", "Fill", "TestPortFillProcV2"), nullptr);
+  MIVBrokerTestRefuseRegistration("TestPortFillProcV2");
+  EXPECT_EQ(port.Register(), 0);
+}
+
+TEST_F(Startup, RefusedBeforeTheStaticInitialisersHaveRun) {
+  miv_client::State().staticInitMarker = 0;
+  EXPECT_EQ(MIVStartup(&MIVBrokerGetProc), 0);
+  miv_client::State().staticInitMarker = 13;
+  EXPECT_FALSE(MIVIsConnected());
+  EXPECT_EQ(MIVStartup(&MIVBrokerGetProc), 1);
+}
+
 struct Missing {
   const char* interfaceName;
   const char* procName;
