@@ -12,6 +12,9 @@ MIVVTabListGeneric gPortList{nullptr, 0, kGRVPortMethodsCount};
 MIVVTabListGeneric gGStatePortList{nullptr, 0, kGRVGStatePortMethodsCount};
 MIVVTabListTerminator gCGRVPortTerminate(&gPortList);
 MIVVTabListTerminator gCGRVGStatePortTerminate(&gGStatePortList);
+// Dictionaries' methods come per object in two lists.
+TDelVTabList gDictionaryMethods(kOVBDictionaryMethodsCount, &LoadOVBDictionaryMethods);
+TDelVTabList gDictionarySetMethods(kOVBDictionarySetMethodsCount, &LoadOVBDictionarySetMethods);
 
 MIVProcPtr* Methods(MIVVTabListGeneric& list, MIVContainerHandle c, MIVMethodFetch fetch) {
   MIVProcPtr* methods = list.Lookup(c, fetch);
@@ -20,6 +23,9 @@ MIVProcPtr* Methods(MIVVTabListGeneric& list, MIVContainerHandle c, MIVMethodFet
 }
 
 }  // namespace
+
+TDelVTabList& OVBDictionaryMethodList() { return gDictionaryMethods; }
+TDelVTabList& OVBDictionarySetMethodList() { return gDictionarySetMethods; }
 
 CGRVPort::CGRVPort(MIVContainerHandle port) : TMIVContainerBase<GRVPortTag>(port) {
   port_ = Methods(gPortList, container_, &LoadGRVPortMethods);

@@ -8,6 +8,11 @@
 
 namespace MIV_T_NMT {
 
+class TDelVTabList;
+// Method caches of dictionaries (Clone, CopyEntries, Get; and Set).
+TDelVTabList& OVBDictionaryMethodList();
+TDelVTabList& OVBDictionarySetMethodList();
+
 struct GRVPortTag;
 struct GRVColorSpaceTag;
 struct GRVPaintTag;

@@ -12,6 +12,7 @@
 #include "engines/grv/grv_factories.h"
 #include "engines/grv/grv_interfaces.h"
 #include "engines/tl/tl_factories.h"
+#include "engines/tl/tl_method_lists.h"
 #include "engines/tl/tl_refs.h"
 #include "tests/engines/support/fake_procs.h"
 
@@ -237,6 +238,22 @@ TEST_F(EngineClients, AFailingFontFactoryThrowsAndReturnsNothing) {
   EXPECT_THROW(TLEncodingNewFromCodePage(1252), CMIVError);
   EXPECT_EQ(lookups.Count(), kTLEncodingInterfaceCount);
   EXPECT_EQ(RefreshTLNewTextInterface(42), 42);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EngineClients, TextClientsUseThePerClassCacheOfTheirList) {
+  MIV_T_NMT::MIVContainerBaseGeneric text(NewTestContainer("TestText"), true);
+  EXPECT_THROW(MIV_T_NMT::MIVVTabClient(text.Container(), TLTextMethodList()), CMIVError);
+  FakeInterface cls("TestText");
+  for (int i = 0; i < kTLTextMethodsCount; ++i)
+    cls.Set(kTLTextMethodsPairs[i].selector, kTLTextMethodsPairs[i].procName, &Unused);
+  MIVBrokerTestUnregister("UnrelatedInterface");
+  MIV_T_NMT::MIVVTabClient client(text.Container(), TLTextMethodList());
+  EXPECT_EQ(client.Method(TLTextMethodsSel::GetGlyphs), reinterpret_cast<MIVProcPtr>(&Unused));
+  EXPECT_EQ(TLTextMethodList().List().count, 1);
 }
 
 }  // namespace
