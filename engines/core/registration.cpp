@@ -22,8 +22,11 @@ void MIVReportErrorIfAny(const char* message) noexcept {
   if (MIVIsConnected() && report) report(message);
 }
 
-void MIVDeleteClientObject(void* object) {
-  delete static_cast<MIV_T_NMT::CMIVVirtualClientBase*>(object);
+void MIVDeleteClientObject(void* object) noexcept {
+  try {
+    delete static_cast<MIV_T_NMT::CMIVVirtualClientBase*>(object);
+  } catch (...) {
+  }
 }
 
 namespace MIV_T_NMT {

@@ -23,8 +23,9 @@ int MIVRegisterProcArray(const MIVProcEntry* entries, int32_t count, const char*
 void MIVUnregisterInterfaceIfConnected(const char* interfaceName) noexcept;
 // MIVReportError when connected; the message is dropped otherwise.
 void MIVReportErrorIfAny(const char* message) noexcept;
-// The deleter handed to the broker with a program object (a CMIVVirtualClientBase).
-void MIVDeleteClientObject(void* object);
+// The deleter handed to the broker with a program object (a CMIVVirtualClientBase). An
+// exception of the object's destructor stays here.
+void MIVDeleteClientObject(void* object) noexcept;
 
 namespace MIV_T_NMT {
 
@@ -79,11 +80,15 @@ MIVErrorHandle MIVErrorBarrier(Body&& body) noexcept {
     body();
     return nullptr;
   } catch (const std::exception& e) {
+    MIVErrorHandle handle = nullptr;
     try {
-      return MIVErrorFromException(e);
+      handle = MIVErrorFromException(e);
     } catch (...) {
-      return MIVSharedCoreErrorReference();
+      handle = nullptr;
     }
+    // A failure is never handed back as success: an error without handle (or one the broker
+    // could not make) travels as shared core error 0.
+    return handle ? handle : MIVSharedCoreErrorReference();
   } catch (...) {
     return MIVSharedCoreErrorReference();
   }

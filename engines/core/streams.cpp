@@ -40,12 +40,7 @@ MIVErrorHandle WriteProc(void* object, const void* buffer, int32_t count) {
   });
 }
 
-void DeleteProc(void* object) {
-  try {
-    MIVDeleteClientObject(object);
-  } catch (...) {
-  }
-}
+void DeleteProc(void* object) { MIVDeleteClientObject(object); }
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "engines/grv/grv_interfaces.h"
 #include "engines/tl/tl_factories.h"
 #include "engines/tl/tl_method_lists.h"
+#include "engines/velin/velin_clients.h"
 #include "engines/tl/tl_refs.h"
 #include "tests/engines/support/fake_procs.h"
 
@@ -254,6 +255,31 @@ TEST_F(EngineClients, TextClientsUseThePerClassCacheOfTheirList) {
   MIV_T_NMT::MIVVTabClient client(text.Container(), TLTextMethodList());
   EXPECT_EQ(client.Method(TLTextMethodsSel::GetGlyphs), reinterpret_cast<MIVProcPtr>(&Unused));
   EXPECT_EQ(TLTextMethodList().List().count, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PipelineDisconnected, TheBindingNamesWhatItCouldNotGet) {
+  try {
+    MIV_T_NMT::CVelinUtils u;
+    FAIL();
+  } catch (const KSTException& e) {
+    EXPECT_STREQ(e.what(), "Couldn't initialize CVelinUtils interface");
+  }
+  try {
+    MIV_T_NMT::RequireNewVelinSegmentInterface();
+    FAIL();
+  } catch (const KSTException& e) {
+    EXPECT_STREQ(e.what(), "couldn't construct NewVelinSegment");
+  }
+  try {
+    MIV_T_NMT::CVelinSegment s(nullptr);
+    FAIL();
+  } catch (const KSTException& e) {
+    EXPECT_STREQ(e.what(), "null VelinSegment passed to CVelinSegment constructor");
+  }
 }
 
 }  // namespace

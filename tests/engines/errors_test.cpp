@@ -114,6 +114,8 @@ TEST_F(Errors, TheErrorBarrierHandsTheBrokerOneReference) {
     }
   }
   EXPECT_EQ(MIV_T_NMT::MIVErrorBarrier([] {}), nullptr);
+  // An error without handle is still a failure for the broker.
+  EXPECT_EQ(MIV_T_NMT::MIVErrorBarrier([] { throw CMIVError(); }), miv_core::ErrorCore(0));
   EXPECT_EQ(MIV_T_NMT::MIVErrorBarrier([] { throw 1; }), miv_core::ErrorCore(0));
 }
 
