@@ -76,6 +76,8 @@ MIVContainerHandle NewStoreContainer(MIV_T_NMT::CMIVVirtualClientBase* store,
 
 }  // namespace
 
+void MIVLinkDataStoreRegistrations() {}
+
 MIV_T_NMT::MIVAutoRegisterBase& MIV_T_NMT::MIVDataStoreRegistration() {
   return gDataStoreRegistration;
 }

@@ -102,6 +102,10 @@ class MIVSizedSubRangeDataStore : public MIVSizedDataStoreImpl {
 
 }  // namespace MIV_T_NMT
 
+// Start-up calls it so that a program linking the client statically always gets the
+// data-store registrations, which it needs whether or not it calls a data-store function.
+void MIVLinkDataStoreRegistrations();
+
 // The registered procs (first barrier).
 MIVErrorHandle MIVDataStoreGetBlockProcV2(uintptr_t* owner, MIVBlockOwnerRefProc* ref,
                                           const void** data, uint32_t* length,

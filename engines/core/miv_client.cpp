@@ -1,6 +1,7 @@
 #include "engines/core/miv_client.h"
 
 #include "engines/core/client_state.h"
+#include "engines/core/data_stores.h"
 #include "engines/core/lazy_terminate.h"
 #include "engines/core/miv_error.h"
 #include "engines/core/proc_tables.h"
@@ -82,6 +83,7 @@ bool Connect(MIVGetProcPtr getProc) {
   if (!GetMIVMemoryInterface()) return false;  // "Missing Interface"
   gState.started = true;
 
+  MIVLinkDataStoreRegistrations();
   if (!RunAutoRegistrations()) return false;
   MIVAddClientPurgeIfAny();
   return true;

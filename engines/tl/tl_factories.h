@@ -1,5 +1,6 @@
 // Factory wrappers of the font engine: each reloads its table when stale, calls the proc,
-// throws the proc's error and returns the new object (the caller owns its reference).
+// throws the proc's error and returns the new object (the caller owns its reference). When the
+// table cannot be loaded (not connected) it returns 0 and calls nothing.
 #pragma once
 
 #include "engines/generated/tl_tables.h"

@@ -89,7 +89,7 @@ TEST_F(ProcTables, GetMethodsWithNoPairsCallsNothing) {
 TEST(ProcTablesDisconnected, NothingLoadsWithoutABroker) {
   EXPECT_EQ(MIVGetProc("MIVMemoryInterface", "Alloc", "MIVMemAllocProc"), nullptr);
   EXPECT_EQ(GetTLFontDictInterface(), nullptr);
-  EXPECT_THROW(TLNewTextListEmpty(), CMIVError);  // no call through a stale table
+  EXPECT_EQ(TLNewTextListEmpty(), nullptr);  // no object, and no call through a stale table
 }
 
 }  // namespace
