@@ -13,6 +13,9 @@ class CMIVSimpleStream : public MIVContainerBaseGeneric {
  public:
   // Takes a reference ("invalid container" when refused), then looks the methods up.
   explicit CMIVSimpleStream(MIVContainerHandle container);
+  // With adopt, the reference a factory returned (MIVNewClientSimpleStream) passes to the
+  // wrapper; "invalid container" for container 0.
+  CMIVSimpleStream(MIVContainerHandle container, bool adopt);
   // Looks up the simple-stream methods of the container stream already holds.
   static void InitMethods(CMIVSimpleStream& stream);
 
@@ -20,7 +23,6 @@ class CMIVSimpleStream : public MIVContainerBaseGeneric {
   void Write(const void* buffer, int32_t count);     // throws on error
 
  protected:
-  CMIVSimpleStream(MIVContainerHandle container, bool adopt);
   MIVProcPtr* simple_ = nullptr;
 };
 

@@ -113,6 +113,14 @@ TEST_F(Startup, FixedNameRegistrationsAreUndoneAtShutDown) {
   EXPECT_EQ(port.Register(), 0);
 }
 
+TEST_F(Startup, TerminateBeforeInitializeUnregistersNothing) {
+  ASSERT_EQ(MIVStartup(&MIVBrokerGetProc), 1);
+  MIV_T_NMT::MIVAutoRegisterBase never(kPortProcs, 1);
+  int32_t counter = MIVCurrentUnregisterCount();
+  never.Terminate();
+  EXPECT_EQ(MIVCurrentUnregisterCount(), counter);
+}
+
 TEST_F(Startup, RefusedBeforeTheStaticInitialisersHaveRun) {
   miv_client::State().staticInitMarker = 0;
   EXPECT_EQ(MIVStartup(&MIVBrokerGetProc), 0);

@@ -59,8 +59,8 @@ TEST_F(Streams, TheBrokerReadsAndWritesAProgramStream) {
   auto* recorder = new Recorder();
   MIVContainerHandle handle = MIVNewClientSimpleStream(recorder);
   ASSERT_NE(handle, nullptr);
-  MIV_T_NMT::MIVContainerBaseGeneric own(handle, true);
-  MIV_T_NMT::CMIVSimpleStream stream(handle);
+  MIV_T_NMT::CMIVSimpleStream stream(handle, true);
+  EXPECT_EQ(MIVBrokerTestContainerRefs(handle), 1);
   char buffer[4];
   EXPECT_EQ(stream.Read(buffer, 4), 4);
   EXPECT_EQ(buffer[3], 'r');
