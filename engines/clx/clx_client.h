@@ -1,0 +1,15 @@
+// The colour engine CLX, reached through one broker interface, "CLXInterface2".
+#pragma once
+
+#include "engines/generated/clx_tables.h"
+#include "platform/broker/clx_procs.h"
+
+// Loads the CLX table once per broker connection and keeps it; later calls in the same
+// connection call no loader, even after the unregister counter has changed. Throws
+// KSTException "couldn't init CCLX" when it cannot be loaded. Returns true.
+bool CLXEnsureInterface();
+// The kept table (after CLXEnsureInterface), or null.
+const MIVProcPtr* CLXInterface();
+
+// ProfileFromCode through the kept table: the colour engine's error code, 0 with *out set.
+int32_t CLXProfileFromCode(CLXProfileHandle* out, uint32_t code);

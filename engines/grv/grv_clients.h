@@ -1,0 +1,105 @@
+// Client classes of graphics engine objects: a container holder plus the table that drives it.
+// Built from a container they take a reference; built by a factory they adopt its reference.
+#pragma once
+
+#include "engines/core/container.h"
+#include "engines/core/miv_error.h"
+#include "platform/broker/grv_procs.h"
+
+namespace MIV_T_NMT {
+
+class TDelVTabList;
+// Method caches of dictionaries (Clone, CopyEntries, Get; and Set).
+TDelVTabList& OVBDictionaryMethodList();
+TDelVTabList& OVBDictionarySetMethodList();
+
+struct GRVPortTag;
+struct GRVColorSpaceTag;
+struct GRVPaintTag;
+struct GRVImageTag;
+struct GRVDisplayListTag;
+
+class CGRVPort : public TMIVContainerBase<GRVPortTag> {
+ public:
+  CGRVPort() noexcept = default;
+  // Takes a reference and looks the port methods of the container's class up ("invalid
+  // container" when they cannot all be fetched).
+  explicit CGRVPort(MIVContainerHandle port);
+  CGRVPort(MIVContainerHandle port, bool adopt);
+  MIVProcPtr Method(int32_t index) const noexcept { return port_[index]; }
+  // The error the port holds, adopted (handle 0 = none).
+  CMIVError GetMIVError() const;
+  bool HasMIVError() const;
+
+ private:
+  MIVProcPtr* port_ = nullptr;
+};
+
+class CGRVGStatePort : public CGRVPort {
+ public:
+  CGRVGStatePort() noexcept = default;
+  explicit CGRVGStatePort(MIVContainerHandle port);
+  CGRVGStatePort(MIVContainerHandle port, bool adopt);
+  MIVProcPtr GStateMethod(int32_t index) const noexcept { return gstate_[index]; }
+
+ private:
+  MIVProcPtr* gstate_ = nullptr;
+};
+
+class CGRVDisplayListPort : public CGRVPort {
+ public:
+  CGRVDisplayListPort() noexcept = default;
+  explicit CGRVDisplayListPort(MIVContainerHandle port);
+  CGRVDisplayListPort(MIVContainerHandle port, bool adopt);
+  // PlayDisplayList (this port, target, 0, callback); the engine's error is thrown.
+  void PlayDisplayList(const CGRVPort& target, MIVProcPtr callback) const;
+  const MIVProcPtr* Table() const noexcept { return table_; }
+
+ private:
+  const MIVProcPtr* table_ = nullptr;
+};
+
+class CGRVDisplayList : public TMIVContainerBase<GRVDisplayListTag> {
+ public:
+  CGRVDisplayList() noexcept = default;
+  explicit CGRVDisplayList(MIVContainerHandle list);
+  const MIVProcPtr* Table() const noexcept { return table_; }
+
+ private:
+  const MIVProcPtr* table_ = nullptr;
+};
+
+class CGRVColorSpace : public TMIVContainerBase<GRVColorSpaceTag> {
+ public:
+  CGRVColorSpace() noexcept = default;
+  // A new base colour space of kind with five options (the new container is adopted).
+  CGRVColorSpace(int32_t kind, bool b1, bool b2, bool b3, bool b4, bool b5);
+  explicit CGRVColorSpace(MIVContainerHandle colorSpace);
+  const MIVProcPtr* Table() const noexcept { return table_; }
+
+ private:
+  const MIVProcPtr* table_ = nullptr;
+};
+
+class CGRVPaint : public TMIVContainerBase<GRVPaintTag> {
+ public:
+  CGRVPaint() noexcept = default;
+  explicit CGRVPaint(MIVContainerHandle paint);
+  CGRVPaint(MIVContainerHandle paint, bool adopt);
+  const MIVProcPtr* Table() const noexcept { return table_; }
+
+ private:
+  const MIVProcPtr* table_ = nullptr;
+};
+
+class CGRVImage : public TMIVContainerBase<GRVImageTag> {
+ public:
+  CGRVImage() noexcept = default;
+  explicit CGRVImage(MIVContainerHandle image);
+  const MIVProcPtr* Table() const noexcept { return table_; }
+
+ private:
+  const MIVProcPtr* table_ = nullptr;
+};
+
+}  // namespace MIV_T_NMT

@@ -1,0 +1,21 @@
+// Names of the engine procs the stand-in engines register, generated from the client's tables.
+#pragma once
+
+#include <cstddef>
+
+namespace miv_broker {
+
+struct StandInProcName {
+  const char* interfaceName;
+  const char* selector;
+  const char* procName;
+};
+
+extern const StandInProcName kGRVStandInNames[];
+extern const size_t kGRVStandInNameCount;
+extern const StandInProcName kTLStandInNames[];
+extern const size_t kTLStandInNameCount;
+extern const StandInProcName kCLXStandInNames[];
+extern const size_t kCLXStandInNameCount;
+
+}  // namespace miv_broker
