@@ -109,6 +109,14 @@ QX_API QXErr Qp_ReportErrString(int32_t code, int32_t level, const char* message
 QX_API int32_t Q_LongSwap(int32_t value);
 
 #ifdef __cplusplus
+// Base of objects a plug-in allocates in the host's tracked heap (counted in the host's memory
+// report, host_control.h LiveCounts::tracked_objects).
+class __attribute__((visibility("default"))) Q_MemTrackedObject {
+ public:
+  static void* operator new(size_t size);   // throws std::bad_alloc
+  static void operator delete(void* block) noexcept;
+};
+
 // Shows a caught standard exception to the user and gives the code to return: 4 for
 // std::bad_alloc, 1 for anything else.
 QX_API QXErr Q_TranslateAndReportException(const std::exception& error);
