@@ -26,7 +26,6 @@ constexpr const char* kMessageFileTooLarge =
     "The SWF file would grow beyond 4 GiB, the most its header can count.";
 constexpr const char* kMessageNoFile = "The movie has no output file: BeginFile was not called.";
 
-constexpr uint64_t kMaxFileLength = 0xFFFFFFFFull;
 constexpr uint32_t kEndTagSize = 2;
 
 uint8_t ColorByte(float component) {
@@ -136,7 +135,7 @@ void SwfAnimation::QueueReadyDefinitions(std::vector<SwfCharacter*>& order, SwfI
   std::unordered_set<const SwfCharacter*> visiting;
   auto visit = [&](auto& self, SwfCharacter* d) -> bool {
     if (done.count(d) != 0) return true;
-    if (d->TagState() != kStateReady || visiting.count(d) != 0) return false;
+    if (d->TagState() != SwfDefinition::kStateReady || visiting.count(d) != 0) return false;
     visiting.insert(d);
     std::vector<uint32_t> refs;
     d->AddReferencedIds(refs);
@@ -206,7 +205,7 @@ void SwfAnimation::WriteQueue() {
     tag->SetBodyLength(TagBodySize(*tag));
     total += TagHeaderSize(*tag) + uint64_t{tag->BodyLength()};
   }
-  if (total > kMaxFileLength) {
+  if (total > mMaxFileLength) {
     throw SwfException(swf_model_error::kFileTooLarge, kMessageFileTooLarge, this);
   }
   size_t next = 0;

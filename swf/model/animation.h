@@ -89,6 +89,9 @@ protected:
     return raw;
   }
 
+  // The header counts the file's length in 32 bits; kept as a member so a test can reach it.
+  uint64_t mMaxFileLength = 0xFFFFFFFFull;
+
 private:
   template <class T, class... Args>
   T* Make(Args&&... args);
