@@ -77,8 +77,6 @@ void SwfAnimation::AddJPEGTables(const uint8_t* data, uint32_t size) {
 template <class T, class... Args>
 T* SwfAnimation::Make(Args&&... args) {
   return SwfGuardAlloc(this, [&] {
-    mDefinitions.reserve(mDefinitions.size() + 1);
-    mPending.reserve(mPending.size() + 1);
     return AdoptDefinition(std::make_unique<T>(std::forward<Args>(args)...));
   });
 }

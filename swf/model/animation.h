@@ -85,7 +85,12 @@ protected:
   T* AdoptDefinition(std::unique_ptr<T> character) {
     T* raw = character.get();
     mDefinitions.push_back(std::move(character));
-    mPending.push_back(raw);
+    try {
+      mPending.push_back(raw);
+    } catch (...) {
+      mDefinitions.pop_back();
+      throw;
+    }
     return raw;
   }
 

@@ -49,7 +49,6 @@ template <class T, class... Args>
 T* SwfFrame::Make(Args&&... args) {
   if (!mMayDefine) return nullptr;
   return SwfGuardAlloc(this, [&] {
-    mDefinitions.reserve(mDefinitions.size() + 1);
     return AdoptDefinition(std::make_unique<T>(std::forward<Args>(args)...));
   });
 }
@@ -100,11 +99,10 @@ PlaceObjectTag* SwfFrame::MakePlacement(SwfObject* object) {
 
 PlaceObjectTag* SwfFrame::PlaceObject(SwfObject* object) {
   uint32_t id = object->mCharacter != nullptr ? object->mCharacter->CharacterId() : 0;
-  SwfGuardAlloc(this, [&] { mPlacedIds.reserve(mPlacedIds.size() + 1); });
   PlaceObjectTag* tag = MakePlacement(object);
   tag->flags |= PlaceObjectTag::kHasCharacter;
   tag->characterId = static_cast<uint16_t>(id);
-  mPlacedIds.push_back(id);
+  SwfGuardAlloc(this, [&] { mPlacedIds.push_back(id); });
   object->mFlags = (object->mFlags & ~(SwfObject::kOffList | SwfObject::kChanged)) |
                    SwfObject::kOnList;
   return tag;

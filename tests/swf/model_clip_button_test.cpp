@@ -99,12 +99,13 @@ TEST(ModelButton, OnlyTheUpCharacterServesEveryState) {
   button->CreateTags();
   modeltest::ReadMovie m = f.Finish();
   ASSERT_EQ(Codes(m.tags), "39 34 1 0");
-  // id 2, flags 0, action offset 2 + four 7-byte records + the end byte = 31; each record:
-  // state flags, character 1, layer, identity MATRIX (00), CXFORMWITHALPHA without terms (28).
+  // id 2, flags 0, action offset 2 + four 8-byte records + the end byte = 35; each record:
+  // state flags, character 1, layer, identity MATRIX (04 00), CXFORMWITHALPHA without
+  // terms (28).
   EXPECT_EQ(m.tags[1].body,
-            Hex("02 00 00 1F 00"
-                " 0F 01 00 01 00 00 28 0E 01 00 02 00 00 28 0C 01 00 03 00 00 28"
-                " 08 01 00 04 00 00 28 00"
+            Hex("02 00 00 23 00"
+                " 0F 01 00 01 00 04 00 28 0E 01 00 02 00 04 00 28 0C 01 00 03 00 04 00 28"
+                " 08 01 00 04 00 04 00 28 00"
                 " 00 00 08 00 06 00"));
 }
 

@@ -1,6 +1,8 @@
 // A frame's tags: order, PlaceObject2 bodies from objects, removal, labels, sound blocks.
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 #include "support/model_movie_fixture.h"
 #include "swf/model/bitmap.h"
 #include "swf/model/button.h"
@@ -214,8 +216,8 @@ TEST(ModelFrame, RotatingAboutAPointKeepsThatPoint) {
   SwfAnimation movie;
   SwfObject* object = movie.NewMovieClip()->NewObject();
   object->SetPosition(10.0, 0.0);
-  object->RotateAbout(static_cast<float>(M_PI / 2), 0.0f, 0.0f);
+  object->RotateAbout(static_cast<float>(std::numbers::pi / 2), 0.0f, 0.0f);
   EXPECT_NEAR(object->EffectiveX(), 0.0, 1e-6);
   EXPECT_NEAR(object->EffectiveY(), 10.0, 1e-6);
-  EXPECT_NEAR(object->mRotation, M_PI / 2, 1e-6);
+  EXPECT_NEAR(object->mRotation, std::numbers::pi / 2, 1e-6);
 }

@@ -6,6 +6,7 @@
 #include "support/model_movie_fixture.h"
 #include "swf/model/frame.h"
 #include "swf/model/script.h"
+#include "swf/tags/action_records.h"
 
 using swftest::Hex;
 
