@@ -129,18 +129,19 @@ std::vector<uint8_t> SampleMovie() {
   return f.stream.Bytes();
 }
 
-// Header, a PlaceObject2 of character 9, ShowFrame, End; or with character 9 defined twice.
-std::vector<uint8_t> HandMadeMovie(bool defineTwice) {
-  std::vector<uint8_t> b = swftest::Hex("46 57 53 03 00 00 00 00 10 00 0C 00 01 00");
-  const std::vector<uint8_t> sprite = swftest::Hex("C6 09 09 00 00 00 00 00");  // id 9, no frames, End
-  if (defineTwice) {
-    b.insert(b.end(), sprite.begin(), sprite.end());
-    b.insert(b.end(), sprite.begin(), sprite.end());
-  }
-  for (uint8_t x : swftest::Hex("85 06 02 01 00 09 00 40 00 00 00")) b.push_back(x);
+// Header (100 x 80 pixels, 12 fps, one frame), the given tags, ShowFrame, End.
+std::vector<uint8_t> HandMadeMovie(const std::string& tags) {
+  std::vector<uint8_t> b = swftest::Hex("46 57 53 03 00 00 00 00 60 00 3E 80 00 32 00 00 0C 01 00");
+  for (uint8_t x : swftest::Hex(tags + " 40 00 00 00")) b.push_back(x);
   b[4] = static_cast<uint8_t>(b.size());
   return b;
 }
+
+// A sprite of id 9 with no frames, and references to character 9 from several places.
+const char* const kSprite9 = "C6 09 09 00 00 00 00 00";
+const char* const kPlace9 = "85 06 02 01 00 09 00";
+const char* const kButtonShowing9 = "8E 08 02 00 00 00 00 0F 09 00 01 00 04 00 28 00";
+const char* const kShapeFilledWith9 = "0D 08 01 00 10 00 01 41 09 00 04 00 00 10 00";
 
 }  // namespace
 
@@ -150,12 +151,37 @@ TEST(ModelMovieE2E, SampleMoviePassesTheWalkerAndTheReferenceCheck) {
   ExpectToolAccepts("swf_walk.py", file);
 }
 
-TEST(ModelMovieE2E, ReferenceCheckRejectsUndefinedAndRedefinedCharacters) {
-  const fs::path script = kTools / "swf_refs.py";
-  ToolRun undefined = RunTool(script, WriteFile("undefined_ref.swf", HandMadeMovie(false)));
-  EXPECT_NE(undefined.status, 0);
-  EXPECT_NE(undefined.output.find("refers to character 9"), std::string::npos) << undefined.output;
-  ToolRun twice = RunTool(script, WriteFile("defined_twice.swf", HandMadeMovie(true)));
-  EXPECT_NE(twice.status, 0);
-  EXPECT_NE(twice.output.find("defines character 9 again"), std::string::npos) << twice.output;
+TEST(ModelMovieE2E, CheckersRejectUndefinedAndRedefinedCharacters) {
+  struct Case {
+    const char* what;
+    std::string tags;
+    const char* refsMessage;
+    const char* walkMessage;
+  };
+  const std::string s9 = kSprite9;
+  const Case cases[] = {
+      {"placed, never defined", kPlace9, "refers to character 9", "character 9 used before"},
+      {"button state never defined", kButtonShowing9, "refers to character 9",
+       "character 9 used before"},
+      {"bitmap fill never defined", kShapeFilledWith9, "refers to character 9",
+       "character 9 used before"},
+      {"defined after the fill", std::string(kShapeFilledWith9) + " " + s9, "refers to character 9",
+       "character 9 used before"},
+      {"defined twice", s9 + " " + s9, "defines character 9 again", "character 9 defined twice"},
+  };
+  for (const Case& c : cases) {
+    const fs::path file = WriteFile("broken.swf", HandMadeMovie(c.tags));
+    ToolRun refs = RunTool(kTools / "swf_refs.py", file);
+    EXPECT_NE(refs.status, 0) << c.what;
+    EXPECT_NE(refs.output.find(c.refsMessage), std::string::npos) << c.what << ":\n" << refs.output;
+    if (!fs::exists(kTools / "swf_walk.py")) continue;
+    ToolRun walk = RunTool(kTools / "swf_walk.py", file);
+    EXPECT_NE(walk.status, 0) << c.what;
+    EXPECT_NE(walk.output.find(c.walkMessage), std::string::npos) << c.what << ":\n" << walk.output;
+  }
+  // The same tags in the right order pass both.
+  const fs::path good = WriteFile("good.swf", HandMadeMovie(s9 + " " + kShapeFilledWith9 + " " +
+                                                            kButtonShowing9));
+  ExpectToolAccepts("swf_refs.py", good);
+  ExpectToolAccepts("swf_walk.py", good);
 }
