@@ -74,6 +74,7 @@ public:
     return mDefinitions;
   }
   size_t QueuedTagCount() const { return mTagQueue.size(); }
+  bool Closing() const { return mClosing; }
 
   uint32_t mFlags = 0;
   double mCurveTolerance = 1.0;
@@ -92,7 +93,7 @@ private:
   template <class T, class... Args>
   T* Make(Args&&... args);
   SwfZLibBitmap* NewZLibBitmap(uint32_t format);
-  void QueueReadyDefinitions(std::vector<SwfCharacter*>& order);
+  void QueueReadyDefinitions(std::vector<SwfCharacter*>& order, SwfIdSet& defined);
   void WriteQueue();
 
   uint32_t mNextCharacterId = 1;
@@ -110,4 +111,5 @@ private:
   std::bitset<kMaxCharacterId + 1> mDefinedIds;
   uint32_t mFramesWritten = 0;
   uint64_t mBytesWritten = 0;
+  bool mClosing = false;
 };

@@ -5,9 +5,6 @@
 
 #include "swf/model/character.h"
 
-class DefineBitsJPEGTag;
-class DefineBitsLosslessTag;
-
 // A character carrying image data that the caller has already encoded.
 class SwfBitmap : public SwfCharacter {
 public:
@@ -37,9 +34,6 @@ public:
   std::vector<uint8_t> mImageData;
   std::vector<uint8_t> mTableData;
   std::vector<uint8_t> mAlphaData;
-
-private:
-  DefineBitsJPEGTag* mTag = nullptr;
 };
 
 // Lossless bitmap of format 3 (colour-mapped), 4 (15-bit) or 5 (24-bit), its pixel block
@@ -56,7 +50,4 @@ public:
   std::vector<uint8_t> mData;
   uint8_t mHasAlpha = 0;
   uint32_t mFormat = 0;
-
-private:
-  DefineBitsLosslessTag* mTag = nullptr;
 };

@@ -35,6 +35,7 @@ public:
 
   void CreateTags() override;
   void AddReferencedIds(std::vector<uint32_t>& ids) const override;
+  void ReleaseBuildData() override;
 
   uint32_t mUpId = 0;
   uint32_t mOverId = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,6 +12,9 @@ class SwfAnimation;
 class SwfFrame;
 class SwfObject;
 class SwfStreamSound;
+
+// One bit per 16-bit character id: the ids already defined in the file.
+using SwfIdSet = std::bitset<0x10000>;
 
 // The frames of the movie or of a movie clip, with the sequence's stream sound and the
 // display-list objects of the movie's characters.
@@ -56,9 +60,26 @@ public:
 protected:
   ~SwfFrameSequence();
 
+  // A frame's definitions in the order they are to be written: each after the characters of
+  // the same frame that it refers to, otherwise in the order they were made.
+  struct FramePlan {
+    SwfFrame* frame;
+    std::vector<SwfCharacter*> order;
+  };
+  // Checks every unflushed frame and plans its definitions, changing nothing: SwfException
+  // code 5 (the frame) for a definition that has not built its tags; when `strict`, also for
+  // a reference (by a definition or a placement) to a character that is neither in `defined`
+  // nor made earlier in the same frame. `defined` receives the planned ids.
+  std::vector<FramePlan> PlanUnflushed(SwfIdSet& defined, bool strict) const;
+  // Moves the planned definitions' tags and then each frame's own tags to `out`.
+  static void TakePlanned(const std::vector<FramePlan>& plans, SwfTagList& out);
+
   // The stream sound leaves the sequence at the first flush (the movie or clip owns it then).
   std::unique_ptr<SwfStreamSound> ReleaseStreamSound();
   void ClearUnflushed() { mUnflushed.clear(); }
+  // Deletes every frame (with what the frames own) and the stream sound; a derived class
+  // calls it from its destructor, while the characters' movie is still whole.
+  void DestroyFrames();
 
   std::unique_ptr<SwfStreamSound> mStreamSound;
   SwfAnimation* mOwningFactory = nullptr;

@@ -18,6 +18,7 @@ public:
 
   void CreateTags() override;
   void AddReferencedIds(std::vector<uint32_t>& ids) const override;
+  void ReleaseBuildData() override;
 
 private:
   DefineSpriteTag* mTag = nullptr;

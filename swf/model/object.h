@@ -6,7 +6,7 @@
 
 class SwfCharacter;
 class SwfFrame;
-class SwfMatrix;
+struct SwfMatrix;
 
 // One placed instance of a character: what a PlaceObject2 puts at a depth. It keeps depth,
 // placement and colour transform between frames so that a frame can place, move or remove it.

@@ -42,6 +42,7 @@ public:
   void SetData(const uint8_t* data, uint32_t size);
   SwfSoundInfo* NewSoundInfo();
   void CreateTags() override;
+  void ReleaseBuildData() override;
   SwfObject* NewObject() override { return nullptr; }
 
   uint32_t mFormat = 0;
@@ -69,6 +70,7 @@ public:
 
   SwfStreamSound();
   void CreateTags() override;
+  void ReleaseBuildData() override;
 
   Format mFormat;
 
