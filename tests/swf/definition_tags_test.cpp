@@ -1,0 +1,215 @@
+// DefineShape, DefineSprite, DefineButton2 and DefineMorphShape.
+#include <gtest/gtest.h>
+
+#include "swf/tags/action_records.h"
+#include "swf/tags/define_button_tag.h"
+#include "swf/tags/define_morph_shape_tag.h"
+#include "swf/tags/define_shape_tag.h"
+#include "swf/tags/define_sprite_tag.h"
+#include "swf/tags/place_object_tag.h"
+#include "swf/tags/small_tags.h"
+#include "swf/tags/swf_exception.h"
+#include "swf/tags/file_writer.h"
+#include "swf/tags/tag_factory.h"
+#include "tests/swf/support/hex_pairs.h"
+#include "tests/swf/support/swf_test_support.h"
+
+using Bytes = std::vector<uint8_t>;
+using swftest::HexPairs;
+using swftest::ExpectCountMatchesWrite;
+using swftest::WriteTagBytes;
+using swftest::ToHex;
+
+namespace {
+
+template <typename Tag>
+std::unique_ptr<Tag> Make(uint32_t code) {
+  std::unique_ptr<SwfTag> tag(TagFactory(code));
+  auto* typed = dynamic_cast<Tag*>(tag.get());
+  EXPECT_NE(typed, nullptr) << code;
+  tag.release();
+  return std::unique_ptr<Tag>(typed);
+}
+
+// A closed square path of `side` twips filled with fill style 1.
+void DrawSquare(TagShape& shape, int32_t side) {
+  auto* start = shape.NewChangeRecord();
+  start->SetMoveTo(0, 0);
+  start->SetFillStyle1(1);
+  shape.NewStraightEdgeRecord()->SetHorizontal(side);
+  shape.NewStraightEdgeRecord()->SetVertical(side);
+  shape.NewStraightEdgeRecord()->SetHorizontal(-side);
+  shape.NewStraightEdgeRecord()->SetVertical(-side);
+  shape.NewEndRecord();
+}
+
+TEST(DefineShapeTag, VersionAndColourFormPerCode) {
+  const std::pair<uint32_t, uint32_t> cases[] = {{2, 1}, {22, 2}, {32, 3}};
+  for (const auto& [code, version] : cases) {
+    auto tag = Make<DefineShapeTag>(code);
+    EXPECT_EQ(tag->shape_version(), version);
+    EXPECT_EQ(tag->shape().has_alpha(), version == 3) << code;
+    EXPECT_EQ(tag->BodyLength(), 2u);
+  }
+}
+
+TEST(DefineShapeTag, RedSquareShape3) {
+  auto tag = Make<DefineShapeTag>(32);
+  tag->SetCharacterId(1);
+  tag->SetBounds(0, 0, 100, 100);
+  tag->StylesShape()->NewSolidFill()->SetColor(0xFF, 0, 0, 0xFF);
+  DrawSquare(tag->shape(), 100);
+  // bounds: width 8; 01000 then 0, 100, 0, 100 in 8 bits each.
+  // records: move+fill1 (16 bits), four axis edges of 16 bits, end (6 bits) -> 86 bits.
+  EXPECT_EQ(ToHex(ExpectCountMatchesWrite(*tag)), ToHex(HexPairs("0100"
+                                                "40 03 20 03 20"
+                                                "01 00 FF0000FF 00 10"
+                                                "14 41 D8 64 D9 64 D8 9C D9 9C 00")));
+}
+
+TEST(DefineShapeTag, StylesGoToTheCurrentNewStylesShape) {
+  auto tag = Make<DefineShapeTag>(32);
+  EXPECT_EQ(tag->StylesShape(), &tag->shape());
+  tag->NewStylesRecord();
+  EXPECT_NE(tag->StylesShape(), &tag->shape());
+  EXPECT_EQ(tag->StylesShape(), tag->shape().CurrentStylesShape());
+}
+
+TEST(DefineShapeTag, BoundsBeyondTheRectWidthRaise) {
+  auto tag = Make<DefineShapeTag>(32);
+  EXPECT_THROW(tag->SetBounds(0, 0, 1 << 30, 10), SwfException);
+  EXPECT_NO_THROW(tag->SetBounds(-((1 << 30) - 1), 0, (1 << 30) - 1, 10));
+}
+
+TEST(DefineSpriteTag, NestedTagsWithTheirOwnHeaders) {
+  auto sprite = Make<DefineSpriteTag>(39);
+  sprite->SetCharacterId(2);
+  sprite->frame_count = 1;
+  auto place = Make<PlaceObjectTag>(26);
+  place->flags = PlaceObjectTag::kHasCharacter;
+  place->depth = 1;
+  place->characterId = 7;
+  sprite->AddTag(std::unique_ptr<SwfTag>(std::move(place)));
+  sprite->AddTag(TagFactory(1));
+  sprite->AddTag(TagFactory(0));
+  EXPECT_EQ(ToHex(WriteTagBytes(*sprite)), ToHex(HexPairs("CF09 0200 0100"
+                                                "8506 02 0100 0700"
+                                                "4000"
+                                                "0000")));
+}
+
+TEST(DefineButtonTag, NoActionsMeansOffsetZero) {
+  auto button = Make<DefineButtonTag>(34);
+  button->SetCharacterId(6);
+  button->AddRecord(5, TagButtonRecord::kUp | TagButtonRecord::kOver, 1);
+  SwfCXForm identity;
+  TagMatrix no_move;
+  const Bytes expected = [&] {
+    Bytes b = HexPairs("0600 00 0000 03 0500 0100");
+    for (uint8_t x : ExpectCountMatchesWrite(no_move)) b.push_back(x);
+    for (uint8_t x : ExpectCountMatchesWrite(identity)) b.push_back(x);
+    b.push_back(0);  // end of characters
+    return b;
+  }();
+  EXPECT_EQ(ToHex(ExpectCountMatchesWrite(*button)), ToHex(expected));
+}
+
+TEST(DefineButtonTag, ActionSizesPointToTheNextAction) {
+  auto button = Make<DefineButtonTag>(34);
+  button->SetCharacterId(6);
+  button->flags = DefineButtonTag::kTrackAsMenu;
+  button->AddRecord(5, TagButtonRecord::kHitTest, 1);
+  auto* press = button->NewAction();
+  press->condition = 0x0008;
+  press->AddAction(std::make_unique<TagActionStop>());
+  auto* release = button->NewAction();
+  release->condition = 0x0004;
+  release->AddAction(std::make_unique<TagActionPlay>());
+  const Bytes characters = ExpectCountMatchesWrite(button->characters());
+  const Bytes body = ExpectCountMatchesWrite(*button);
+  // id, flags, action offset = characters + 2, characters, then the two actions.
+  Bytes expected = HexPairs("0600 01");
+  const uint32_t offset = static_cast<uint32_t>(characters.size()) + 2;
+  expected.push_back(static_cast<uint8_t>(offset));
+  expected.push_back(static_cast<uint8_t>(offset >> 8));
+  expected.insert(expected.end(), characters.begin(), characters.end());
+  for (uint8_t x : HexPairs("0600 0800 07 00  0000 0400 06 00")) expected.push_back(x);
+  EXPECT_EQ(ToHex(body), ToHex(expected));
+  EXPECT_EQ(characters.back(), 0x00);
+}
+
+TEST(DefineMorphShapeTag, GradientFillNoLinesOffsetReachesTheEndEdges) {
+  auto morph = Make<DefineMorphShapeTag>(46);
+  morph->SetCharacterId(8);
+  morph->SetStartBounds(0, 0, 100, 100);
+  morph->SetEndBounds(0, 0, 200, 200);
+  auto* fill = morph->NewGradientFill(false);
+  auto* stop = fill->AddGradient();
+  stop->start_ratio = 0;
+  stop->end_ratio = 255;
+  TagShape start(true, true), end(true, true);
+  DrawSquare(start, 100);
+  DrawSquare(end, 200);
+  morph->SetStartEdges(start, true, false);
+  morph->SetEndEdges(end);
+
+  EXPECT_EQ(morph->start_edges().fill_bits(), 1u);
+  EXPECT_EQ(morph->start_edges().line_bits(), 0u);
+  EXPECT_EQ(morph->end_edges().fill_bits(), 0u);
+  const uint32_t offset = morph->end_edges_offset();
+  EXPECT_EQ(offset, RecordSize(morph->fill_styles()) + 1 + RecordSize(morph->start_edges()));
+
+  const Bytes body = ExpectCountMatchesWrite(*morph);
+  // id, two RECTs of 5 and 6 bytes (widths 8 and 9), then the offset field.
+  const size_t offset_at = 2 + 5 + 6;
+  ASSERT_GT(body.size(), offset_at + 4);
+  const uint32_t written = body[offset_at] | body[offset_at + 1] << 8 | body[offset_at + 2] << 16 |
+                           static_cast<uint32_t>(body[offset_at + 3]) << 24;
+  EXPECT_EQ(written, offset);
+  const size_t end_at = offset_at + 4 + offset;
+  // The start edges begin with fill bits 1, line bits 0 and a move that keeps its fill.
+  const size_t start_at = offset_at + 4 + RecordSize(morph->fill_styles()) + 1;
+  EXPECT_EQ(body[start_at], 0x10);
+  EXPECT_EQ(body[start_at + 1], 0x14);
+  // The end edges: no style bits, and the first record is a bare move (0 00001 ...).
+  ASSERT_LT(end_at + 1, body.size());
+  EXPECT_EQ(body[end_at], 0x00);
+  EXPECT_EQ(body[end_at + 1] >> 2, 0x01);
+  EXPECT_EQ(body.size(), end_at + RecordSize(morph->end_edges()));
+}
+
+TEST(DefineMorphShapeTag, StylesAddedAfterTheEdgesStillGiveTheRightOffset) {
+  auto morph = Make<DefineMorphShapeTag>(46);
+  TagShape start(true, true);
+  DrawSquare(start, 10);
+  morph->SetStartEdges(start, true, false);
+  morph->NewGradientFill(true)->AddGradient();
+  const Bytes body = ExpectCountMatchesWrite(*morph);
+  EXPECT_EQ(morph->end_edges_offset(), RecordSize(morph->fill_styles()) + 1 + RecordSize(morph->start_edges()));
+  (void)body;
+}
+
+TEST(MorphStyles, LayoutsAndLimits) {
+  TagMorphSolidFill solid;
+  solid.SetStartColor(1, 2, 3, 4);
+  solid.SetEndColor(5, 6, 7, 8);
+  EXPECT_EQ(ToHex(ExpectCountMatchesWrite(solid)), ToHex(HexPairs("00 01020304 05060708")));
+
+  TagMorphLineStyle line;
+  line.start_width = 20;
+  line.end_width = 40;
+  line.SetStartColor(0xFF, 0, 0, 0xFF);
+  EXPECT_EQ(ToHex(ExpectCountMatchesWrite(line)), ToHex(HexPairs("1400 2800 FF0000FF 00000000")));
+
+  TagMorphGradientFill gradient(true);
+  for (uint32_t i = 0; i < TagMorphGradientFill::kMaxGradients; ++i) gradient.AddGradient();
+  EXPECT_THROW(gradient.AddGradient(), SwfException);
+  EXPECT_THROW(gradient.TranslateStart(1e9, 0), SwfException);
+
+  EXPECT_NE(NewMorphFillStyleOfType(0), nullptr);
+  EXPECT_NE(NewMorphFillStyleOfType(16), nullptr);
+  EXPECT_NE(NewMorphFillStyleOfType(18), nullptr);
+  EXPECT_EQ(NewMorphFillStyleOfType(64), nullptr);
+}
+
+}  // namespace
