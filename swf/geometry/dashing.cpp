@@ -12,13 +12,27 @@ namespace {
 
 float Length(const SwfVector& v) { return static_cast<float>(std::hypot(v.x, v.y)); }
 
+struct FloatPoint {
+    float x;
+    float y;
+    FloatPoint operator+(const FloatPoint& o) const { return {x + o.x, y + o.y}; }
+    FloatPoint operator-(const FloatPoint& o) const { return {x - o.x, y - o.y}; }
+    FloatPoint operator*(float f) const { return {x * f, y * f}; }
+    float Length() const { return std::hypot(x, y); }
+};
+
+FloatPoint ToFloat(const SwfVector& v) { return {static_cast<float>(v.x), static_cast<float>(v.y)}; }
+SwfVector ToDouble(const FloatPoint& p) { return {p.x, p.y}; }
+
 }  // namespace
 
 void SwfStraightSegment::EmitDashed(SwfDashPattern* pattern, float dashCarry, float gapCarry) {
-    const SwfVector s = mStart;
-    const SwfVector e = mEnd;
-    const SwfVector d = e - s;
-    const float length = Length(d);
+    // Dash positions are worked out in single precision, like the lengths, so that dashes
+    // that end on a segment's end point land on it exactly.
+    const FloatPoint s = ToFloat(mStart);
+    const FloatPoint e = ToFloat(mEnd);
+    const FloatPoint d = e - s;
+    const float length = d.Length();
     if (!(length > 0.0f)) {
         // Nothing to draw on; the pattern's state passes through untouched.
         SetDashCarry(dashCarry);
@@ -30,30 +44,30 @@ void SwfStraightSegment::EmitDashed(SwfDashPattern* pattern, float dashCarry, fl
         SetGapCarry(gapCarry - length);
         return;
     }
-    SwfVector p = s;
-    if (gapCarry != 0.0f) p = s + d * static_cast<double>(gapCarry / length);
+    FloatPoint p = s;
+    if (gapCarry != 0.0f) p = s + d * (gapCarry / length);
 
     float c = dashCarry;
     float overshoot = 0.0f;
     float gapOut = 0.0f;
     for (;;) {
         if (c == 0.0f) c = pattern->NextLength();
-        SwfVector q = p + d * static_cast<double>(c / length);
+        FloatPoint q = p + d * (c / length);
         c = 0.0f;
         bool last = false;
-        if (Length(q - s) > length) {
-            overshoot = Length(q - e);
+        if ((q - s).Length() > length) {
+            overshoot = (q - e).Length();
             q = e;
             last = true;
         }
         // Each dash is drawn from its far end back to where it began.
-        EmitMove(q);
-        EmitStraightEdge(q, p);
+        EmitMove(ToDouble(q));
+        EmitStraightEdge(ToDouble(q), ToDouble(p));
         if (!last) {
             const float g = pattern->NextLength();
-            p = q + d * static_cast<double>(g / length);
-            if (Length(p - s) > length) {
-                gapOut = Length(p - e);
+            p = q + d * (g / length);
+            if ((p - s).Length() > length) {
+                gapOut = (p - e).Length();
                 break;
             }
         }

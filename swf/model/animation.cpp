@@ -136,7 +136,7 @@ void SwfAnimation::QueueReadyDefinitions(std::vector<SwfCharacter*>& order, SwfI
   std::unordered_set<const SwfCharacter*> visiting;
   auto visit = [&](auto& self, SwfCharacter* d) -> bool {
     if (done.count(d) != 0) return true;
-    if (d->TagState() != kStateReady || visiting.count(d) != 0) return false;
+    if (d->TagState() != SwfDefinition::kStateReady || visiting.count(d) != 0) return false;
     visiting.insert(d);
     std::vector<uint32_t> refs;
     d->AddReferencedIds(refs);
