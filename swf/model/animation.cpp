@@ -26,7 +26,6 @@ constexpr const char* kMessageFileTooLarge =
     "The SWF file would grow beyond 4 GiB, the most its header can count.";
 constexpr const char* kMessageNoFile = "The movie has no output file: BeginFile was not called.";
 
-constexpr uint64_t kMaxFileLength = 0xFFFFFFFFull;
 constexpr uint32_t kEndTagSize = 2;
 
 uint8_t ColorByte(float component) {
@@ -78,8 +77,6 @@ void SwfAnimation::AddJPEGTables(const uint8_t* data, uint32_t size) {
 template <class T, class... Args>
 T* SwfAnimation::Make(Args&&... args) {
   return SwfGuardAlloc(this, [&] {
-    mDefinitions.reserve(mDefinitions.size() + 1);
-    mPending.reserve(mPending.size() + 1);
     return AdoptDefinition(std::make_unique<T>(std::forward<Args>(args)...));
   });
 }
@@ -206,7 +203,7 @@ void SwfAnimation::WriteQueue() {
     tag->SetBodyLength(TagBodySize(*tag));
     total += TagHeaderSize(*tag) + uint64_t{tag->BodyLength()};
   }
-  if (total > kMaxFileLength) {
+  if (total > mMaxFileLength) {
     throw SwfException(swf_model_error::kFileTooLarge, kMessageFileTooLarge, this);
   }
   size_t next = 0;

@@ -93,9 +93,17 @@ protected:
   T* AdoptDefinition(std::unique_ptr<T> character) {
     T* raw = character.get();
     mDefinitions.push_back(std::move(character));
-    mPending.push_back(raw);
+    try {
+      mPending.push_back(raw);
+    } catch (...) {
+      mDefinitions.pop_back();
+      throw;
+    }
     return raw;
   }
+
+  // The header counts the file's length in 32 bits; kept as a member so a test can reach it.
+  uint64_t mMaxFileLength = 0xFFFFFFFFull;
 
 private:
   template <class T, class... Args>

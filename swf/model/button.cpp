@@ -51,7 +51,6 @@ SwfButtonScript* SwfButton::ScriptFor(uint32_t condition, uint32_t acceptedCondi
   if (!IsSingleBit(condition) || (condition & acceptedConditions) == 0) return nullptr;
   if (SwfButtonScript* existing = FindScript(condition)) return existing;
   return SwfGuardAlloc(this, [&] {
-    mScripts.reserve(mScripts.size() + 1);
     mScripts.push_back(std::make_unique<SwfButtonScript>(condition));
     return mScripts.back().get();
   });

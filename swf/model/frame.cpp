@@ -13,18 +13,14 @@
 #include "swf/model/sound.h"
 #include "swf/geometry/matrix.h"
 #include "swf/tags/action_records.h"
-#include "swf/tags/display_list_tags.h"
-#include "swf/tags/frame_label_tag.h"
+#include "swf/tags/place_object_tag.h"
+#include "swf/tags/action_tags.h"
 #include "swf/tags/number_formats.h"
 #include "swf/tags/small_tags.h"
 #include "swf/tags/sound_tags.h"
 #include "swf/tags/swf_exception.h"
 
 namespace {
-
-constexpr uint8_t kPlaceMove = 1;
-constexpr uint8_t kPlaceHasCharacter = 2;
-constexpr uint8_t kPlaceHasClipDepth = 64;
 
 uint16_t Field16(uint32_t value, const char* message, const void* owner) {
   if (value > 0xFFFF) ThrowSwfOverflow(message, owner);
@@ -53,7 +49,6 @@ template <class T, class... Args>
 T* SwfFrame::Make(Args&&... args) {
   if (!mMayDefine) return nullptr;
   return SwfGuardAlloc(this, [&] {
-    mDefinitions.reserve(mDefinitions.size() + 1);
     return AdoptDefinition(std::make_unique<T>(std::forward<Args>(args)...));
   });
 }
@@ -83,7 +78,7 @@ PlaceObjectTag* SwfFrame::MakePlacement(SwfObject* object) {
                      ColorTerm(object->mAdd[2]), ColorTerm(object->mAdd[3]));
   }
   if (object->mMatrix) {
-    tag->SetMatrix(object->mMatrix->m);
+    tag->SetMatrix(*object->mMatrix);
   } else {
     if (object->mScaleSet) tag->SetScale(object->mScaleX, object->mScaleY);
     if (object->mSkewSet) tag->SetSkew(object->mSkewX, object->mSkewY);
@@ -104,11 +99,10 @@ PlaceObjectTag* SwfFrame::MakePlacement(SwfObject* object) {
 
 PlaceObjectTag* SwfFrame::PlaceObject(SwfObject* object) {
   uint32_t id = object->mCharacter != nullptr ? object->mCharacter->CharacterId() : 0;
-  SwfGuardAlloc(this, [&] { mPlacedIds.reserve(mPlacedIds.size() + 1); });
   PlaceObjectTag* tag = MakePlacement(object);
-  tag->flags |= kPlaceHasCharacter;
+  tag->flags |= PlaceObjectTag::kHasCharacter;
   tag->characterId = static_cast<uint16_t>(id);
-  mPlacedIds.push_back(id);
+  SwfGuardAlloc(this, [&] { mPlacedIds.push_back(id); });
   object->mFlags = (object->mFlags & ~(SwfObject::kOffList | SwfObject::kChanged)) |
                    SwfObject::kOnList;
   return tag;
@@ -116,7 +110,7 @@ PlaceObjectTag* SwfFrame::PlaceObject(SwfObject* object) {
 
 PlaceObjectTag* SwfFrame::MoveObject(SwfObject* object) {
   PlaceObjectTag* tag = MakePlacement(object);
-  tag->flags |= kPlaceMove;
+  tag->flags |= PlaceObjectTag::kMove;
   object->mFlags &= ~SwfObject::kChanged;
   return tag;
 }
@@ -125,7 +119,7 @@ void SwfFrame::PlaceClippingObject(SwfClippingObject* object) {
   uint16_t clipDepth =
       Field16(object->mClipDepth, "A clip depth does not fit 16 bits.", object);
   PlaceObjectTag* tag = PlaceObject(object);
-  tag->flags |= kPlaceHasClipDepth;
+  tag->flags |= PlaceObjectTag::kHasClipDepth;
   tag->clipDepth = clipDepth;
 }
 

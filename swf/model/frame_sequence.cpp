@@ -81,11 +81,17 @@ SwfFrame* SwfFrameSequence::NewFrame(bool mayDefine) {
     throw SwfException(swf_model_error::kTooManyFrames, kMessageTooManyFrames, this);
   }
   return SwfGuardAlloc(this, [&] {
-    auto frame = std::make_unique<SwfFrame>(mOwningFactory, this, mayDefine);
+    // Without a movie there is no id counter: such a frame's characters would all be id 0.
+    auto frame = std::make_unique<SwfFrame>(mOwningFactory, this,
+                                            mayDefine && mOwningFactory != nullptr);
     SwfFrame* raw = frame.get();
-    mUnflushed.reserve(mUnflushed.size() + 1);
     mFrames.push_back(std::move(frame));
-    mUnflushed.push_back(raw);
+    try {
+      mUnflushed.push_back(raw);
+    } catch (...) {
+      mFrames.pop_back();
+      throw;
+    }
     raw->mFrameNumber = mFrameCounter++;
     return raw;
   });

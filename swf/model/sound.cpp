@@ -43,7 +43,6 @@ void SwfEventSound::SetData(const uint8_t* data, uint32_t size) {
 
 SwfSoundInfo* SwfEventSound::NewSoundInfo() {
   return SwfGuardAlloc(this, [&] {
-    mInfos.reserve(mInfos.size() + 1);
     mInfos.push_back(std::make_unique<SwfSoundInfo>(mCharacterId));
     return mInfos.back().get();
   });

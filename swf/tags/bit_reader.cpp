@@ -2,6 +2,7 @@
 
 uint8_t SwfBitReader::NextByte() {
     if (!stream_->HasByte()) {
+        ranOut_ = true;
         return 0;
     }
     ++byteCount_;

@@ -20,6 +20,8 @@ public:
     int32_t GetSignedBits(uint32_t n);
 
     uint32_t ByteCount() const { return byteCount_; }
+    // True once a read wanted a byte that the stream did not have (it read as 0).
+    bool RanOut() const { return ranOut_; }
     bool HasByte() const { return stream_->HasByte(); }
 
 private:
@@ -29,4 +31,5 @@ private:
     int32_t bitsLeft_ = 0;
     uint32_t current_ = 0;
     uint32_t byteCount_ = 0;
+    bool ranOut_ = false;
 };

@@ -46,6 +46,10 @@ void SwfFileWriter::SetFrameSize(uint32_t width, uint32_t height) {
     auto rect = SwfGuardAlloc(this, [&] {
         return std::make_unique<SwfRect>(bits, 0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height));
     });
+    // A second call replaces the rectangle; the header size must then not count both.
+    if (header_.frameRect) {
+        header_.headerSize -= header_.frameRect->ByteSize();
+    }
     header_.headerSize += rect->ByteSize();
     header_.frameRect = std::move(rect);
 }

@@ -37,6 +37,7 @@ public:
     void SetSkew(double a, double b);
     // Nine floats, translation in twips; replaces the tag's matrix.
     void SetMatrix(const SwfMatrix& matrix);
+    void SetMatrix(const float (&elements)[9]) { SetMatrix(SwfMatrix(elements)); }
 
     void Write(SwfBitWriter& writer) override;
 

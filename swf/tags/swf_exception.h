@@ -24,6 +24,8 @@ inline constexpr int32_t kSwfErrorFieldOverflow = 6;
 inline constexpr int32_t kSwfErrorNoTagClass = 7;
 // A tag wrote a body whose length differs from the one its header announced.
 inline constexpr int32_t kSwfErrorBodyLengthMismatch = 8;
+// The tag reader met input that ends inside a header or a tag, or is not an uncompressed SWF file.
+inline constexpr int32_t kSwfErrorBadInput = 9;
 
 inline constexpr const char* kSwfMessageOutputFailed =
     "Attempt to write a byte to the output stream failed.";

@@ -23,7 +23,7 @@ public:
     // Nine floats, row-major, translation in twips; used instead of the partial matrices.
     void SetMatrix(const float (&elements)[9]);
     void SetMatrix(const SwfMatrix& matrix);
-    // Skew is never written; accepted so callers need not special-case it.
+    // Skew is never written; accepted so that callers need not treat it apart.
     void SetSkew(double, double) {}
 
     // Values that do not fit the record (terms of 16384 or more, translations beyond

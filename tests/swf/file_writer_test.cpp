@@ -124,6 +124,9 @@ TEST(FileWriter, OversizedHeaderFieldsAreRefused) {
     EXPECT_THROW(f.SetFrameRate(256.0f), SwfException);
     EXPECT_THROW(f.SetFrameSize(1u << 30, 10), SwfException);
     EXPECT_NO_THROW(f.SetFrameSize((1u << 30) - 1, 10));
+    EXPECT_EQ(f.Header().headerSize, 12u + 17u);
+    f.SetFrameSize(20, 20);  // replacing the rectangle keeps the header size right
+    EXPECT_EQ(f.Header().headerSize, 12u + 4u);
 }
 
 TEST(Sizing, BodyAndRecordSizesMatchTheRealWrite) {

@@ -124,7 +124,9 @@ TEST(TagMatrix, RotationWritesCosAndSin) {
     EXPECT_NEAR(e[3], -1.0f, 1e-6);
     EXPECT_TRUE(m.HasScale());
     EXPECT_TRUE(m.HasRotate());
-    ExpectCountMatchesWrite(m);
+    // 1, width 2, scale 0 and 0 (cos of a quarter turn), 1, width 18, sin 1.0 and -sin -1.0,
+    // then the zero translation.
+    EXPECT_EQ(ToHex(ExpectCountMatchesWrite(m)), "88 32 40 00 30 00 01 00");
 }
 
 TEST(TagMatrix, FullMatrixFlagsAndCopy) {

@@ -109,6 +109,24 @@ TEST(TagFactory, NamesOfEveryListedCode) {
     }
 }
 
+TEST(TagFactory, EveryTagItMakesCountsWhatItWrites) {
+    int made = 0;
+    for (uint32_t code = 0; code <= 64; ++code) {
+        std::unique_ptr<SwfTag> tag;
+        try {
+            tag = TagFactory(code);
+        } catch (const SwfException& e) {
+            EXPECT_EQ(e.code, kSwfErrorNoTagClass) << code;
+            EXPECT_TRUE(IsListedTagCode(code)) << code;
+            continue;
+        }
+        ++made;
+        swftest::ExpectCountMatchesWrite(*tag);
+        EXPECT_NO_THROW(WriteTagBytes(*tag)) << code;
+    }
+    EXPECT_GE(made, 40);
+}
+
 TEST(TagFactory, CodeBeyondSixteenBitsIsRefused) {
     EXPECT_THROW(TagFactory(0x10000), SwfException);
 }

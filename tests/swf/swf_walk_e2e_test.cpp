@@ -173,6 +173,74 @@ TEST(SwfWalk, RejectsBrokenFiles) {
     }
 }
 
+// A tag whose body is given as bytes, to build sprites and damaged bodies by hand.
+class RawTag : public SwfTag {
+public:
+    RawTag(uint16_t code, std::vector<uint8_t> body) : SwfTag("Raw", code), body_(std::move(body)) {}
+    void Write(SwfBitWriter& w) override { w.PutBytes(body_.data(), static_cast<int64_t>(body_.size())); }
+
+private:
+    std::vector<uint8_t> body_;
+};
+
+// A one-frame movie: the red rectangle, a sprite with the given body (id 2 first), placed.
+std::vector<uint8_t> MovieWithSprite(const std::vector<uint8_t>& spriteBody) {
+    MemoryByteStream stream;
+    SwfBitWriter writer(&stream);
+    SwfFileWriter file(&writer);
+    file.SetTagsSize(0);
+    file.SetFrameSize(2000, 2000);
+    file.SetFrameRate(12.0f);
+    file.SetVersion(3);
+    file.WriteHeader();
+    auto shape = MakeRedRectangleShapeTag(1);
+    WriteSizedTag(file, *shape);
+    RawTag sprite(39, spriteBody);
+    WriteSizedTag(file, sprite);
+    PlaceObjectTag place;
+    place.flags = PlaceObjectTag::kHasCharacter;
+    place.depth = 1;
+    place.characterId = 2;
+    WriteSizedTag(file, place);
+    ShowFrameTag show;
+    WriteSizedTag(file, show);
+    file.WriteEnd();
+    PatchFileHeader(stream, file.Header(), 1);
+    return stream.Bytes();
+}
+
+TEST(SwfWalk, SpritesAreWalkedWithTheirOwnFrames) {
+    // id 2, one frame: PlaceObject2 of character 1 at depth 1, ShowFrame, End.
+    const std::vector<uint8_t> good = swftest::Hex("02 00 01 00  85 06 02 01 00 01 00  40 00  00 00");
+    struct Case { const char* what; std::vector<uint8_t> body; const char* message; };
+    const Case cases[] = {
+        {"good sprite", good, nullptr},
+        {"frame count 2", swftest::Hex("02 00 02 00  85 06 02 01 00 01 00  40 00  00 00"), "sprite frame count 2 but 1"},
+        {"no End", swftest::Hex("02 00 01 00  85 06 02 01 00 01 00  40 00"), "missing End tag in DefineSprite"},
+        {"bytes after End", swftest::Hex("02 00 01 00  40 00  00 00 00"), "after the sprite's End"},
+        {"definition inside", swftest::Hex("02 00 01 00  40 06  40 00  00 00"), "not allowed inside DefineSprite"},
+        {"undefined character", swftest::Hex("02 00 01 00  85 06 02 01 00 07 00  40 00  00 00"),
+         "character 7 used before it is defined"},
+        {"PlaceObject2 body longer than its parts", swftest::Hex("02 00 01 00  86 06 02 01 00 01 00 00  40 00  00 00"),
+         "left over"},
+    };
+    for (const Case& c : cases) {
+        TempFile f("sprite");
+        f.Write(MovieWithSprite(c.body));
+        const ToolResult walk = Walk(f.Path());
+        if (c.message == nullptr) {
+            EXPECT_EQ(walk.exitCode, 0) << c.what << "\n" << walk.output;
+            const ToolResult cross = CrossCheck(f.Path());
+            EXPECT_EQ(cross.exitCode, 0) << cross.output;
+            const ToolResult json = RunTool({PELAGON_PYTHON, kTools + "swf_walk.py", f.Path(), "--json"});
+            EXPECT_NE(json.output.find("\"tags\": [{\"code\": 26"), std::string::npos) << json.output;
+        } else {
+            EXPECT_EQ(walk.exitCode, 1) << c.what << "\n" << walk.output;
+            EXPECT_NE(walk.output.find(c.message), std::string::npos) << c.what << "\n" << walk.output;
+        }
+    }
+}
+
 TEST(SwfWalk, JsonListsEveryTag) {
     TempFile f("json");
     f.Write(SampleBytes());

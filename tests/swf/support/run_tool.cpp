@@ -62,7 +62,7 @@ TempFile::~TempFile() {
     std::filesystem::remove(path_, ec);
 }
 
-void TempFile::Write(const std::vector<unsigned char>& bytes) const {
+void TempFile::Write(const std::vector<uint8_t>& bytes) const {
     std::ofstream out(path_, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!out) {

@@ -1,5 +1,6 @@
 #pragma once
 // Runs an external checker without a shell and captures what it prints.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@ public:
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
     const std::string& Path() const { return path_; }
-    void Write(const std::vector<unsigned char>& bytes) const;
+    void Write(const std::vector<uint8_t>& bytes) const;
 
 private:
     std::string path_;

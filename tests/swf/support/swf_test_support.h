@@ -33,6 +33,18 @@ private:
     int64_t failAfter_ = -1;
 };
 
+// Reads a byte vector back.
+class MemoryInputStream : public ISwfByteStream {
+public:
+    explicit MemoryInputStream(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    uint8_t GetByte() override { return pos_ < bytes_.size() ? bytes_[pos_++] : 0; }
+    bool HasByte() override { return pos_ < bytes_.size(); }
+
+private:
+    std::vector<uint8_t> bytes_;
+    size_t pos_ = 0;
+};
+
 // "43 02 FF" <-> bytes.
 std::vector<uint8_t> Hex(const std::string& text);
 std::string ToHex(const std::vector<uint8_t>& bytes);
