@@ -19,6 +19,8 @@ class SwfMenuButton;
 class SwfMorph;
 class SwfMovieClip;
 class SwfPushButton;
+class SwfFont;
+class SwfText;
 class SwfZLibBitmap;
 
 // The movie being written. It writes the file in three steps so that a long movie is never
@@ -60,6 +62,12 @@ public:
   SwfMorph* NewMorph();
   SwfMenuButton* NewMenuButton();
   SwfPushButton* NewPushButton();
+  // Shape, text and font factories (bodies with the shape and text classes).
+  SwfShape* NewShape() override;
+  SwfClippingShape* NewClippingShape() override;
+  SwfText* NewText();
+  SwfText* NewClippingText();
+  SwfFont* NewFont();
 
   // Hands out the next character id; SwfException when the 16-bit id space is used up.
   uint32_t TakeCharacterId();

@@ -20,6 +20,8 @@ class SwfMorph;
 class SwfMovieClip;
 class SwfObject;
 class SwfPushButton;
+class SwfFont;
+class SwfText;
 class SwfScript;
 class SwfSoundInfo;
 class SwfZLibBitmap;
@@ -46,6 +48,12 @@ public:
   SwfMorph* NewMorph();
   SwfMenuButton* NewMenuButton();
   SwfPushButton* NewPushButton();
+  // Shape, text and font factories (bodies with the shape and text classes).
+  SwfShape* NewShape() override;
+  SwfClippingShape* NewClippingShape() override;
+  SwfText* NewText();
+  SwfText* NewClippingText();
+  SwfFont* NewFont();
 
   // Display-list changes; each queues one tag.
   PlaceObjectTag* PlaceObject(SwfObject* object);
