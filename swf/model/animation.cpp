@@ -9,6 +9,7 @@
 #include "swf/model/frame.h"
 #include "swf/model/model_errors.h"
 #include "swf/model/model_tags.h"
+#include "swf/model/morph.h"
 #include "swf/model/movie_clip.h"
 #include "swf/model/sound.h"
 #include "swf/tags/bit_writer.h"
@@ -88,6 +89,7 @@ SwfZLibBitmap* SwfAnimation::NewRGB15Bitmap() { return NewZLibBitmap(4); }
 SwfZLibBitmap* SwfAnimation::NewRGB24Bitmap() { return NewZLibBitmap(5); }
 SwfEventSound* SwfAnimation::NewEventSound() { return Make<SwfEventSound>(this); }
 SwfMovieClip* SwfAnimation::NewMovieClip() { return Make<SwfMovieClip>(this); }
+SwfMorph* SwfAnimation::NewMorph() { return Make<SwfMorph>(this); }
 SwfMenuButton* SwfAnimation::NewMenuButton() { return Make<SwfMenuButton>(this); }
 SwfPushButton* SwfAnimation::NewPushButton() { return Make<SwfPushButton>(this); }
 

@@ -13,6 +13,9 @@
 #include "support/model_movie_fixture.h"
 #include "swf/model/bitmap.h"
 #include "swf/model/button.h"
+#include "swf/model/fill_style.h"
+#include "swf/model/morph.h"
+#include "swf/model/shape.h"
 #include "swf/model/frame.h"
 #include "swf/model/movie_clip.h"
 #include "swf/model/object.h"
@@ -71,7 +74,62 @@ SwfJPEGBitmap* Bitmap(SwfFrame* frame, bool alpha) {
   return bitmap;
 }
 
-// Bitmaps, labels, GetURL and Stop, stream sound blocks, a clip placed twice, a button.
+void Square(SwfShape* shape, float x, float y, float size) {
+  shape->MoveTo(x, y);
+  shape->LineTo(x + size, y);
+  shape->LineTo(x + size, y + size);
+  shape->LineTo(x, y + size);
+  shape->ClosePath();
+}
+
+// A shape filled with a bitmap made after it, a clip placing a shape made after it, and a
+// morph between two squares, all placed in `frame`.
+void ShapesBitmapAndMorph(SwfFrame* frame) {
+  SwfShape* filled = frame->NewShape();
+  SwfMovieClip* holder = frame->NewMovieClip();
+  SwfShape* square = frame->NewShape();
+  SwfJPEGBitmap* picture = Bitmap(frame, false);
+  filled->Use();
+  filled->SetFillStyle(SwfBitmapFill(*picture, 0));
+  Square(filled, 0, 0, 40);
+  filled->CreateTags();
+  square->Use();
+  square->SetFillStyle(SwfSolidFill(1.0f, 0.0f, 0.0f, 1.0f));
+  square->SetLineStyle(0.0f, 0.0f, 0.0f, 1.0f, 1.0f);
+  Square(square, -5, -5, 10);
+  square->CreateTags();
+  holder->Use();
+  SwfObject* inHolder = square->NewObject();
+  inHolder->SetDepth(1);
+  holder->NewFrame(false)->PlaceObject(inHolder);
+  holder->CreateTags();
+  SwfMorph* morph = frame->NewMorph();
+  morph->Use();
+  SwfShape* start = morph->NewStartShape();
+  start->Use();
+  Square(start, 0, 0, 20);
+  SwfShape* end = morph->NewEndShape();
+  end->Use();
+  Square(end, 30, 10, 10);
+  SwfGradientFill from(0), to(0);
+  from.AddEntry(1.0f, 0.0f, 0.0f, 1.0f, 0);
+  from.AddEntry(1.0f, 1.0f, 0.0f, 1.0f, 255);
+  to.AddEntry(0.0f, 0.0f, 1.0f, 0.5f, 0);
+  morph->SetStartFill(from);
+  morph->SetEndFill(to);
+  morph->CreateTags();
+  uint32_t depth = 10;
+  for (SwfCharacter* c : {static_cast<SwfCharacter*>(filled), static_cast<SwfCharacter*>(holder),
+                          static_cast<SwfCharacter*>(morph)}) {
+    SwfObject* o = c->NewObject();
+    o->SetDepth(depth++);
+    o->mRatio = c == morph ? 16384 : 0;
+    frame->PlaceObject(o);
+  }
+}
+
+// Bitmaps, labels, GetURL and Stop, stream sound blocks, a clip placed twice, a button,
+// shapes and a morph.
 std::vector<uint8_t> SampleMovie() {
   modeltest::MovieFixture f;
   f.movie.SetBackgroundColor(1, 1, 1);
@@ -116,6 +174,7 @@ std::vector<uint8_t> SampleMovie() {
       objects[0]->SetColorMultiply(1, 1, 1, 0.5f);
       frame->MoveObject(objects[0]);
     }
+    if (i == 1) ShapesBitmapAndMorph(frame);
     if (i == 4) frame->RemoveObject(objects[1]);
     frame->AddFrameLabel("frame" + std::to_string(i));
     const uint8_t block[] = {0xFF, 0xFB, 0x10, 0x00};
