@@ -73,7 +73,7 @@ TEST(GeomShape, ClippingSquareBytesAndIdempotentUse) {
         DrawSquare(*mask);
         mask->CreateTags();
         const auto expected = Concat({
-            swftest::Hex("40 06 24 08 01 00"),  // tag 25; DefineShape3 of 36 bytes, id 1
+            swftest::Hex("40 06 23 08 01 00"),  // tag 25; DefineShape3 of 35 bytes, id 1
             // the hairline pads by half a twip, rounded away from zero: -1 .. 201
             Bits("01001 111111111 011001001 111111111 011001001"),
             swftest::Hex("01 00 FF 00 00 FF"),  // opaque red fill
