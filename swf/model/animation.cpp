@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "swf/model/bitmap.h"
+#include "swf/model/color_byte.h"
 #include "swf/model/button.h"
 #include "swf/model/frame.h"
 #include "swf/model/model_errors.h"
@@ -28,11 +29,6 @@ constexpr const char* kMessageFileTooLarge =
 constexpr const char* kMessageNoFile = "The movie has no output file: BeginFile was not called.";
 
 constexpr uint32_t kEndTagSize = 2;
-
-uint8_t ColorByte(float component) {
-  int32_t v = RoundHalfAway(static_cast<double>(component) * 255.0);
-  return static_cast<uint8_t>(std::clamp(v, 0, 255));
-}
 
 }  // namespace
 

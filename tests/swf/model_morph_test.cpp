@@ -89,3 +89,21 @@ TEST(ModelMorph, GradientMorphIsWrittenWithItsFrame) {
   EXPECT_LT(at + offset, body.size());
   EXPECT_EQ(m.tags[1].body[0], 0x12);  // character and ratio
 }
+
+TEST(ModelMorph, SolidMorphWritesASolidMorphFillThatItsEdgesSelect) {
+  modeltest::MovieFixture f;
+  f.Begin();
+  SwfMorph* morph = f.movie.NewFrame(true)->NewMorph();
+  morph->Use();
+  Square(morph->NewShape(), 0.0f, 4.0f);
+  morph->SetStartFill(SwfSolidFill(1.0f, 0.0f, 0.0f, 1.0f));
+  morph->SetEndFill(SwfSolidFill(0.0f, 0.0f, 1.0f, 0.5f));
+  morph->CreateTags();
+  modeltest::ReadMovie m = f.Finish();
+  ASSERT_EQ(Codes(m.tags), "46 1 0");
+  const std::vector<uint8_t>& body = m.tags[0].body;
+  uint32_t at = RectEnd(body, RectEnd(body, 2)) + 4;
+  // One solid morph fill: start red, end half-transparent blue; no line styles.
+  std::vector<uint8_t> styles(body.begin() + at, body.begin() + at + 11);
+  EXPECT_EQ(styles, swftest::Hex("01 00 FF 00 00 FF 00 00 FF 80 00"));
+}
