@@ -208,6 +208,8 @@ TEST(ModelMovieE2E, SampleMoviePassesTheWalkerAndTheReferenceCheck) {
   const fs::path file = WriteFile("model_sample.swf", SampleMovie());
   ExpectToolAccepts("swf_refs.py", file);
   ExpectToolAccepts("swf_walk.py", file);
+  // The walker and Debian's yaswfp read the same header, tags and frame count.
+  ExpectToolAccepts("swf_crosscheck.py", file);
 }
 
 TEST(ModelMovieE2E, CheckersRejectUndefinedAndRedefinedCharacters) {
