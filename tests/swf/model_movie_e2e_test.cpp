@@ -2,13 +2,8 @@
 // by the reference checker (every referenced character defined earlier in the file).
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 #include "support/model_movie_fixture.h"
 #include "swf/model/bitmap.h"
@@ -21,6 +16,7 @@
 #include "swf/model/object.h"
 #include "swf/model/script.h"
 #include "swf/model/sound.h"
+#include "tests/swf/support/run_tool.h"
 
 namespace {
 
@@ -28,37 +24,15 @@ namespace fs = std::filesystem;
 
 const fs::path kTools = fs::path(PELAGON_SOURCE_DIR) / "tests" / "tools";
 
-struct ToolRun {
-  int status;
-  std::string output;
-};
-
-ToolRun RunTool(const fs::path& script, const fs::path& file) {
-  const std::string command = std::string("'") + PELAGON_PYTHON + "' '" + script.string() + "' '" +
-                              file.string() + "' 2>&1";
-  ToolRun run{-1, {}};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  std::array<char, 512> buffer{};
-  while (fgets(buffer.data(), buffer.size(), pipe) != nullptr) run.output += buffer.data();
-  run.status = pclose(pipe);
-  return run;
+swftest::ToolResult RunTool(const fs::path& script, const std::string& file) {
+  return swftest::RunTool({PELAGON_PYTHON, script.string(), file});
 }
 
-fs::path WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-  const fs::path dir = fs::temp_directory_path() / ("pelagon-model-e2e-" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  const fs::path path = dir / name;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return path;
-}
-
-void ExpectToolAccepts(const char* tool, const fs::path& file) {
+void ExpectToolAccepts(const char* tool, const std::string& file) {
   const fs::path script = kTools / tool;
   if (!fs::exists(script)) GTEST_SKIP() << tool << " is not in this tree";
-  ToolRun run = RunTool(script, file);
-  EXPECT_EQ(run.status, 0) << tool << " on " << file << ":\n" << run.output;
+  swftest::ToolResult run = RunTool(script, file);
+  EXPECT_EQ(run.exitCode, 0) << tool << " on " << file << ":\n" << run.output;
 }
 
 SwfJPEGBitmap* Bitmap(SwfFrame* frame, bool alpha) {
@@ -205,11 +179,12 @@ const char* const kShapeFilledWith9 = "0D 08 01 00 10 00 01 41 09 00 04 00 00 10
 }  // namespace
 
 TEST(ModelMovieE2E, SampleMoviePassesTheWalkerAndTheReferenceCheck) {
-  const fs::path file = WriteFile("model_sample.swf", SampleMovie());
-  ExpectToolAccepts("swf_refs.py", file);
-  ExpectToolAccepts("swf_walk.py", file);
+  swftest::TempFile file("model_sample");
+  file.Write(SampleMovie());
+  ExpectToolAccepts("swf_refs.py", file.Path());
+  ExpectToolAccepts("swf_walk.py", file.Path());
   // The walker and Debian's yaswfp read the same header, tags and frame count.
-  ExpectToolAccepts("swf_crosscheck.py", file);
+  ExpectToolAccepts("swf_crosscheck.py", file.Path());
 }
 
 TEST(ModelMovieE2E, CheckersRejectUndefinedAndRedefinedCharacters) {
@@ -231,18 +206,19 @@ TEST(ModelMovieE2E, CheckersRejectUndefinedAndRedefinedCharacters) {
       {"defined twice", s9 + " " + s9, "defines character 9 again", "character 9 defined twice"},
   };
   for (const Case& c : cases) {
-    const fs::path file = WriteFile("broken.swf", HandMadeMovie(c.tags));
-    ToolRun refs = RunTool(kTools / "swf_refs.py", file);
-    EXPECT_NE(refs.status, 0) << c.what;
+    swftest::TempFile file("broken");
+    file.Write(HandMadeMovie(c.tags));
+    swftest::ToolResult refs = RunTool(kTools / "swf_refs.py", file.Path());
+    EXPECT_NE(refs.exitCode, 0) << c.what;
     EXPECT_NE(refs.output.find(c.refsMessage), std::string::npos) << c.what << ":\n" << refs.output;
     if (!fs::exists(kTools / "swf_walk.py")) continue;
-    ToolRun walk = RunTool(kTools / "swf_walk.py", file);
-    EXPECT_NE(walk.status, 0) << c.what;
+    swftest::ToolResult walk = RunTool(kTools / "swf_walk.py", file.Path());
+    EXPECT_NE(walk.exitCode, 0) << c.what;
     EXPECT_NE(walk.output.find(c.walkMessage), std::string::npos) << c.what << ":\n" << walk.output;
   }
   // The same tags in the right order pass both.
-  const fs::path good = WriteFile("good.swf", HandMadeMovie(s9 + " " + kShapeFilledWith9 + " " +
-                                                            kButtonShowing9));
-  ExpectToolAccepts("swf_refs.py", good);
-  ExpectToolAccepts("swf_walk.py", good);
+  swftest::TempFile good("good");
+  good.Write(HandMadeMovie(s9 + " " + kShapeFilledWith9 + " " + kButtonShowing9));
+  ExpectToolAccepts("swf_refs.py", good.Path());
+  ExpectToolAccepts("swf_walk.py", good.Path());
 }
