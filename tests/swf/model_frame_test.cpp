@@ -235,3 +235,15 @@ TEST(ModelFrame, ValuesBeyondTheir16BitFieldsAreRefused) {
   EXPECT_THROW(frame->AddSoundStreamBlock(1, 40000, data, 1), SwfException);
   EXPECT_EQ(frame->ControlTagCount(), 0u);
 }
+
+TEST(ModelFrame, AFrameKeepsEveryControlTagItIsGiven) {
+  MovieFixture f;
+  f.Begin();
+  SwfFrame* frame = f.movie.NewFrame(true);
+  for (int i = 0; i < 1000; ++i) frame->AddFrameLabel("l" + std::to_string(i));
+  EXPECT_EQ(frame->TagCount(), 1001u);
+  modeltest::ReadMovie m = f.Finish();
+  ASSERT_EQ(m.tags.size(), 1002u);
+  EXPECT_EQ(m.tags[999].body, Hex("6C 39 39 39 00"));
+  EXPECT_EQ(m.tags[1000].code, 1);
+}
