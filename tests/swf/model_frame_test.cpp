@@ -11,6 +11,7 @@
 #include "swf/model/object.h"
 #include "swf/model/script.h"
 #include "swf/model/sound.h"
+#include "swf/tags/swf_exception.h"
 
 using modeltest::Codes;
 using modeltest::MovieFixture;
@@ -220,4 +221,17 @@ TEST(ModelFrame, RotatingAboutAPointKeepsThatPoint) {
   EXPECT_NEAR(object->EffectiveX(), 0.0, 1e-6);
   EXPECT_NEAR(object->EffectiveY(), 10.0, 1e-6);
   EXPECT_NEAR(object->mRotation, std::numbers::pi / 2, 1e-6);
+}
+
+TEST(ModelFrame, ValuesBeyondTheir16BitFieldsAreRefused) {
+  SwfAnimation movie;
+  SwfFrame* frame = movie.NewFrame(true);
+  SwfObject* object = movie.NewMovieClip()->NewObject();
+  object->SetDepth(70000);
+  EXPECT_THROW(frame->PlaceObject(object), SwfException);
+  EXPECT_THROW(frame->RemoveObject(object), SwfException);
+  const uint8_t data[] = {0};
+  EXPECT_THROW(frame->AddSoundStreamBlock(65536, 0, data, 1), SwfException);
+  EXPECT_THROW(frame->AddSoundStreamBlock(1, 40000, data, 1), SwfException);
+  EXPECT_EQ(frame->ControlTagCount(), 0u);
 }

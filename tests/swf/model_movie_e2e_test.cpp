@@ -13,6 +13,9 @@
 #include "support/model_movie_fixture.h"
 #include "swf/model/bitmap.h"
 #include "swf/model/button.h"
+#include "swf/model/fill_style.h"
+#include "swf/model/morph.h"
+#include "swf/model/shape.h"
 #include "swf/model/frame.h"
 #include "swf/model/movie_clip.h"
 #include "swf/model/object.h"
@@ -71,7 +74,62 @@ SwfJPEGBitmap* Bitmap(SwfFrame* frame, bool alpha) {
   return bitmap;
 }
 
-// Bitmaps, labels, GetURL and Stop, stream sound blocks, a clip placed twice, a button.
+void Square(SwfShape* shape, float x, float y, float size) {
+  shape->MoveTo(x, y);
+  shape->LineTo(x + size, y);
+  shape->LineTo(x + size, y + size);
+  shape->LineTo(x, y + size);
+  shape->ClosePath();
+}
+
+// A shape filled with a bitmap made after it, a clip placing a shape made after it, and a
+// morph between two squares, all placed in `frame`.
+void ShapesBitmapAndMorph(SwfFrame* frame) {
+  SwfShape* filled = frame->NewShape();
+  SwfMovieClip* holder = frame->NewMovieClip();
+  SwfShape* square = frame->NewShape();
+  SwfJPEGBitmap* picture = Bitmap(frame, false);
+  filled->Use();
+  filled->SetFillStyle(SwfBitmapFill(*picture, 0));
+  Square(filled, 0, 0, 40);
+  filled->CreateTags();
+  square->Use();
+  square->SetFillStyle(SwfSolidFill(1.0f, 0.0f, 0.0f, 1.0f));
+  square->SetLineStyle(0.0f, 0.0f, 0.0f, 1.0f, 1.0f);
+  Square(square, -5, -5, 10);
+  square->CreateTags();
+  holder->Use();
+  SwfObject* inHolder = square->NewObject();
+  inHolder->SetDepth(1);
+  holder->NewFrame(false)->PlaceObject(inHolder);
+  holder->CreateTags();
+  SwfMorph* morph = frame->NewMorph();
+  morph->Use();
+  SwfShape* start = morph->NewStartShape();
+  start->Use();
+  Square(start, 0, 0, 20);
+  SwfShape* end = morph->NewEndShape();
+  end->Use();
+  Square(end, 30, 10, 10);
+  SwfGradientFill from(0), to(0);
+  from.AddEntry(1.0f, 0.0f, 0.0f, 1.0f, 0);
+  from.AddEntry(1.0f, 1.0f, 0.0f, 1.0f, 255);
+  to.AddEntry(0.0f, 0.0f, 1.0f, 0.5f, 0);
+  morph->SetStartFill(from);
+  morph->SetEndFill(to);
+  morph->CreateTags();
+  uint32_t depth = 10;
+  for (SwfCharacter* c : {static_cast<SwfCharacter*>(filled), static_cast<SwfCharacter*>(holder),
+                          static_cast<SwfCharacter*>(morph)}) {
+    SwfObject* o = c->NewObject();
+    o->SetDepth(depth++);
+    o->mRatio = c == morph ? 16384 : 0;
+    frame->PlaceObject(o);
+  }
+}
+
+// Bitmaps, labels, GetURL and Stop, stream sound blocks, a clip placed twice, a button,
+// shapes and a morph.
 std::vector<uint8_t> SampleMovie() {
   modeltest::MovieFixture f;
   f.movie.SetBackgroundColor(1, 1, 1);
@@ -116,6 +174,7 @@ std::vector<uint8_t> SampleMovie() {
       objects[0]->SetColorMultiply(1, 1, 1, 0.5f);
       frame->MoveObject(objects[0]);
     }
+    if (i == 1) ShapesBitmapAndMorph(frame);
     if (i == 4) frame->RemoveObject(objects[1]);
     frame->AddFrameLabel("frame" + std::to_string(i));
     const uint8_t block[] = {0xFF, 0xFB, 0x10, 0x00};
@@ -129,18 +188,19 @@ std::vector<uint8_t> SampleMovie() {
   return f.stream.Bytes();
 }
 
-// Header, a PlaceObject2 of character 9, ShowFrame, End; or with character 9 defined twice.
-std::vector<uint8_t> HandMadeMovie(bool defineTwice) {
-  std::vector<uint8_t> b = swftest::Hex("46 57 53 03 00 00 00 00 10 00 0C 00 01 00");
-  const std::vector<uint8_t> sprite = swftest::Hex("C6 09 09 00 00 00 00 00");  // id 9, no frames, End
-  if (defineTwice) {
-    b.insert(b.end(), sprite.begin(), sprite.end());
-    b.insert(b.end(), sprite.begin(), sprite.end());
-  }
-  for (uint8_t x : swftest::Hex("85 06 02 01 00 09 00 40 00 00 00")) b.push_back(x);
+// Header (100 x 80 pixels, 12 fps, one frame), the given tags, ShowFrame, End.
+std::vector<uint8_t> HandMadeMovie(const std::string& tags) {
+  std::vector<uint8_t> b = swftest::Hex("46 57 53 03 00 00 00 00 60 00 3E 80 00 32 00 00 0C 01 00");
+  for (uint8_t x : swftest::Hex(tags + " 40 00 00 00")) b.push_back(x);
   b[4] = static_cast<uint8_t>(b.size());
   return b;
 }
+
+// A sprite of id 9 with no frames, and references to character 9 from several places.
+const char* const kSprite9 = "C6 09 09 00 00 00 00 00";
+const char* const kPlace9 = "85 06 02 01 00 09 00";
+const char* const kButtonShowing9 = "8E 08 02 00 00 00 00 0F 09 00 01 00 04 00 28 00";
+const char* const kShapeFilledWith9 = "0D 08 01 00 10 00 01 41 09 00 04 00 00 10 00";
 
 }  // namespace
 
@@ -150,12 +210,37 @@ TEST(ModelMovieE2E, SampleMoviePassesTheWalkerAndTheReferenceCheck) {
   ExpectToolAccepts("swf_walk.py", file);
 }
 
-TEST(ModelMovieE2E, ReferenceCheckRejectsUndefinedAndRedefinedCharacters) {
-  const fs::path script = kTools / "swf_refs.py";
-  ToolRun undefined = RunTool(script, WriteFile("undefined_ref.swf", HandMadeMovie(false)));
-  EXPECT_NE(undefined.status, 0);
-  EXPECT_NE(undefined.output.find("refers to character 9"), std::string::npos) << undefined.output;
-  ToolRun twice = RunTool(script, WriteFile("defined_twice.swf", HandMadeMovie(true)));
-  EXPECT_NE(twice.status, 0);
-  EXPECT_NE(twice.output.find("defines character 9 again"), std::string::npos) << twice.output;
+TEST(ModelMovieE2E, CheckersRejectUndefinedAndRedefinedCharacters) {
+  struct Case {
+    const char* what;
+    std::string tags;
+    const char* refsMessage;
+    const char* walkMessage;
+  };
+  const std::string s9 = kSprite9;
+  const Case cases[] = {
+      {"placed, never defined", kPlace9, "refers to character 9", "character 9 used before"},
+      {"button state never defined", kButtonShowing9, "refers to character 9",
+       "character 9 used before"},
+      {"bitmap fill never defined", kShapeFilledWith9, "refers to character 9",
+       "character 9 used before"},
+      {"defined after the fill", std::string(kShapeFilledWith9) + " " + s9, "refers to character 9",
+       "character 9 used before"},
+      {"defined twice", s9 + " " + s9, "defines character 9 again", "character 9 defined twice"},
+  };
+  for (const Case& c : cases) {
+    const fs::path file = WriteFile("broken.swf", HandMadeMovie(c.tags));
+    ToolRun refs = RunTool(kTools / "swf_refs.py", file);
+    EXPECT_NE(refs.status, 0) << c.what;
+    EXPECT_NE(refs.output.find(c.refsMessage), std::string::npos) << c.what << ":\n" << refs.output;
+    if (!fs::exists(kTools / "swf_walk.py")) continue;
+    ToolRun walk = RunTool(kTools / "swf_walk.py", file);
+    EXPECT_NE(walk.status, 0) << c.what;
+    EXPECT_NE(walk.output.find(c.walkMessage), std::string::npos) << c.what << ":\n" << walk.output;
+  }
+  // The same tags in the right order pass both.
+  const fs::path good = WriteFile("good.swf", HandMadeMovie(s9 + " " + kShapeFilledWith9 + " " +
+                                                            kButtonShowing9));
+  ExpectToolAccepts("swf_refs.py", good);
+  ExpectToolAccepts("swf_walk.py", good);
 }

@@ -3,7 +3,8 @@
 file, and that no id is defined twice.
 
 Usage: swf_refs.py FILE        exits 0 when the file passes, else prints one line per problem.
-As a module: problems(data) -> list of problem strings (used by swf_walk.py).
+As a module: problems(data) -> list of problem strings; record_references(code, body) -> the
+ids a tag refers to from inside its records (used by swf_walk.py, which follows the others).
 
 References followed: PlaceObject/PlaceObject2 characters, RemoveObject, StartSound,
 DefineFontInfo's font, bitmap fills of DefineShape/2/3 and DefineMorphShape, fonts of
@@ -146,11 +147,8 @@ def button2_refs(d):
     return refs
 
 
-def references(code, body):
-    if code == 4 or code == 5 or code == 15 or code == 13:
-        return [struct.unpack_from("<H", body, 0)[0]]
-    if code == 26:
-        return [struct.unpack_from("<H", body, 3)[0]] if body[0] & 0x02 else []
+def record_references(code, body):
+    """Ids referred to from inside records: bitmap fills, text fonts, button characters."""
     if code in (2, 22, 32):
         return [r for r in shape_fill_refs(body, skip_rect(body, 2), 4 if code == 32 else 3)
                 if r != NO_BITMAP]
@@ -162,6 +160,14 @@ def references(code, body):
     if code == 34:
         return button2_refs(body)
     return []
+
+
+def references(code, body):
+    if code == 4 or code == 5 or code == 15 or code == 13:
+        return [struct.unpack_from("<H", body, 0)[0]]
+    if code == 26:
+        return [struct.unpack_from("<H", body, 3)[0]] if body[0] & 0x02 else []
+    return record_references(code, body)
 
 
 def tags(data, pos, end):
