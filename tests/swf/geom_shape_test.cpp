@@ -4,6 +4,8 @@
 
 #include "swf/model/animation.h"
 #include "swf/model/clipping_shape.h"
+#include "swf/model/frame.h"
+#include "swf/model/text.h"
 #include "swf/model/object.h"
 #include "swf/model/shape.h"
 #include "swf/tags/define_shape_tag.h"
@@ -215,6 +217,31 @@ TEST(GeomShape, BitmapFillNamesItsBitmapAsAReference) {
     std::vector<uint32_t> ids;
     shape->AddReferencedIds(ids);
     EXPECT_EQ(ids, std::vector<uint32_t>{bitmapStandIn->CharacterId()});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GeomShape, FrameFactoriesOwnTheirShapesAndRefuseWithoutDefining) {
+    SwfAnimation movie;
+    SwfFrame* clipFrame = movie.NewFrame(false);
+    EXPECT_EQ(clipFrame->NewShape(), nullptr);
+    EXPECT_EQ(clipFrame->NewClippingShape(), nullptr);
+    EXPECT_EQ(clipFrame->NewText(), nullptr);
+    EXPECT_EQ(clipFrame->NewFont(), nullptr);
+    SwfFrame* frame = movie.NewFrame(true);
+    SwfShape* shape = frame->NewShape();
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->Factory(), frame);
+    ASSERT_EQ(frame->Definitions().size(), 1u);
+    EXPECT_EQ(frame->Definitions()[0].get(), shape);
+    SwfText* mask = frame->NewClippingText();
+    mask->Use();
+    mask->Use();
+    EXPECT_EQ(mask->NewObject(), nullptr);
+    ASSERT_NE(mask->Shape(), nullptr);
+    EXPECT_EQ(frame->Definitions().size(), 3u);  // shape, clipping text and its mask shape
 }
 
 }  // namespace
