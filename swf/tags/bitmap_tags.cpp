@@ -22,7 +22,7 @@ void DefineBitsJPEGTag::SetAlphaData(const uint8_t* bytes, uint32_t size) {
 void DefineBitsJPEGTag::Write(SwfBitWriter& writer) {
   writer.PutU16(CharacterId());
   if (Code() == kDefineBitsJPEG3) {
-    const uint64_t alpha_offset = uint64_t{tables_.size()} + image_.size();
+    const uint64_t alpha_offset = uint64_t{tables_.Size()} + image_.Size();
     RequireFits(alpha_offset <= 0xFFFFFFFFu, this, "JPEG data too large for the 32-bit alpha offset.");
     writer.PutU32(static_cast<uint32_t>(alpha_offset));
   }
@@ -45,7 +45,7 @@ void DefineBitsLosslessTag::Write(SwfBitWriter& writer) {
 
 void JPEGTablesTag::SetTables(const uint8_t* bytes, uint32_t size) {
   tables_.Assign(bytes, size, this);
-  SetBodyLength(tables_.size());
+  SetBodyLength(tables_.Size());
 }
 
 // The block is written whole: its size is the body length that SetTables recorded, and a body

@@ -20,9 +20,9 @@ class DefineBitsJPEGTag : public SwfDefinitionTag {
 
   void Write(SwfBitWriter& writer) override;
 
-  uint32_t image_size() const { return image_.size(); }
-  uint32_t tables_size() const { return tables_.size(); }
-  uint32_t alpha_size() const { return alpha_.size(); }
+  uint32_t ImageSize() const { return image_.Size(); }
+  uint32_t TablesSize() const { return tables_.Size(); }
+  uint32_t AlphaSize() const { return alpha_.Size(); }
 
  private:
   ByteBlock image_;
@@ -43,7 +43,7 @@ class DefineBitsLosslessTag : public SwfDefinitionTag {
   uint16_t width = 0;
   uint16_t height = 0;
 
-  uint32_t data_size() const { return data_.size(); }
+  uint32_t DataSize() const { return data_.Size(); }
 
  private:
   ByteBlock data_;

@@ -6,11 +6,11 @@
 #include "swf/tags/file_writer.h"
 
 void TagButtonRecord::Write(SwfBitWriter& writer) {
-  writer.PutU8(state_flags);
-  writer.PutU16(character_id);
+  writer.PutU8(stateFlags);
+  writer.PutU16(characterId);
   writer.PutU16(depth);
   matrix.Write(writer);
-  color_transform.Write(writer);
+  colorTransform.Write(writer);
 }
 
 TagButtonRecord* TagButtonCharacterList::Add(std::unique_ptr<TagButtonRecord> record) {

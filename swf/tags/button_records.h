@@ -6,9 +6,7 @@
 #include <vector>
 
 #include "swf/tags/action_list.h"
-#include "swf/tags/color.h"
 #include "swf/tags/cxform.h"
-#include "swf/tags/rect.h"
 #include "swf/tags/tag_matrix.h"
 #include "swf/tags/serializeable.h"
 
@@ -18,15 +16,15 @@ class TagButtonRecord : public SwfSerializeable {
  public:
   enum State : uint8_t { kUp = 1, kOver = 2, kDown = 4, kHitTest = 8 };
 
-  TagButtonRecord(uint16_t character_id, uint8_t state_flags, uint16_t depth)
-      : state_flags(state_flags), character_id(character_id), depth(depth) {}
+  TagButtonRecord(uint16_t characterId, uint8_t stateFlags, uint16_t depth)
+      : stateFlags(stateFlags), characterId(characterId), depth(depth) {}
   void Write(SwfBitWriter& writer) override;
 
-  uint8_t state_flags;
-  uint16_t character_id;
+  uint8_t stateFlags;
+  uint16_t characterId;
   uint16_t depth;
   TagMatrix matrix;
-  SwfCXForm color_transform;
+  SwfCXForm colorTransform;
 };
 
 // The state characters followed by the end-of-characters byte.
@@ -34,7 +32,7 @@ class TagButtonCharacterList : public SwfSerializeable {
  public:
   TagButtonRecord* Add(std::unique_ptr<TagButtonRecord> record);
   void Write(SwfBitWriter& writer) override;
-  size_t size() const { return records_.size(); }
+  size_t Size() const { return records_.size(); }
 
  private:
   std::vector<std::unique_ptr<TagButtonRecord>> records_;
@@ -55,7 +53,7 @@ class TagButtonActionList : public SwfSerializeable {
  public:
   TagButtonAction* Add(std::unique_ptr<TagButtonAction> action);
   void Write(SwfBitWriter& writer) override;
-  size_t size() const { return actions_.size(); }
+  size_t Size() const { return actions_.size(); }
 
  private:
   std::vector<std::unique_ptr<TagButtonAction>> actions_;

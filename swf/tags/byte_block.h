@@ -11,9 +11,9 @@ class ByteBlock {
   // code 1 carrying `owner`.
   void Assign(const uint8_t* bytes, uint32_t size, const void* owner);
   void Write(SwfBitWriter& writer) const;
-  uint32_t size() const { return static_cast<uint32_t>(bytes_.size()); }
-  bool empty() const { return bytes_.empty(); }
-  const uint8_t* data() const { return bytes_.data(); }
+  uint32_t Size() const { return static_cast<uint32_t>(bytes_.size()); }
+  bool Empty() const { return bytes_.empty(); }
+  const uint8_t* Data() const { return bytes_.data(); }
 
  private:
   std::vector<uint8_t> bytes_;

@@ -5,8 +5,8 @@
 #include "swf/tags/bit_writer.h"
 #include "swf/tags/file_writer.h"
 
-TagButtonRecord* DefineButtonTag::AddRecord(uint16_t character_id, uint8_t state_flags, uint16_t depth) {
-  auto record = SwfGuardAlloc(this, [&] { return std::make_unique<TagButtonRecord>(character_id, state_flags, depth); });
+TagButtonRecord* DefineButtonTag::AddRecord(uint16_t characterId, uint8_t stateFlags, uint16_t depth) {
+  auto record = SwfGuardAlloc(this, [&] { return std::make_unique<TagButtonRecord>(characterId, stateFlags, depth); });
   return characters_.Add(std::move(record));
 }
 
@@ -19,7 +19,7 @@ void DefineButtonTag::Write(SwfBitWriter& writer) {
   writer.PutU16(CharacterId());
   writer.PutU8(flags);
   uint64_t action_offset = 0;
-  if (button_actions_.size() != 0) {
+  if (button_actions_.Size() != 0) {
     action_offset = uint64_t{RecordSize(characters_)} + 2;
     RequireFits(action_offset <= 0xFFFF, this, "Button characters too large for the 16-bit action offset.");
   }

@@ -16,15 +16,15 @@ class DefineButtonTag : public SwfDefinitionTag {
   DefineButtonTag(const char* name, uint16_t code) : SwfDefinitionTag(name, code) {}
 
   // A state character with an identity matrix and colour transform.
-  TagButtonRecord* AddRecord(uint16_t character_id, uint8_t state_flags, uint16_t depth);
+  TagButtonRecord* AddRecord(uint16_t characterId, uint8_t stateFlags, uint16_t depth);
   // An empty conditional action; the caller sets its condition and adds its actions.
   TagButtonAction* NewAction();
 
   void Write(SwfBitWriter& writer) override;
 
   uint8_t flags = 0;
-  TagButtonCharacterList& characters() { return characters_; }
-  TagButtonActionList& button_actions() { return button_actions_; }
+  TagButtonCharacterList& Characters() { return characters_; }
+  TagButtonActionList& ButtonActions() { return button_actions_; }
 
  private:
   TagButtonCharacterList characters_;

@@ -16,7 +16,7 @@ TagMorphShape::~TagMorphShape() = default;
 TagChangeRecord* TagMorphShape::NewChangeRecord() {
   return SwfGuardAlloc(this, [&] {
     auto record = std::make_unique<TagChangeRecord>();
-    record->SetFillStyleCount(fills_ ? fills_->size() : 0);
+    record->SetFillStyleCount(fills_ ? fills_->Size() : 0);
     record->SetLineStyleCount(0);
     TagChangeRecord* raw = record.get();
     records_.push_back(std::move(record));
@@ -30,8 +30,6 @@ void TagMorphShape::Add(std::unique_ptr<TagShapeRecord> record) {
 }
 
 void TagMorphShape::SetStyleCounts(uint32_t fill_count, uint32_t line_count) {
-  fill_count_ = fill_count;
-  line_count_ = line_count;
   fill_bits_ = FillBitsFor(fill_count);
   line_bits_ = LineBitsFor(line_count);
 }
@@ -49,8 +47,7 @@ void TagMorphShape::Write(SwfBitWriter& writer) {
   for (auto& record : records_) {
     // The indices must be written in the widths this list announces, whatever the source shape
     // of a copied record had.
-    record->SetFillStyleCount(fill_count_);
-    record->SetLineStyleCount(line_count_);
+    record->SetStyleBits(fill_bits_, line_bits_);
     record->Write(writer);
   }
   writer.FlushBits();
@@ -77,12 +74,12 @@ void DefineMorphShapeTag::SetEndBounds(int32_t x_min, int32_t y_min, int32_t x_m
 
 void DefineMorphShapeTag::CopyEdges(const TagShape& shape, bool keep_fill, bool keep_line, TagMorphShape& into) {
   into.Clear();
-  for (const auto& record : shape.records()) {
+  for (const auto& record : shape.Records()) {
     std::unique_ptr<TagShapeRecord> copy;
     SwfGuardAlloc(this, [&] {
       if (auto* change = dynamic_cast<const TagChangeRecord*>(record.get())) {
-        const bool selects_fill = (change->flags() & TagChangeRecord::kFillStyle1) != 0;
-        const bool selects_line = (change->flags() & TagChangeRecord::kLineStyle) != 0;
+        const bool selects_fill = (change->Flags() & TagChangeRecord::kFillStyle1) != 0;
+        const bool selects_line = (change->Flags() & TagChangeRecord::kLineStyle) != 0;
         if ((keep_fill && selects_fill) || (keep_line && selects_line)) {
           copy = std::make_unique<TagChangeRecord>(*change);
         } else {
@@ -108,7 +105,7 @@ uint32_t DefineMorphShapeTag::ComputeEndEdgesOffset() {
 
 void DefineMorphShapeTag::SetStartEdges(const TagShape& shape, bool keep_fill, bool keep_line) {
   CopyEdges(shape, keep_fill, keep_line, start_edges_);
-  start_edges_.SetStyleCounts(std::max<uint32_t>(fill_styles_.size(), 1), line_styles_.size());
+  start_edges_.SetStyleCounts(std::max<uint32_t>(fill_styles_.Size(), 1), line_styles_.Size());
   end_edges_offset_ = ComputeEndEdgesOffset();
 }
 

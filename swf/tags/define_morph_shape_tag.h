@@ -5,10 +5,7 @@
 #include <vector>
 
 #include "swf/tags/morph_styles.h"
-#include "swf/tags/color.h"
-#include "swf/tags/cxform.h"
 #include "swf/tags/rect.h"
-#include "swf/tags/tag_matrix.h"
 #include "swf/tags/shape_records.h"
 #include "swf/tags/serializeable.h"
 #include "swf/tags/swf_tag.h"
@@ -28,22 +25,21 @@ class TagMorphShape : public SwfSerializeable {
   void Add(std::unique_ptr<TagShapeRecord> record);
   void Clear() { records_.clear(); }
 
-  // Style counts in effect for this list's records; the bits written follow from them.
+  // The widths announced in front of the records and used for their style indices: from the
+  // morph's style counts, or given directly.
   void SetStyleCounts(uint32_t fill_count, uint32_t line_count);
   void SetBits(uint32_t fill_bits, uint32_t line_bits);
 
   void Write(SwfBitWriter& writer) override;
 
-  uint32_t fill_bits() const { return fill_bits_; }
-  uint32_t line_bits() const { return line_bits_; }
-  const std::vector<std::unique_ptr<TagShapeRecord>>& records() const { return records_; }
+  uint32_t FillBits() const { return fill_bits_; }
+  uint32_t LineBits() const { return line_bits_; }
+  const std::vector<std::unique_ptr<TagShapeRecord>>& Records() const { return records_; }
 
  private:
   const TagMorphFillStyleArray* fills_;
   uint32_t fill_bits_ = 0;
   uint32_t line_bits_ = 0;
-  uint32_t fill_count_ = 0;
-  uint32_t line_count_ = 0;
   std::vector<std::unique_ptr<TagShapeRecord>> records_;
 };
 
@@ -64,11 +60,11 @@ class DefineMorphShapeTag : public SwfDefinitionTag {
   void Write(SwfBitWriter& writer) override;
 
   // Distance from the byte after the offset field to the end edges.
-  uint32_t end_edges_offset() const { return end_edges_offset_; }
-  TagMorphFillStyleArray& fill_styles() { return fill_styles_; }
-  TagMorphLineStyleArray& line_styles() { return line_styles_; }
-  TagMorphShape& start_edges() { return start_edges_; }
-  TagMorphShape& end_edges() { return end_edges_; }
+  uint32_t EndEdgesOffset() const { return end_edges_offset_; }
+  TagMorphFillStyleArray& FillStyles() { return fill_styles_; }
+  TagMorphLineStyleArray& LineStyles() { return line_styles_; }
+  TagMorphShape& StartEdges() { return start_edges_; }
+  TagMorphShape& EndEdges() { return end_edges_; }
 
  private:
   void CopyEdges(const TagShape& shape, bool keep_fill, bool keep_line, TagMorphShape& into);

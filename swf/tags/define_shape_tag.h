@@ -3,10 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "swf/tags/color.h"
-#include "swf/tags/cxform.h"
 #include "swf/tags/rect.h"
-#include "swf/tags/tag_matrix.h"
 #include "swf/tags/swf_tag.h"
 #include "swf/tags/tag_shape.h"
 
@@ -25,10 +22,10 @@ class DefineShapeTag : public SwfDefinitionTag {
 
   void Write(SwfBitWriter& writer) override;
 
-  TagShape& shape() { return *shape_; }
-  const SwfRect& bounds() const { return bounds_; }
+  TagShape& Shape() { return *shape_; }
+  const SwfRect& Bounds() const { return bounds_; }
   // 1 for DefineShape, 2 for DefineShape2, 3 for DefineShape3 (the only one with RGBA colours).
-  uint32_t shape_version() const { return shape_version_; }
+  uint32_t ShapeVersion() const { return shape_version_; }
 
  private:
   SwfRect bounds_;

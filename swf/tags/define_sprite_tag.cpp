@@ -18,7 +18,7 @@ void DefineSpriteTag::AddTag(SwfTag* tag) {
 
 void DefineSpriteTag::Write(SwfBitWriter& writer) {
   writer.PutU16(CharacterId());
-  writer.PutU16(frame_count);
+  writer.PutU16(frameCount);
   SwfFileWriter nested(&writer);
   for (auto& tag : tags_) {
     tag->SetBodyLength(TagBodySize(*tag));

@@ -20,8 +20,8 @@ class DefineSpriteTag : public SwfDefinitionTag {
   // Each nested tag is sized right before it is written, so its header always matches its body.
   void Write(SwfBitWriter& writer) override;
 
-  uint16_t frame_count = 0;
-  size_t tag_count() const { return tags_.size(); }
+  uint16_t frameCount = 0;
+  size_t TagCount() const { return tags_.size(); }
 
  private:
   std::vector<std::unique_ptr<SwfTag>> tags_;

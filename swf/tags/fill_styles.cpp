@@ -40,7 +40,7 @@ void TagSolidFill::SetColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t al
   color_.green = green;
   color_.blue = blue;
   color_.alpha = alpha;
-  color_.hasAlpha = has_alpha();
+  color_.hasAlpha = HasAlpha();
 }
 
 void TagSolidFill::SetColor(uint8_t red, uint8_t green, uint8_t blue) {
@@ -71,8 +71,8 @@ void TagGradientFill::AddGradient(uint8_t red, uint8_t green, uint8_t blue, uint
     color.red = red;
     color.green = green;
     color.blue = blue;
-    color.alpha = has_alpha() ? alpha : 0;
-    color.hasAlpha = has_alpha();
+    color.alpha = HasAlpha() ? alpha : 0;
+    color.hasAlpha = HasAlpha();
     gradients_.push_back(std::make_unique<TagGradient>(ratio, color));
   });
 }
@@ -86,7 +86,7 @@ void TagGradientFill::WriteBody(SwfBitWriter& writer) {
 // ---- bitmap ----
 
 void TagBitmapFill::WriteBody(SwfBitWriter& writer) {
-  writer.PutU16(bitmap_id);
+  writer.PutU16(bitmapId);
   matrix_.Write(writer);
 }
 

@@ -6,8 +6,6 @@
 #include <vector>
 
 #include "swf/tags/color.h"
-#include "swf/tags/cxform.h"
-#include "swf/tags/rect.h"
 #include "swf/tags/tag_matrix.h"
 #include "swf/tags/serializeable.h"
 
@@ -15,7 +13,7 @@ class SwfBitWriter;
 
 class TagFillStyle : public SwfSerializeable {
  public:
-  enum Type : uint8_t {
+  enum FillType : uint8_t {
     kSolid = 0,
     kLinearGradient = 16,
     kRadialGradient = 18,
@@ -28,8 +26,8 @@ class TagFillStyle : public SwfSerializeable {
 
   void Write(SwfBitWriter& writer) override;
 
-  uint8_t type() const { return type_; }
-  bool has_alpha() const { return has_alpha_; }
+  uint8_t Type() const { return type_; }
+  bool HasAlpha() const { return has_alpha_; }
 
  protected:
   // What follows the type byte.
@@ -50,7 +48,7 @@ class TagSolidFill : public TagFillStyle {
   void SetColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha);
   // Plain RGB: the colour is written without alpha.
   void SetColor(uint8_t red, uint8_t green, uint8_t blue);
-  const SwfColor& color() const { return color_; }
+  const SwfColor& Color() const { return color_; }
 
  protected:
   void WriteBody(SwfBitWriter& writer) override;
@@ -63,8 +61,8 @@ class TagGradient : public SwfSerializeable {
  public:
   TagGradient(uint8_t ratio, const SwfColor& color) : ratio_(ratio), color_(color) {}
   void Write(SwfBitWriter& writer) override;
-  uint8_t ratio() const { return ratio_; }
-  const SwfColor& color() const { return color_; }
+  uint8_t Ratio() const { return ratio_; }
+  const SwfColor& Color() const { return color_; }
 
  private:
   uint8_t ratio_;
@@ -79,8 +77,8 @@ class TagGradientFill : public TagFillStyle {
   // Appends a gradient stop; the alpha value is dropped unless the fill has alpha. A ninth stop
   // does not fit the format's gradient count and raises SwfException.
   void AddGradient(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha, uint8_t ratio);
-  TagMatrix& matrix() { return matrix_; }
-  uint8_t gradient_count() const { return static_cast<uint8_t>(gradients_.size()); }
+  TagMatrix& Matrix() { return matrix_; }
+  uint8_t GradientCount() const { return static_cast<uint8_t>(gradients_.size()); }
 
  protected:
   void WriteBody(SwfBitWriter& writer) override;
@@ -93,8 +91,8 @@ class TagGradientFill : public TagFillStyle {
 // Tiled (type 64) and clipped (type 65) bitmap fills share one layout.
 class TagBitmapFill : public TagFillStyle {
  public:
-  TagMatrix& matrix() { return matrix_; }
-  uint16_t bitmap_id = 0;
+  TagMatrix& Matrix() { return matrix_; }
+  uint16_t bitmapId = 0;
 
  protected:
   TagBitmapFill(uint8_t type, bool has_alpha) : TagFillStyle(type, has_alpha) {}
@@ -119,9 +117,9 @@ class TagFillStyleArray : public SwfSerializeable {
   explicit TagFillStyleArray(bool has_alpha) : has_alpha_(has_alpha) {}
   // Takes ownership; returns the style. Its index in shape records is its position + 1.
   TagFillStyle* Add(std::unique_ptr<TagFillStyle> style);
-  uint32_t size() const { return static_cast<uint32_t>(styles_.size()); }
-  TagFillStyle* at(uint32_t i) const { return styles_.at(i).get(); }
-  bool has_alpha() const { return has_alpha_; }
+  uint32_t Size() const { return static_cast<uint32_t>(styles_.size()); }
+  TagFillStyle* At(uint32_t i) const { return styles_.at(i).get(); }
+  bool HasAlpha() const { return has_alpha_; }
   void Write(SwfBitWriter& writer) override;
 
  private:

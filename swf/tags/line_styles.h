@@ -5,9 +5,6 @@
 #include <vector>
 
 #include "swf/tags/color.h"
-#include "swf/tags/cxform.h"
-#include "swf/tags/rect.h"
-#include "swf/tags/tag_matrix.h"
 #include "swf/tags/serializeable.h"
 
 class SwfBitWriter;
@@ -23,9 +20,9 @@ class TagLineStyle : public SwfSerializeable {
 
   void Write(SwfBitWriter& writer) override;
 
-  bool has_alpha() const { return has_alpha_; }
-  uint16_t width() const { return width_; }
-  const SwfColor& color() const { return color_; }
+  bool HasAlpha() const { return has_alpha_; }
+  uint16_t Width() const { return width_; }
+  const SwfColor& Color() const { return color_; }
 
  private:
   bool has_alpha_;
@@ -38,9 +35,9 @@ class TagLineStyleArray : public SwfSerializeable {
   explicit TagLineStyleArray(bool has_alpha) : has_alpha_(has_alpha) {}
   // Takes ownership; returns the style. Its index in shape records is its position + 1.
   TagLineStyle* Add(std::unique_ptr<TagLineStyle> style);
-  uint32_t size() const { return static_cast<uint32_t>(styles_.size()); }
-  TagLineStyle* at(uint32_t i) const { return styles_.at(i).get(); }
-  bool has_alpha() const { return has_alpha_; }
+  uint32_t Size() const { return static_cast<uint32_t>(styles_.size()); }
+  TagLineStyle* At(uint32_t i) const { return styles_.at(i).get(); }
+  bool HasAlpha() const { return has_alpha_; }
   void Write(SwfBitWriter& writer) override;
 
  private:

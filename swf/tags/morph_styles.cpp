@@ -53,22 +53,22 @@ void TagMorphSolidFill::SetEndColor(uint8_t red, uint8_t green, uint8_t blue, ui
 }
 
 void TagMorphSolidFill::Write(SwfBitWriter& writer) {
-  writer.PutU8(type());
+  writer.PutU8(Type());
   start_color_.Write(writer);
   end_color_.Write(writer);
 }
 
 // ---- gradient ----
 
-TagMorphGradient::TagMorphGradient() : start_color(Rgba(0, 0, 0, 0)), end_color(Rgba(0, 0, 0, 0)) {}
+TagMorphGradient::TagMorphGradient() : startColor(Rgba(0, 0, 0, 0)), endColor(Rgba(0, 0, 0, 0)) {}
 
 void TagMorphGradient::Write(SwfBitWriter& writer) {
-  start_color.hasAlpha = true;
-  end_color.hasAlpha = true;
-  writer.PutU8(start_ratio);
-  start_color.Write(writer);
-  writer.PutU8(end_ratio);
-  end_color.Write(writer);
+  startColor.hasAlpha = true;
+  endColor.hasAlpha = true;
+  writer.PutU8(startRatio);
+  startColor.Write(writer);
+  writer.PutU8(endRatio);
+  endColor.Write(writer);
 }
 
 TagMorphGradientFill::TagMorphGradientFill(bool radial) : TagMorphFillStyle(radial ? kRadialGradient : kLinearGradient) {
@@ -99,12 +99,12 @@ void TagMorphGradientFill::Translate(TagMatrix& matrix, double x, double y) {
   // The translation is a signed field of at most 31 bits.
   constexpr double kLimit = 1073741823.0;
   RequireFits(std::fabs(tx) <= kLimit && std::fabs(ty) <= kLimit, this,
-                      "Gradient translation does not fit the matrix field.");
+              "Gradient translation does not fit the matrix field.");
   matrix.SetTranslate(static_cast<int32_t>(tx), static_cast<int32_t>(ty));
 }
 
 void TagMorphGradientFill::Write(SwfBitWriter& writer) {
-  writer.PutU8(type());
+  writer.PutU8(Type());
   start_matrix_.Write(writer);
   end_matrix_.Write(writer);
   writer.PutU8(static_cast<uint32_t>(gradients_.size()));
@@ -122,8 +122,8 @@ void TagMorphLineStyle::SetEndColor(uint8_t red, uint8_t green, uint8_t blue, ui
 }
 
 void TagMorphLineStyle::Write(SwfBitWriter& writer) {
-  writer.PutU16(start_width);
-  writer.PutU16(end_width);
+  writer.PutU16(startWidth);
+  writer.PutU16(endWidth);
   // Both colours are part of the record's layout; one never set is written as transparent black
   // so that the records after it stay where a player looks for them.
   SwfColor none = Rgba(0, 0, 0, 0);

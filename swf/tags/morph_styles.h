@@ -5,8 +5,6 @@
 #include <vector>
 
 #include "swf/tags/color.h"
-#include "swf/tags/cxform.h"
-#include "swf/tags/rect.h"
 #include "swf/tags/tag_matrix.h"
 #include "swf/tags/serializeable.h"
 
@@ -14,10 +12,10 @@ class SwfBitWriter;
 
 class TagMorphFillStyle : public SwfSerializeable {
  public:
-  enum Type : uint8_t { kSolid = 0, kLinearGradient = 16, kRadialGradient = 18 };
+  enum FillType : uint8_t { kSolid = 0, kLinearGradient = 16, kRadialGradient = 18 };
 
   explicit TagMorphFillStyle(uint8_t type) : type_(type) {}
-  uint8_t type() const { return type_; }
+  uint8_t Type() const { return type_; }
 
  private:
   uint8_t type_;
@@ -43,10 +41,10 @@ class TagMorphGradient : public SwfSerializeable {
   TagMorphGradient();
   void Write(SwfBitWriter& writer) override;
 
-  uint8_t start_ratio = 0;
-  SwfColor start_color;
-  uint8_t end_ratio = 0;
-  SwfColor end_color;
+  uint8_t startRatio = 0;
+  SwfColor startColor;
+  uint8_t endRatio = 0;
+  SwfColor endColor;
 };
 
 class TagMorphGradientFill : public TagMorphFillStyle {
@@ -67,9 +65,9 @@ class TagMorphGradientFill : public TagMorphFillStyle {
 
   void Write(SwfBitWriter& writer) override;
 
-  uint8_t gradient_count() const { return static_cast<uint8_t>(gradients_.size()); }
-  TagMatrix& start_matrix() { return start_matrix_; }
-  TagMatrix& end_matrix() { return end_matrix_; }
+  uint8_t GradientCount() const { return static_cast<uint8_t>(gradients_.size()); }
+  TagMatrix& StartMatrix() { return start_matrix_; }
+  TagMatrix& EndMatrix() { return end_matrix_; }
 
  private:
   void Translate(TagMatrix& matrix, double x, double y);
@@ -85,8 +83,8 @@ class TagMorphLineStyle : public SwfSerializeable {
   void SetEndColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha);
   void Write(SwfBitWriter& writer) override;
 
-  uint16_t start_width = 0;
-  uint16_t end_width = 0;
+  uint16_t startWidth = 0;
+  uint16_t endWidth = 0;
 
  private:
   std::unique_ptr<SwfColor> start_color_;
@@ -96,7 +94,7 @@ class TagMorphLineStyle : public SwfSerializeable {
 class TagMorphFillStyleArray : public SwfSerializeable {
  public:
   TagMorphFillStyle* Add(std::unique_ptr<TagMorphFillStyle> style);
-  uint32_t size() const { return static_cast<uint32_t>(styles_.size()); }
+  uint32_t Size() const { return static_cast<uint32_t>(styles_.size()); }
   void Write(SwfBitWriter& writer) override;
 
  private:
@@ -106,7 +104,7 @@ class TagMorphFillStyleArray : public SwfSerializeable {
 class TagMorphLineStyleArray : public SwfSerializeable {
  public:
   TagMorphLineStyle* Add(std::unique_ptr<TagMorphLineStyle> style);
-  uint32_t size() const { return static_cast<uint32_t>(styles_.size()); }
+  uint32_t Size() const { return static_cast<uint32_t>(styles_.size()); }
   void Write(SwfBitWriter& writer) override;
 
  private:

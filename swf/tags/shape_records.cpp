@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "swf/tags/bit_writer.h"
-#include "swf/tags/field_checks.h"
 #include "swf/tags/bits_needed.h"
+#include "swf/tags/field_checks.h"
 #include "swf/tags/tag_shape.h"
 
 namespace {
@@ -21,7 +21,7 @@ uint32_t SignedWidth(int32_t a, int32_t b) {
 
 void RequireEdgeWidth(uint32_t width, const void* record) {
   RequireFits(width >= 2 && width <= kMaxEdgeWidth, record,
-                      "Edge delta does not fit the 17-bit edge record field.");
+              "Edge delta does not fit the 17-bit edge record field.");
 }
 
 void RequireIndexFits(uint32_t index, uint32_t bits, const void* record) {
@@ -53,7 +53,9 @@ TagChangeRecord::TagChangeRecord(const TagChangeRecord& other)
       fill_style0_(other.fill_style0_),
       line_style_(other.line_style_),
       fill_style_count_(other.fill_style_count_),
-      line_style_count_(other.line_style_count_) {}
+      line_style_count_(other.line_style_count_),
+      fill_bits_(other.fill_bits_),
+      line_bits_(other.line_bits_) {}
 
 TagChangeRecord::~TagChangeRecord() = default;
 
@@ -66,6 +68,21 @@ std::unique_ptr<TagChangeRecord> TagChangeRecord::CopyMoveOnly() const {
   copy->move_x_ = move_x_;
   copy->move_y_ = move_y_;
   return copy;
+}
+
+void TagChangeRecord::SetFillStyleCount(uint32_t count) {
+  fill_style_count_ = count;
+  fill_bits_ = FillBitsFor(count);
+}
+
+void TagChangeRecord::SetLineStyleCount(uint32_t count) {
+  line_style_count_ = count;
+  line_bits_ = LineBitsFor(count);
+}
+
+void TagChangeRecord::SetStyleBits(uint32_t fill_bits, uint32_t line_bits) {
+  fill_bits_ = fill_bits;
+  line_bits_ = line_bits;
 }
 
 void TagChangeRecord::SetMoveTo(int32_t x, int32_t y) {
@@ -108,9 +125,8 @@ void TagChangeRecord::MakeNewStyles(std::unique_ptr<TagShape> styles) {
 }
 
 void TagChangeRecord::Write(SwfBitWriter& writer) {
-  // A glyph outline has no style lists: one fill bit, no line bits, whatever counts it was given.
-  const uint32_t fill_bits = single_style_ ? 1 : FillBitsFor(fill_style_count_);
-  const uint32_t line_bits = single_style_ ? 0 : LineBitsFor(line_style_count_);
+  // The index widths are always the enclosing shape's (fill_bits_, line_bits_), so that the
+  // indices line up with the widths its header announced.
   // A copied record keeps the flag but not the shape it announces; without the shape the flag
   // would promise style lists that never follow.
   const bool new_styles = (flags_ & kNewStyles) != 0 && new_styles_ != nullptr;
@@ -121,22 +137,22 @@ void TagChangeRecord::Write(SwfBitWriter& writer) {
   if (flags & kMoveTo) {
     RequireFits(move_width_ <= kMaxMoveWidth, this, "Move coordinate does not fit the 5-bit move width.");
     RequireFits(FitsSigned(move_x_, move_width_) && FitsSigned(move_y_, move_width_), this,
-                        "Move coordinate does not fit the record's move width.");
+                "Move coordinate does not fit the record's move width.");
     writer.PutBits(move_width_, 5);
-    writer.PutSignedBits(move_x_, static_cast<int32_t>(move_width_));
-    writer.PutSignedBits(move_y_, static_cast<int32_t>(move_width_));
+    writer.PutSignedBits(move_x_, move_width_);
+    writer.PutSignedBits(move_y_, move_width_);
   }
   if (flags & kFillStyle0) {
-    RequireIndexFits(fill_style0_, fill_bits, this);
-    writer.PutBits(fill_style0_, static_cast<int32_t>(fill_bits));
+    RequireIndexFits(fill_style0_, fill_bits_, this);
+    writer.PutBits(fill_style0_, fill_bits_);
   }
   if (flags & kFillStyle1) {
-    RequireIndexFits(fill_style1_, fill_bits, this);
-    writer.PutBits(fill_style1_, static_cast<int32_t>(fill_bits));
+    RequireIndexFits(fill_style1_, fill_bits_, this);
+    writer.PutBits(fill_style1_, fill_bits_);
   }
   if (flags & kLineStyle) {
-    RequireIndexFits(line_style_, line_bits, this);
-    writer.PutBits(line_style_, static_cast<int32_t>(line_bits));
+    RequireIndexFits(line_style_, line_bits_, this);
+    writer.PutBits(line_style_, line_bits_);
   }
   if (new_styles) {
     writer.FlushBits();
@@ -176,10 +192,10 @@ void TagStraightLineRecord::SetHorizontal(int32_t dx) {
 
 void TagStraightLineRecord::Write(SwfBitWriter& writer) {
   RequireEdgeWidth(width_, this);
-  const int32_t width = width_;
+  const uint32_t width = width_;
   writer.PutBits(1, 1);
   writer.PutBits(1, 1);
-  writer.PutBits(static_cast<uint32_t>(width - 2), 4);
+  writer.PutBits(width - 2, 4);
   writer.PutBits(general_line_ ? 1 : 0, 1);
   if (general_line_) {
     writer.PutSignedBits(dx_, width);
@@ -206,10 +222,10 @@ void TagCurveRecord::SetCurve(int32_t control_dx, int32_t control_dy, int32_t an
 
 void TagCurveRecord::Write(SwfBitWriter& writer) {
   RequireEdgeWidth(width_, this);
-  const int32_t width = width_;
+  const uint32_t width = width_;
   writer.PutBits(1, 1);
   writer.PutBits(0, 1);
-  writer.PutBits(static_cast<uint32_t>(width - 2), 4);
+  writer.PutBits(width - 2, 4);
   writer.PutSignedBits(control_dx_, width);
   writer.PutSignedBits(control_dy_, width);
   writer.PutSignedBits(anchor_dx_, width);

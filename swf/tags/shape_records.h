@@ -19,6 +19,8 @@ class TagShapeRecord : public SwfSerializeable {
   // the style-change record needs them (they fix the widths of its style indices).
   virtual void SetFillStyleCount(uint32_t) {}
   virtual void SetLineStyleCount(uint32_t) {}
+  // The same, as the widths themselves, for edge lists that announce their own (morph edges).
+  virtual void SetStyleBits(uint32_t /*fill_bits*/, uint32_t /*line_bits*/) {}
   // The shape whose style lists replace the enclosing shape's from this record on, or null.
   virtual const TagShape* NewStyles() const { return nullptr; }
 };
@@ -45,32 +47,33 @@ class TagChangeRecord : public TagShapeRecord {
   void SetFillStyle0(uint32_t index);
   void SetFillStyle1(uint32_t index);
   void SetLineStyle(uint32_t index);
-  // Outlines of shapes without style lists (glyphs, morph end shapes): fill style 1 is 1, written
-  // in one bit, and the line style takes no bits.
+  // Outlines of shapes without style lists (glyphs, morph end shapes): fill style 1 is 1 and the
+  // line style 0; such a shape gives its records one fill bit and no line bits.
   void SetMoveToSingleStyle(int32_t x, int32_t y);
   // Turns this record into a new-styles record owning `styles` (all five flags, move (0, 0)).
   void MakeNewStyles(std::unique_ptr<TagShape> styles);
 
-  void SetFillStyleCount(uint32_t count) override { fill_style_count_ = count; }
-  void SetLineStyleCount(uint32_t count) override { line_style_count_ = count; }
+  void SetFillStyleCount(uint32_t count) override;
+  void SetLineStyleCount(uint32_t count) override;
+  void SetStyleBits(uint32_t fill_bits, uint32_t line_bits) override;
   const TagShape* NewStyles() const override { return new_styles_.get(); }
   TagShape* NewStylesShape() { return new_styles_.get(); }
 
   void Write(SwfBitWriter& writer) override;
   void Dump() const override;
 
-  uint8_t flags() const { return flags_; }
-  bool single_style() const { return single_style_; }
-  int32_t move_x() const { return move_x_; }
-  int32_t move_y() const { return move_y_; }
-  uint32_t move_width() const { return move_width_; }
-  uint32_t fill_style0() const { return fill_style0_; }
-  uint32_t fill_style1() const { return fill_style1_; }
-  uint32_t line_style() const { return line_style_; }
-  uint32_t fill_style_count() const { return fill_style_count_; }
-  uint32_t line_style_count() const { return line_style_count_; }
-  void set_has_alpha(uint8_t has_alpha) { has_alpha_ = has_alpha; }
-  uint8_t has_alpha() const { return has_alpha_; }
+  uint8_t Flags() const { return flags_; }
+  bool SingleStyle() const { return single_style_; }
+  int32_t MoveX() const { return move_x_; }
+  int32_t MoveY() const { return move_y_; }
+  uint32_t MoveWidth() const { return move_width_; }
+  uint32_t FillStyle0() const { return fill_style0_; }
+  uint32_t FillStyle1() const { return fill_style1_; }
+  uint32_t LineStyle() const { return line_style_; }
+  uint32_t FillStyleCount() const { return fill_style_count_; }
+  uint32_t LineStyleCount() const { return line_style_count_; }
+  void SetHasAlpha(uint8_t has_alpha) { has_alpha_ = has_alpha; }
+  uint8_t HasAlpha() const { return has_alpha_; }
 
  private:
   uint8_t has_alpha_ = 0;
@@ -84,6 +87,10 @@ class TagChangeRecord : public TagShapeRecord {
   uint32_t line_style_ = 0;
   uint32_t fill_style_count_ = 0;
   uint32_t line_style_count_ = 0;
+  // Widths of the style indices, from the counts or given directly; a shape without styles has
+  // one fill bit and no line bits.
+  uint32_t fill_bits_ = 1;
+  uint32_t line_bits_ = 0;
   std::unique_ptr<TagShape> new_styles_;
 };
 
@@ -96,11 +103,11 @@ class TagStraightLineRecord : public TagShapeRecord {
   void Write(SwfBitWriter& writer) override;
   void Dump() const override;
 
-  uint16_t width() const { return width_; }
-  bool general_line() const { return general_line_; }
-  bool vertical() const { return vertical_; }
-  int32_t dx() const { return dx_; }
-  int32_t dy() const { return dy_; }
+  uint16_t Width() const { return width_; }
+  bool GeneralLine() const { return general_line_; }
+  bool Vertical() const { return vertical_; }
+  int32_t Dx() const { return dx_; }
+  int32_t Dy() const { return dy_; }
 
  private:
   uint16_t width_ = 0;
@@ -117,7 +124,7 @@ class TagCurveRecord : public TagShapeRecord {
   void Write(SwfBitWriter& writer) override;
   void Dump() const override;
 
-  uint16_t width() const { return width_; }
+  uint16_t Width() const { return width_; }
 
  private:
   uint16_t width_ = 0;

@@ -6,8 +6,8 @@
 
 void TagSoundEnvelope::Write(SwfBitWriter& writer) {
   writer.PutU32(position);
-  writer.PutU16(left_level);
-  writer.PutU16(right_level);
+  writer.PutU16(leftLevel);
+  writer.PutU16(rightLevel);
 }
 
 void TagSoundInfo::AddEnvelope(const TagSoundEnvelope& point) {
@@ -21,9 +21,9 @@ void TagSoundInfo::Write(SwfBitWriter& writer) {
   writer.PutBits(sync, 4);
   writer.PutBits(flags, 4);
   writer.FlushBits();
-  if (flags & kHasInPoint) writer.PutU32(in_point);
-  if (flags & kHasOutPoint) writer.PutU32(out_point);
-  if (flags & kHasLoops) writer.PutU16(loop_count);
+  if (flags & kHasInPoint) writer.PutU32(inPoint);
+  if (flags & kHasOutPoint) writer.PutU32(outPoint);
+  if (flags & kHasLoops) writer.PutU16(loopCount);
   if (flags & kHasEnvelope) {
     RequireFits(envelope_.size() <= 255, this, "More envelope points than the count byte holds.");
     writer.PutU8(static_cast<uint32_t>(envelope_.size()));

@@ -12,14 +12,14 @@ class TagSoundEnvelope : public SwfSerializeable {
  public:
   TagSoundEnvelope() = default;
   TagSoundEnvelope(uint32_t position, uint16_t left, uint16_t right)
-      : position(position), left_level(left), right_level(right) {}
+      : position(position), leftLevel(left), rightLevel(right) {}
   TagSoundEnvelope(const TagSoundEnvelope&) = default;
 
   void Write(SwfBitWriter& writer) override;
 
   uint32_t position = 0;  // in 44 kHz samples
-  uint16_t left_level = 0;
-  uint16_t right_level = 0;
+  uint16_t leftLevel = 0;
+  uint16_t rightLevel = 0;
 };
 
 class TagSoundInfo : public SwfSerializeable {
@@ -31,13 +31,13 @@ class TagSoundInfo : public SwfSerializeable {
   void AddEnvelope(const TagSoundEnvelope& point);
   void Write(SwfBitWriter& writer) override;
 
-  uint32_t envelope_count() const { return static_cast<uint32_t>(envelope_.size()); }
+  uint32_t EnvelopeCount() const { return static_cast<uint32_t>(envelope_.size()); }
 
   uint8_t flags = 0;
   uint8_t sync = 0;
-  uint32_t in_point = 0;
-  uint32_t out_point = 0;
-  uint16_t loop_count = 0;
+  uint32_t inPoint = 0;
+  uint32_t outPoint = 0;
+  uint16_t loopCount = 0;
 
  private:
   std::vector<std::unique_ptr<TagSoundEnvelope>> envelope_;

@@ -12,29 +12,29 @@ void RequireCode(uint32_t value, uint32_t max, const void* tag) {
 }  // namespace
 
 void SoundStreamHeadTag::Write(SwfBitWriter& writer) {
-  RequireCode(playback_rate, 3, this);
-  RequireCode(playback_16bit, 1, this);
-  RequireCode(playback_stereo, 1, this);
-  RequireCode(stream_compression, 15, this);
-  RequireCode(stream_rate, 3, this);
-  RequireCode(stream_16bit, 1, this);
-  RequireCode(stream_stereo, 1, this);
+  RequireCode(playbackRate, 3, this);
+  RequireCode(playback16bit, 1, this);
+  RequireCode(playbackStereo, 1, this);
+  RequireCode(streamCompression, 15, this);
+  RequireCode(streamRate, 3, this);
+  RequireCode(stream16bit, 1, this);
+  RequireCode(streamStereo, 1, this);
   writer.BeginBits();
   writer.PutBits(0, 4);
-  writer.PutBits(playback_rate, 2);
-  writer.PutBits(playback_16bit, 1);
-  writer.PutBits(playback_stereo, 1);
-  writer.PutBits(stream_compression, 4);
-  writer.PutBits(stream_rate, 2);
-  writer.PutBits(stream_16bit, 1);
-  writer.PutBits(stream_stereo, 1);
+  writer.PutBits(playbackRate, 2);
+  writer.PutBits(playback16bit, 1);
+  writer.PutBits(playbackStereo, 1);
+  writer.PutBits(streamCompression, 4);
+  writer.PutBits(streamRate, 2);
+  writer.PutBits(stream16bit, 1);
+  writer.PutBits(streamStereo, 1);
   writer.FlushBits();
-  writer.PutU16(samples_per_frame);
-  writer.PutU16(static_cast<uint16_t>(latency_seek));
+  writer.PutU16(samplesPerFrame);
+  writer.PutU16(static_cast<uint16_t>(latencySeek));
 }
 
-void SoundStreamBlockTag::SetData(uint16_t sample_count, int16_t seek_samples, const uint8_t* bytes, uint32_t size) {
-  sample_count_ = sample_count;
+void SoundStreamBlockTag::SetData(uint16_t sampleCount, int16_t seek_samples, const uint8_t* bytes, uint32_t size) {
+  sample_count_ = sampleCount;
   seek_samples_ = seek_samples;
   data_.Assign(bytes, size, this);
 }
@@ -52,20 +52,20 @@ void DefineSoundTag::SetData(const uint8_t* bytes, uint32_t size) {
 void DefineSoundTag::Write(SwfBitWriter& writer) {
   RequireCode(format, 15, this);
   RequireCode(rate, 3, this);
-  RequireCode(is_16bit, 1, this);
+  RequireCode(is16bit, 1, this);
   RequireCode(stereo, 1, this);
   writer.PutU16(CharacterId());
   writer.BeginBits();
   writer.PutBits(format, 4);
   writer.PutBits(rate, 2);
-  writer.PutBits(is_16bit, 1);
+  writer.PutBits(is16bit, 1);
   writer.PutBits(stereo, 1);
   writer.FlushBits();
-  writer.PutU32(sample_count);
+  writer.PutU32(sampleCount);
   data_.Write(writer);
 }
 
 void StartSoundTag::Write(SwfBitWriter& writer) {
-  writer.PutU16(sound_id);
-  sound_info.Write(writer);
+  writer.PutU16(soundId);
+  soundInfo.Write(writer);
 }

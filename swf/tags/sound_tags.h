@@ -16,15 +16,15 @@ class SoundStreamHeadTag : public SwfDefinitionTag {
   SoundStreamHeadTag(const char* name, uint16_t code) : SwfDefinitionTag(name, code) {}
   void Write(SwfBitWriter& writer) override;
 
-  uint8_t playback_rate = 0;
-  uint8_t playback_16bit = 0;
-  uint8_t playback_stereo = 0;
-  uint8_t stream_compression = 0;
-  uint8_t stream_rate = 0;
-  uint8_t stream_16bit = 0;
-  uint8_t stream_stereo = 0;
-  uint16_t samples_per_frame = 0;
-  int16_t latency_seek = 0;
+  uint8_t playbackRate = 0;
+  uint8_t playback16bit = 0;
+  uint8_t playbackStereo = 0;
+  uint8_t streamCompression = 0;
+  uint8_t streamRate = 0;
+  uint8_t stream16bit = 0;
+  uint8_t streamStereo = 0;
+  uint16_t samplesPerFrame = 0;
+  int16_t latencySeek = 0;
 };
 
 // SoundStreamBlock (19): the sound data of one frame.
@@ -32,12 +32,12 @@ class SoundStreamBlockTag : public SwfDefinitionTag {
  public:
   SoundStreamBlockTag(const char* name, uint16_t code) : SwfDefinitionTag(name, code) {}
   // Stores the counts and copies the block; the caller keeps its buffer.
-  void SetData(uint16_t sample_count, int16_t seek_samples, const uint8_t* bytes, uint32_t size);
+  void SetData(uint16_t sampleCount, int16_t seek_samples, const uint8_t* bytes, uint32_t size);
   void Write(SwfBitWriter& writer) override;
 
-  uint16_t sample_count() const { return sample_count_; }
-  int16_t seek_samples() const { return seek_samples_; }
-  uint32_t data_size() const { return data_.size(); }
+  uint16_t SampleCount() const { return sample_count_; }
+  int16_t SeekSamples() const { return seek_samples_; }
+  uint32_t DataSize() const { return data_.Size(); }
 
  private:
   uint16_t sample_count_ = 0;
@@ -55,11 +55,11 @@ class DefineSoundTag : public SwfDefinitionTag {
 
   uint8_t format = 0;
   uint8_t rate = 0;
-  uint8_t is_16bit = 0;
+  uint8_t is16bit = 0;
   uint8_t stereo = 0;
-  uint32_t sample_count = 0;
+  uint32_t sampleCount = 0;
 
-  uint32_t data_size() const { return data_.size(); }
+  uint32_t DataSize() const { return data_.Size(); }
 
  private:
   ByteBlock data_;
@@ -71,6 +71,6 @@ class StartSoundTag : public SwfControlTag {
   StartSoundTag(const char* name, uint16_t code) : SwfControlTag(name, code) {}
   void Write(SwfBitWriter& writer) override;
 
-  uint16_t sound_id = 0;
-  TagSoundInfo sound_info;
+  uint16_t soundId = 0;
+  TagSoundInfo soundInfo;
 };

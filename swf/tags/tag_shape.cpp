@@ -54,7 +54,7 @@ TagEndOfShapeRecord* TagShape::NewEndRecord() { return Append<TagEndOfShapeRecor
 
 TagChangeRecord* TagShape::NewStylesRecord() {
   TagChangeRecord* record = Append<TagChangeRecord>();
-  record->set_has_alpha(has_alpha_ ? 1 : 0);
+  record->SetHasAlpha(has_alpha_ ? 1 : 0);
   SwfGuardAlloc(record, [&] { record->MakeNewStyles(std::make_unique<TagShape>(true, has_alpha_)); });
   current_new_styles_ = record;
   return record;
@@ -67,10 +67,10 @@ TagShape* TagShape::CurrentStylesShape() const {
 void TagShape::WriteStyles(SwfBitWriter& writer) {
   if (fill_styles_) fill_styles_->Write(writer);
   if (line_styles_) line_styles_->Write(writer);
-  const uint32_t fill_bits = FillBitsFor(fill_style_count());
-  const uint32_t line_bits = LineBitsFor(line_style_count());
+  const uint32_t fill_bits = FillBitsFor(FillStyleCount());
+  const uint32_t line_bits = LineBitsFor(LineStyleCount());
   RequireFits(fill_bits <= kMaxStyleBits && line_bits <= kMaxStyleBits, this,
-                      "Too many styles for the shape's 4-bit style widths.");
+              "Too many styles for the shape's 4-bit style widths.");
   writer.BeginBits();
   writer.PutBits(fill_bits, 4);
   writer.PutBits(line_bits, 4);
@@ -78,15 +78,15 @@ void TagShape::WriteStyles(SwfBitWriter& writer) {
 
 void TagShape::Write(SwfBitWriter& writer) {
   WriteStyles(writer);
-  uint32_t fill_count = fill_style_count();
-  uint32_t line_count = line_style_count();
+  uint32_t fill_count = FillStyleCount();
+  uint32_t line_count = LineStyleCount();
   for (auto& record : records_) {
     record->SetFillStyleCount(fill_count);
     record->SetLineStyleCount(line_count);
     record->Write(writer);
     if (const TagShape* styles = record->NewStyles()) {
-      fill_count = styles->fill_style_count();
-      line_count = styles->line_style_count();
+      fill_count = styles->FillStyleCount();
+      line_count = styles->LineStyleCount();
     }
   }
   writer.FlushBits();

@@ -27,8 +27,8 @@ class TagShape : public SwfSerializeable {
   TagClippedBitmapFill* NewClippedBitmapFill();
   TagLineStyle* NewLineStyle();
 
-  uint32_t fill_style_count() const { return fill_styles_ ? fill_styles_->size() : 0; }
-  uint32_t line_style_count() const { return line_styles_ ? line_styles_->size() : 0; }
+  uint32_t FillStyleCount() const { return fill_styles_ ? fill_styles_->Size() : 0; }
+  uint32_t LineStyleCount() const { return line_styles_ ? line_styles_->Size() : 0; }
 
   TagChangeRecord* NewChangeRecord();
   TagStraightLineRecord* NewStraightEdgeRecord();
@@ -44,11 +44,11 @@ class TagShape : public SwfSerializeable {
   // records. A new-styles record uses it after aligning the stream.
   void WriteStyles(SwfBitWriter& writer);
 
-  bool has_alpha() const { return has_alpha_; }
-  bool has_styles() const { return fill_styles_ != nullptr; }
-  const TagFillStyleArray* fill_styles() const { return fill_styles_.get(); }
-  const TagLineStyleArray* line_styles() const { return line_styles_.get(); }
-  const std::vector<std::unique_ptr<TagShapeRecord>>& records() const { return records_; }
+  bool HasAlpha() const { return has_alpha_; }
+  bool HasStyles() const { return fill_styles_ != nullptr; }
+  const TagFillStyleArray* FillStyles() const { return fill_styles_.get(); }
+  const TagLineStyleArray* LineStyles() const { return line_styles_.get(); }
+  const std::vector<std::unique_ptr<TagShapeRecord>>& Records() const { return records_; }
 
  private:
   template <typename Record>

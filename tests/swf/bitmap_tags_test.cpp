@@ -99,6 +99,9 @@ TEST(JPEGTablesTag, BodyIsTheTableBlock) {
   tag->SetTables(tables.data(), 5);
   EXPECT_EQ(tag->BodyLength(), 5u);
   EXPECT_EQ(ToHex(WriteTagBytes(*tag)), ToHex(HexPairs("0502 D8D9DADBDC")));
+  // A body length changed afterwards never makes the write run past the block.
+  tag->SetBodyLength(100);
+  EXPECT_EQ(ToHex(ExpectCountMatchesWrite(*tag)), ToHex(HexPairs("D8D9DADBDC")));
   tag->SetTables(nullptr, 0);
   EXPECT_EQ(tag->BodyLength(), 0u);
   EXPECT_EQ(ToHex(WriteTagBytes(*tag)), ToHex(HexPairs("0002")));

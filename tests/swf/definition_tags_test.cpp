@@ -47,8 +47,8 @@ TEST(DefineShapeTag, VersionAndColourFormPerCode) {
   const std::pair<uint32_t, uint32_t> cases[] = {{2, 1}, {22, 2}, {32, 3}};
   for (const auto& [code, version] : cases) {
     auto tag = Make<DefineShapeTag>(code);
-    EXPECT_EQ(tag->shape_version(), version);
-    EXPECT_EQ(tag->shape().has_alpha(), version == 3) << code;
+    EXPECT_EQ(tag->ShapeVersion(), version);
+    EXPECT_EQ(tag->Shape().HasAlpha(), version == 3) << code;
     EXPECT_EQ(tag->BodyLength(), 2u);
   }
 }
@@ -58,7 +58,7 @@ TEST(DefineShapeTag, RedSquareShape3) {
   tag->SetCharacterId(1);
   tag->SetBounds(0, 0, 100, 100);
   tag->StylesShape()->NewSolidFill()->SetColor(0xFF, 0, 0, 0xFF);
-  DrawSquare(tag->shape(), 100);
+  DrawSquare(tag->Shape(), 100);
   // bounds: width 8; 01000 then 0, 100, 0, 100 in 8 bits each.
   // records: move+fill1 (16 bits), four axis edges of 16 bits, end (6 bits) -> 86 bits.
   EXPECT_EQ(ToHex(ExpectCountMatchesWrite(*tag)), ToHex(HexPairs("0100"
@@ -69,10 +69,10 @@ TEST(DefineShapeTag, RedSquareShape3) {
 
 TEST(DefineShapeTag, StylesGoToTheCurrentNewStylesShape) {
   auto tag = Make<DefineShapeTag>(32);
-  EXPECT_EQ(tag->StylesShape(), &tag->shape());
+  EXPECT_EQ(tag->StylesShape(), &tag->Shape());
   tag->NewStylesRecord();
-  EXPECT_NE(tag->StylesShape(), &tag->shape());
-  EXPECT_EQ(tag->StylesShape(), tag->shape().CurrentStylesShape());
+  EXPECT_NE(tag->StylesShape(), &tag->Shape());
+  EXPECT_EQ(tag->StylesShape(), tag->Shape().CurrentStylesShape());
 }
 
 TEST(DefineShapeTag, BoundsBeyondTheRectWidthRaise) {
@@ -84,7 +84,7 @@ TEST(DefineShapeTag, BoundsBeyondTheRectWidthRaise) {
 TEST(DefineSpriteTag, NestedTagsWithTheirOwnHeaders) {
   auto sprite = Make<DefineSpriteTag>(39);
   sprite->SetCharacterId(2);
-  sprite->frame_count = 1;
+  sprite->frameCount = 1;
   auto place = Make<PlaceObjectTag>(26);
   place->flags = PlaceObjectTag::kHasCharacter;
   place->depth = 1;
@@ -125,7 +125,7 @@ TEST(DefineButtonTag, ActionSizesPointToTheNextAction) {
   auto* release = button->NewAction();
   release->condition = 0x0004;
   release->AddAction(std::make_unique<TagActionPlay>());
-  const Bytes characters = ExpectCountMatchesWrite(button->characters());
+  const Bytes characters = ExpectCountMatchesWrite(button->Characters());
   const Bytes body = ExpectCountMatchesWrite(*button);
   // id, flags, action offset = characters + 2, characters, then the two actions.
   Bytes expected = HexPairs("0600 01");
@@ -138,6 +138,21 @@ TEST(DefineButtonTag, ActionSizesPointToTheNextAction) {
   EXPECT_EQ(characters.back(), 0x00);
 }
 
+TEST(DefineButtonTag, ActionOffsetBeyond16BitsRaises) {
+  auto button = Make<DefineButtonTag>(34);
+  // Each record takes 8 bytes (flags, id, depth, a 2-byte matrix, a 1-byte transform).
+  for (int i = 0; i < 65536 / 8; ++i) button->AddRecord(1, TagButtonRecord::kUp, 1);
+  EXPECT_NO_THROW(ExpectCountMatchesWrite(*button));  // no actions: no offset to overflow
+  button->NewAction()->AddAction(std::make_unique<TagActionStop>());
+  try {
+    ExpectCountMatchesWrite(*button);
+    ADD_FAILURE() << "no exception";
+  } catch (const SwfException& e) {
+    EXPECT_EQ(e.code, kSwfErrorFieldOverflow);
+    EXPECT_EQ(e.object, button.get());
+  }
+}
+
 TEST(DefineMorphShapeTag, GradientFillNoLinesOffsetReachesTheEndEdges) {
   auto morph = Make<DefineMorphShapeTag>(46);
   morph->SetCharacterId(8);
@@ -145,19 +160,19 @@ TEST(DefineMorphShapeTag, GradientFillNoLinesOffsetReachesTheEndEdges) {
   morph->SetEndBounds(0, 0, 200, 200);
   auto* fill = morph->NewGradientFill(false);
   auto* stop = fill->AddGradient();
-  stop->start_ratio = 0;
-  stop->end_ratio = 255;
+  stop->startRatio = 0;
+  stop->endRatio = 255;
   TagShape start(true, true), end(true, true);
   DrawSquare(start, 100);
   DrawSquare(end, 200);
   morph->SetStartEdges(start, true, false);
   morph->SetEndEdges(end);
 
-  EXPECT_EQ(morph->start_edges().fill_bits(), 1u);
-  EXPECT_EQ(morph->start_edges().line_bits(), 0u);
-  EXPECT_EQ(morph->end_edges().fill_bits(), 0u);
-  const uint32_t offset = morph->end_edges_offset();
-  EXPECT_EQ(offset, RecordSize(morph->fill_styles()) + 1 + RecordSize(morph->start_edges()));
+  EXPECT_EQ(morph->StartEdges().FillBits(), 1u);
+  EXPECT_EQ(morph->StartEdges().LineBits(), 0u);
+  EXPECT_EQ(morph->EndEdges().FillBits(), 0u);
+  const uint32_t offset = morph->EndEdgesOffset();
+  EXPECT_EQ(offset, RecordSize(morph->FillStyles()) + 1 + RecordSize(morph->StartEdges()));
 
   const Bytes body = ExpectCountMatchesWrite(*morph);
   // id, two RECTs of 5 and 6 bytes (widths 8 and 9), then the offset field.
@@ -168,14 +183,14 @@ TEST(DefineMorphShapeTag, GradientFillNoLinesOffsetReachesTheEndEdges) {
   EXPECT_EQ(written, offset);
   const size_t end_at = offset_at + 4 + offset;
   // The start edges begin with fill bits 1, line bits 0 and a move that keeps its fill.
-  const size_t start_at = offset_at + 4 + RecordSize(morph->fill_styles()) + 1;
+  const size_t start_at = offset_at + 4 + RecordSize(morph->FillStyles()) + 1;
   EXPECT_EQ(body[start_at], 0x10);
   EXPECT_EQ(body[start_at + 1], 0x14);
   // The end edges: no style bits, and the first record is a bare move (0 00001 ...).
   ASSERT_LT(end_at + 1, body.size());
   EXPECT_EQ(body[end_at], 0x00);
   EXPECT_EQ(body[end_at + 1] >> 2, 0x01);
-  EXPECT_EQ(body.size(), end_at + RecordSize(morph->end_edges()));
+  EXPECT_EQ(body.size(), end_at + RecordSize(morph->EndEdges()));
 }
 
 TEST(DefineMorphShapeTag, StylesAddedAfterTheEdgesStillGiveTheRightOffset) {
@@ -185,8 +200,16 @@ TEST(DefineMorphShapeTag, StylesAddedAfterTheEdgesStillGiveTheRightOffset) {
   morph->SetStartEdges(start, true, false);
   morph->NewGradientFill(true)->AddGradient();
   const Bytes body = ExpectCountMatchesWrite(*morph);
-  EXPECT_EQ(morph->end_edges_offset(), RecordSize(morph->fill_styles()) + 1 + RecordSize(morph->start_edges()));
+  EXPECT_EQ(morph->EndEdgesOffset(), RecordSize(morph->FillStyles()) + 1 + RecordSize(morph->StartEdges()));
   (void)body;
+}
+
+TEST(DefineMorphShapeTag, EndEdgesHaveNoStyleBitsForAnIndex) {
+  auto morph = Make<DefineMorphShapeTag>(46);
+  morph->NewGradientFill(false);
+  // End edges announce no style bits: a record there that selects a fill cannot be written.
+  morph->EndEdges().NewChangeRecord()->SetFillStyle1(1);
+  EXPECT_THROW(ExpectCountMatchesWrite(*morph), SwfException);
 }
 
 TEST(MorphStyles, LayoutsAndLimits) {
@@ -196,8 +219,8 @@ TEST(MorphStyles, LayoutsAndLimits) {
   EXPECT_EQ(ToHex(ExpectCountMatchesWrite(solid)), ToHex(HexPairs("00 01020304 05060708")));
 
   TagMorphLineStyle line;
-  line.start_width = 20;
-  line.end_width = 40;
+  line.startWidth = 20;
+  line.endWidth = 40;
   line.SetStartColor(0xFF, 0, 0, 0xFF);
   EXPECT_EQ(ToHex(ExpectCountMatchesWrite(line)), ToHex(HexPairs("1400 2800 FF0000FF 00000000")));
 

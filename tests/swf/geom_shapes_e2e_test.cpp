@@ -147,7 +147,7 @@ TEST(GeomShapesE2E, FontAndStaticTextPassBothReaders) {
     EXPECT_EQ(walk.exitCode, 0) << walk.output;
     const auto parsed = Check("yaswfp_summary.py", file);
     EXPECT_EQ(parsed.exitCode, 0) << parsed.output;
-    for (const char* tag : {"DefineFont\n", "DefineFontInfo\n", "DefineText\n", "PlaceObject2"}) {
+    for (const char* tag : {"\nDefineFont ", "\nDefineFontInfo ", "\nDefineText\n", "\nPlaceObject2"}) {
         EXPECT_NE(parsed.output.find(tag), std::string::npos) << tag << parsed.output;
     }
 }

@@ -3,19 +3,16 @@
 // project's strict walker and Debian's yaswfp parser.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
-
-#include <unistd.h>
+#include <vector>
 
 #include "swf/tags/define_shape_tag.h"
 #include "swf/tags/file_writer.h"
 #include "swf/tags/place_object_tag.h"
 #include "swf/tags/small_tags.h"
 #include "swf/tags/tag_factory.h"
+#include "tests/swf/support/run_tool.h"
 #include "tests/swf/support/swf_test_support.h"
 
 namespace {
@@ -33,7 +30,7 @@ std::unique_ptr<SwfTag> RedRectangle() {
   shape.SetCharacterId(1);
   shape.SetBounds(-kRectW / 2, -kRectH / 2, kRectW / 2, kRectH / 2);
   shape.StylesShape()->NewSolidFill()->SetColor(0xFF, 0, 0, 0xFF);
-  TagShape& body = shape.shape();
+  TagShape& body = shape.Shape();
   auto* start = body.NewChangeRecord();
   start->SetMoveTo(-kRectW / 2, -kRectH / 2);
   start->SetFillStyle1(1);
@@ -45,7 +42,7 @@ std::unique_ptr<SwfTag> RedRectangle() {
   return tag;
 }
 
-fs::path WriteRedRectangleMovie() {
+std::vector<uint8_t> RedRectangleMovieBytes() {
   swftest::MemoryByteStream stream;
   SwfBitWriter writer(&stream);
   SwfFileWriter file(&writer);
@@ -73,46 +70,25 @@ fs::path WriteRedRectangleMovie() {
   file.WriteEnd();
   PatchFileHeader(stream, file.Header(), 1);
 
-  const fs::path dir = fs::temp_directory_path() / ("pelagon-swf-e2e-" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  const fs::path path = dir / "red_rectangle.swf";
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(stream.Bytes().data()), static_cast<std::streamsize>(stream.Bytes().size()));
-  out.close();
-  EXPECT_TRUE(out) << "could not write " << path;
-  return path;
-}
-
-struct RunResult {
-  int status = -1;
-  std::string output;
-};
-
-// Runs a Python tool on the movie; the tool and the movie path are ours, never user input, and
-// are quoted for the shell.
-RunResult RunPython(const fs::path& script, const fs::path& movie) {
-  const std::string command = std::string("'") + PELAGON_PYTHON + "' '" + script.string() + "' '" + movie.string() + "' 2>&1";
-  RunResult result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  std::array<char, 512> buffer{};
-  while (fgets(buffer.data(), buffer.size(), pipe) != nullptr) result.output += buffer.data();
-  result.status = pclose(pipe);
-  return result;
+  return stream.Bytes();
 }
 
 const fs::path kTools = fs::path(PELAGON_SOURCE_DIR) / "tests" / "tools";
 
 class RedRectangleMovie : public ::testing::Test {
  protected:
-  void SetUp() override { movie = WriteRedRectangleMovie(); }
-  void TearDown() override { fs::remove_all(movie.parent_path()); }
-  fs::path movie;
+  void SetUp() override { file.Write(RedRectangleMovieBytes()); }
+  swftest::TempFile file{"red_rectangle"};
+  const fs::path movie{file.Path()};
 };
 
+swftest::ToolResult RunPython(const fs::path& script, const fs::path& movie) {
+  return swftest::RunTool({PELAGON_PYTHON, script.string(), movie.string()});
+}
+
 TEST_F(RedRectangleMovie, YaswfpReadsEveryTagAndField) {
-  const RunResult run = RunPython(kTools / "yaswfp_summary.py", movie);
-  ASSERT_EQ(run.status, 0) << run.output;
+  const swftest::ToolResult run = RunPython(kTools / "yaswfp_summary.py", movie);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.output,
             "header FWS 3 length=" + std::to_string(fs::file_size(movie)) +
                 " frame=0,2000,0,1600 rate=12.0 frames=1\n"
@@ -125,10 +101,8 @@ TEST_F(RedRectangleMovie, YaswfpReadsEveryTagAndField) {
 }
 
 TEST_F(RedRectangleMovie, StrictWalkerAcceptsTheFile) {
-  const fs::path walker = kTools / "swf_walk.py";
-  if (!fs::exists(walker)) GTEST_SKIP() << "the strict walker is not in this tree yet";
-  const RunResult run = RunPython(walker, movie);
-  EXPECT_EQ(run.status, 0) << run.output;
+  const swftest::ToolResult run = RunPython(kTools / "swf_walk.py", movie);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 
 }  // namespace

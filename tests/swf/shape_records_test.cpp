@@ -208,9 +208,9 @@ TEST(FillStyles, EveryKindByteForByte) {
   gradient->AddGradient(0xFF, 0, 0, 0x80, 0);
   gradient->AddGradient(0, 0, 0xFF, 0xFF, 255);
   auto* clipped = shape.NewClippedBitmapFill();
-  clipped->bitmap_id = 7;
+  clipped->bitmapId = 7;
   auto* tiled = shape.NewTiledBitmapFill();
-  tiled->bitmap_id = 0x0102;
+  tiled->bitmapId = 0x0102;
   // type 18, identity matrix 04 00, two stops with RGBA; type 65 id 7 matrix; type 64.
   auto bytes = ExpectCountMatchesWrite(shape);
   EXPECT_EQ(ToHex(bytes), ToHex(HexPairs("03"
@@ -227,7 +227,7 @@ TEST(FillStyles, FactoryByType) {
   for (uint32_t type : {0u, 16u, 18u, 64u, 65u}) {
     auto style = NewFillStyleOfType(type, true);
     ASSERT_NE(style, nullptr) << type;
-    EXPECT_EQ(style->type(), type);
+    EXPECT_EQ(style->Type(), type);
   }
   EXPECT_EQ(NewFillStyleOfType(1, true), nullptr);
   EXPECT_EQ(NewFillStyleOfType(66, false), nullptr);
@@ -250,9 +250,26 @@ TEST(ChangeRecord, CopiesKeepTheMoveButNotTheNewStyles) {
   moved.SetFillStyle0(1);
   auto move_copy = moved.CopyMoveOnly();
   ASSERT_NE(move_copy, nullptr);
-  EXPECT_EQ(move_copy->flags(), TagChangeRecord::kMoveTo);
-  EXPECT_EQ(move_copy->move_x(), -5);
-  EXPECT_EQ(move_copy->move_y(), 7);
+  EXPECT_EQ(move_copy->Flags(), TagChangeRecord::kMoveTo);
+  EXPECT_EQ(move_copy->MoveX(), -5);
+  EXPECT_EQ(move_copy->MoveY(), 7);
+}
+
+TEST(ShapeRecords, DebugDumpLines) {
+  TagChangeRecord move;
+  move.SetMoveTo(-5, 7);
+  TagStraightLineRecord line;
+  line.SetLine(3, -4);
+  TagCurveRecord curve;
+  curve.SetCurve(1, 2, 3, 4);
+  testing::internal::CaptureStdout();
+  move.Dump();
+  line.Dump();
+  curve.Dump();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "<moveto x=\"-5\" y=\"7\"/>\n"
+            "<rlineto x=\"3\" y=\"-4\"/>\n"
+            "<rcurveto x1=\"1\" y1=\"2\" x2=\"3\" y2=\"4\"/>\n");
 }
 
 }  // namespace

@@ -29,19 +29,19 @@ std::unique_ptr<Tag> Make(uint32_t code) {
 TEST(SoundStreamHeadTag, Mp3At22kMono) {
   for (uint32_t code : {18u, 45u}) {
     auto head = Make<SoundStreamHeadTag>(code);
-    head->playback_rate = 2;
-    head->playback_16bit = 1;
-    head->stream_compression = 2;
-    head->stream_rate = 2;
-    head->stream_16bit = 1;
-    head->samples_per_frame = 1470;
+    head->playbackRate = 2;
+    head->playback16bit = 1;
+    head->streamCompression = 2;
+    head->streamRate = 2;
+    head->stream16bit = 1;
+    head->samplesPerFrame = 1470;
     EXPECT_EQ(ToHex(ExpectCountMatchesWrite(*head)), ToHex(HexPairs("0A 2A BE05 0000"))) << code;
   }
 }
 
 TEST(SoundStreamHeadTag, CodesBeyondTheirBitsRaise) {
   auto head = Make<SoundStreamHeadTag>(18);
-  head->stream_rate = 4;
+  head->streamRate = 4;
   EXPECT_THROW(ExpectCountMatchesWrite(*head), SwfException);
 }
 
@@ -66,9 +66,9 @@ TEST(TagSoundInfo, FlagsSelectTheOptionalFields) {
   TagSoundInfo full;
   full.sync = TagSoundInfo::kNoMultiple;
   full.flags = TagSoundInfo::kHasInPoint | TagSoundInfo::kHasOutPoint | TagSoundInfo::kHasLoops;
-  full.in_point = 0x100;
-  full.out_point = 0x20000;
-  full.loop_count = 3;
+  full.inPoint = 0x100;
+  full.outPoint = 0x20000;
+  full.loopCount = 3;
   full.AddEnvelope(TagSoundEnvelope(44100, 0x8000, 0x4000));
   EXPECT_EQ(ToHex(ExpectCountMatchesWrite(full)), ToHex(HexPairs("1F 00010000 00000200 0300 01 44AC0000 0080 0040")));
 }
@@ -84,9 +84,9 @@ TEST(DefineSoundTag, IdFormatByteCountAndData) {
   sound->SetCharacterId(3);
   sound->format = 2;
   sound->rate = 3;
-  sound->is_16bit = 1;
+  sound->is16bit = 1;
   sound->stereo = 1;
-  sound->sample_count = 0x010203;
+  sound->sampleCount = 0x010203;
   const uint8_t data[] = {0xAA, 0xBB};
   sound->SetData(data, 2);
   // 0010 11 1 1
@@ -97,8 +97,8 @@ TEST(StartSoundTag, IdThenSoundInfo) {
   std::unique_ptr<SwfTag> tag(TagFactory(15));
   auto* start = dynamic_cast<StartSoundTag*>(tag.get());
   ASSERT_NE(start, nullptr);
-  start->sound_id = 3;
-  start->sound_info.sync = TagSoundInfo::kStop;
+  start->soundId = 3;
+  start->soundInfo.sync = TagSoundInfo::kStop;
   EXPECT_EQ(ToHex(WriteTagBytes(*start)), ToHex(HexPairs("C303 0300 20")));
 }
 

@@ -61,12 +61,24 @@ def describe(tag, code, body_offset, data):
             name, tag.ShapeId, rect_text(tag.ShapeBounds, bounds_bits), len(fills), color_text(first.Color),
             shape.LineStyles.LineStyleCount, len(records), move)
     if name == "PlaceObject2":
-        m = tag.Matrix
-        bits = m.NTranslateBits
-        return "%s depth=%d id=%d translate=%d,%d" % (
-            name, tag.Depth, tag.CharacterId, signed(m.TranslateX, bits), signed(m.TranslateY, bits))
+        text = "%s depth=%d id=%d" % (name, tag.Depth, tag.CharacterId)
+        if tag.PlaceFlagHasMatrix:
+            m = tag.Matrix
+            bits = m.NTranslateBits
+            text += " translate=%d,%d" % (signed(m.TranslateX, bits), signed(m.TranslateY, bits))
+        return text
+    if name == "DefineSprite":
+        nested = ",".join(t.name for t in tag.ControlTags)
+        return "%s id=%d frames=%d tags=%s" % (name, tag.CharacterID, tag.FrameCount, nested)
+    if name == "DefineButton2":
+        records = ",".join("%d@%d" % (r.CharacterId, r.PlaceDepth) for r in tag.Characters)
+        actions = ",".join("%d:%s" % (a.CondActionSize, "+".join(x.name for x in a.Actions)) for a in tag.Actions)
+        return "%s id=%d offset=%d records=%s actions=%s" % (name, tag.ButtonId, tag.ActionOffset, records, actions)
     if code == 25:
         return "Tag25 payload=%d" % len(tag.raw_payload)
+    if hasattr(tag, "raw_payload"):
+        # Tags that yaswfp keeps as bytes; the walker checks their lengths.
+        return "%s raw=%d" % (name, len(tag.raw_payload))
     return name
 
 
