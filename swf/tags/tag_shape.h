@@ -46,6 +46,8 @@ class TagShape : public SwfSerializeable {
 
   bool HasAlpha() const { return has_alpha_; }
   bool HasStyles() const { return fill_styles_ != nullptr; }
+  const TagFillStyleArray* FillStyles() const { return fill_styles_.get(); }
+  const TagLineStyleArray* LineStyles() const { return line_styles_.get(); }
   const std::vector<std::unique_ptr<TagShapeRecord>>& Records() const { return records_; }
 
  private:
