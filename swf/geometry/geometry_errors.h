@@ -1,9 +1,7 @@
 #pragma once
-#include <cstdint>
+#include "swf/tags/swf_exception.h"
 
-// Geometry that no outline can be built from (a tolerance that is not positive, coordinates
-// that are not finite, a dash pattern that never advances). The exporter reports codes it does
-// not know by name as "unknown error building SWF", which is what such input deserves.
-inline constexpr int32_t kSwfErrorInvalidGeometry = 9;
+// The exporter reports codes it does not know by name as "unknown error building SWF", which is
+// what geometry that no outline can be built from deserves.
 
 [[noreturn]] void ThrowInvalidGeometry(const char* message, const void* object);

@@ -26,6 +26,10 @@ inline constexpr int32_t kSwfErrorNoTagClass = 7;
 inline constexpr int32_t kSwfErrorBodyLengthMismatch = 8;
 // The tag reader met input that ends inside a header or a tag, or is not an uncompressed SWF file.
 inline constexpr int32_t kSwfErrorBadInput = 9;
+// Geometry that no outline can be built from (a tolerance that is not positive, coordinates
+// that are not finite, a dash pattern that never advances).
+inline constexpr int32_t kSwfErrorInvalidGeometry = 10;
+// Codes 20 to 22 are the movie model's limits of the format (swf/model/model_errors.h).
 
 inline constexpr const char* kSwfMessageOutputFailed =
     "Attempt to write a byte to the output stream failed.";
