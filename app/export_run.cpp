@@ -1,0 +1,124 @@
+#include "app/export_run.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "app/dialog_answers.h"
+#include "app/progress_display.h"
+#include "platform/mox/scripted_user.h"
+#include "platform/tessary/host_control.h"
+#include "platform/tessary/model/loader.h"
+#include "platform/tessary/plugin_host.h"
+
+namespace tessary::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+void Say(const std::string& text) { std::fprintf(stderr, "tessary: %s\n", text.c_str()); }
+
+std::string DefaultPluginPath(const std::string& program_path) {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) self = fs::absolute(program_path, ec);
+  return (self.parent_path() / ".." / "lib" / "libpelagon.so").lexically_normal().string();
+}
+
+// The export menu's command that the plug-in added.
+const MenuCommand* ExportCommand(const std::vector<MenuCommand>& commands, QXGP_PluginID plugin) {
+  for (const auto& c : commands)
+    if (c.plugin == plugin && c.menu == QXGP_Menu_EXPORT) return &c;
+  return nullptr;
+}
+
+}  // namespace
+
+int RunExport(const ExportOptions& options, const std::string& program_path) {
+  // The project first: a bad file is the user's to mend, and nothing has been started yet.
+  std::unique_ptr<model::Project> project;
+  try {
+    project = model::LoadProjectFile(options.project);
+  } catch (const model::LoadError& e) {
+    Say(e.what());
+    return kExitUsage;
+  }
+  const model::Item* comp = project->FindComposition(options.comp);
+  if (!comp) {
+    Say(options.comp.empty() ? options.project + ": the project has no composition"
+                             : options.project + ": no composition is named \"" + options.comp + "\"");
+    return kExitUsage;
+  }
+  try {
+    SetPreferencesFile(options.prefs.empty() ? DefaultPreferencesFile() : options.prefs);
+  } catch (const std::runtime_error& e) {
+    Say(e.what());
+    return kExitUsage;
+  }
+  SetProject(std::move(project));
+  SetActiveItem(comp);
+
+  if (!options.output.empty()) {
+    const fs::path folder = fs::path(options.output).parent_path();
+    std::error_code ec;
+    if (!folder.empty() && !fs::is_directory(folder, ec)) {
+      fs::create_directories(folder, ec);
+      if (ec) {
+        Say("the folder \"" + folder.string() + "\" cannot be made: " + ec.message());
+        return kExitFailed;
+      }
+    }
+  }
+  SetSaveDialogAnswer({false, options.output});
+  moxlyt::SetScriptedUser(DialogAnswers(options));
+
+  ProgressDisplay display(isatty(STDERR_FILENO) ? ProgressDisplay::Mode::kBar : ProgressDisplay::Mode::kLines, stderr);
+  SetProgressSink(options.quiet ? nullptr : &display);
+
+  const std::string plugin_path = options.plugin.empty() ? DefaultPluginPath(program_path) : options.plugin;
+  std::unique_ptr<LoadedPlugin> plugin;
+  try {
+    plugin = LoadedPlugin::Load(plugin_path);
+  } catch (const PluginError& e) {
+    Say(e.what());
+    return kExitFailed;
+  }
+  if (const QXErr err = plugin->Start()) {
+    Say("the plug-in \"" + plugin->info().name + "\" did not start (error " + std::to_string(err) + ")");
+    return kExitFailed;
+  }
+  const MenuCommand* command = ExportCommand(MenuCommands(), plugin->id());
+  if (!command) {
+    Say("the plug-in \"" + plugin->info().name + "\" added no command to the export menu");
+    return kExitFailed;
+  }
+  const size_t messages_before = Messages().size();
+  const CommandOutcome outcome = RunMenuCommand(command->command);
+  const bool shown = Messages().size() > messages_before;
+  const QXErr death = plugin->Shutdown();
+  plugin.reset();
+  SetProgressSink(nullptr);
+
+  if (!moxlyt::ScriptedUserProblems().empty()) {
+    for (const auto& p : moxlyt::ScriptedUserProblems()) Say("options dialog: " + p);
+    return kExitUsage;
+  }
+  if (!outcome.enabled) {
+    Say("the command \"" + command->name + "\" is not available for the composition \"" + comp->name + "\"");
+    return kExitFailed;
+  }
+  if (outcome.result == QX_ERR_USER_CANCEL) return kExitCancelled;
+  if (outcome.result != QX_ERR_NONE) {
+    if (!shown) Say("the export failed (error " + std::to_string(outcome.result) + ")");
+    return kExitFailed;
+  }
+  if (death != QX_ERR_NONE) {
+    Say("the plug-in failed to shut down (error " + std::to_string(death) + ")");
+    return kExitFailed;
+  }
+  return kExitOk;
+}
+
+}  // namespace tessary::app

@@ -1,0 +1,28 @@
+// The progress dialog on the terminal: a bar redrawn in place when stderr is a terminal, plain
+// lines otherwise (one per change), nothing with --quiet.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "platform/tessary/host_control.h"
+
+namespace tessary::app {
+
+class ProgressDisplay : public ProgressSink {
+ public:
+  enum class Mode { kBar, kLines };
+  ProgressDisplay(Mode mode, std::FILE* out) : mode_(mode), out_(out) {}
+  void Started(const std::string& title) override;
+  void Progress(int32_t current, int32_t maximum, const std::string& status) override;
+  void Stopped() override;
+
+ private:
+  Mode mode_;
+  std::FILE* out_;
+  int32_t last_current_ = -1, last_maximum_ = -1;
+  std::string last_status_;
+  bool bar_drawn_ = false;
+};
+
+}  // namespace tessary::app

@@ -1,0 +1,75 @@
+#include "platform/tessary/host/host_state.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/tessary/mod_z.h"
+
+namespace tessary::host {
+
+State& S() {
+  static State state;
+  return state;
+}
+
+void ShowMessage(const std::string& message) {
+  State& s = S();
+  s.messages.push_back(message);
+  if (s.sink) {
+    s.sink(message);
+  } else {
+    std::fprintf(stderr, "tessary: %s\n", message.c_str());
+  }
+}
+
+const model::Item* FindItem(QXGP_ItemH item) { return S().items.Find(item); }
+const model::Composition* FindComp(QXGP_CompH comp) { return S().comps.Find(comp); }
+const model::Layer* FindLayer(QXGP_LayerH layer) { return S().layers.Find(layer); }
+
+void CopyName(const std::string& name, char* out, size_t size) {
+  if (!out || size == 0) return;
+  size_t n = std::min(name.size(), size - 1);
+  // Step back over continuation bytes so that no character is cut in half.
+  if (n < name.size())
+    while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
+  std::memcpy(out, name.data(), n);
+  out[n] = 0;
+}
+
+QXErr CompToLayerTime(const model::Layer& layer, const Z_Time& comp_time, Z_Time* layer_time) {
+  return Z_SubTime(&comp_time, &layer.start_time, layer_time);
+}
+
+}  // namespace tessary::host
+
+namespace tessary {
+
+void SetProject(std::unique_ptr<model::Project> project) {
+  host::State& s = host::S();
+  s.active = nullptr;
+  s.items = {};
+  s.comps = {};
+  s.layers = {};
+  s.effect_keys = {};
+  s.project = std::move(project);
+  if (!s.project) return;
+  for (const auto& item : s.project->items) {
+    s.items.Add(item.get());
+    if (!item->comp) continue;
+    s.comps.Add(item->comp.get());
+    for (const auto& layer : item->comp->layers) {
+      s.layers.Add(layer.get());
+      for (const auto& effect : layer->effects) s.effect_keys.Add(&effect);
+    }
+  }
+}
+
+const model::Project* GetProject() { return host::S().project.get(); }
+
+void SetActiveItem(const model::Item* item) { host::S().active = host::S().items.Find(item); }
+
+void SetMessageSink(MessageSink sink) { host::S().sink = std::move(sink); }
+const std::vector<std::string>& Messages() { return host::S().messages; }
+void ClearMessages() { host::S().messages.clear(); }
+
+}  // namespace tessary

@@ -1,0 +1,68 @@
+// The stand-in's process-wide state and the checks that turn plug-in handles back into model
+// objects. Everything runs on the host's one thread.
+#pragma once
+
+#include <string>
+#include <unordered_set>
+
+#include "platform/tessary/gp_suites.h"
+#include "platform/tessary/host_control.h"
+#include "platform/tessary/model/project.h"
+
+namespace tessary::host {
+
+// Objects handed out to plug-ins by address, remembered so that a stale or foreign pointer is
+// refused instead of followed.
+template <class T>
+class LiveSet {
+ public:
+  T* Add(T* object) {
+    live_.insert(object);
+    return object;
+  }
+  T* Find(const void* handle) const {
+    return handle && live_.count(static_cast<const T*>(handle)) ? const_cast<T*>(static_cast<const T*>(handle)) : nullptr;
+  }
+  bool Remove(const void* handle) { return live_.erase(static_cast<const T*>(handle)) > 0; }
+  int size() const { return static_cast<int>(live_.size()); }
+
+ private:
+  std::unordered_set<const T*> live_;
+};
+
+struct State {
+  std::unique_ptr<model::Project> project;
+  const model::Item* active = nullptr;
+  LiveSet<const model::Item> items;
+  LiveSet<const model::Composition> comps;
+  LiveSet<const model::Layer> layers;
+  LiveSet<const model::Effect> effect_keys;
+  MessageSink sink;
+  std::vector<std::string> messages;
+};
+
+State& S();
+
+void ShowMessage(const std::string& message);
+
+const model::Item* FindItem(QXGP_ItemH item);
+const model::Composition* FindComp(QXGP_CompH comp);
+const model::Layer* FindLayer(QXGP_LayerH layer);
+
+inline QXGP_ItemH ItemHandle(const model::Item* item) {
+  return reinterpret_cast<QXGP_ItemH>(const_cast<model::Item*>(item));
+}
+inline QXGP_CompH CompHandle(const model::Composition* comp) {
+  return reinterpret_cast<QXGP_CompH>(const_cast<model::Composition*>(comp));
+}
+inline QXGP_LayerH LayerHandle(const model::Layer* layer) {
+  return reinterpret_cast<QXGP_LayerH>(const_cast<model::Layer*>(layer));
+}
+
+// Copies a name into a fixed buffer of size bytes, cut at a UTF-8 character boundary.
+void CopyName(const std::string& name, char* out, size_t size);
+
+// Layer time of a composition time, exactly (QX_ERR_RANGE when it does not fit).
+QXErr CompToLayerTime(const model::Layer& layer, const Z_Time& comp_time, Z_Time* layer_time);
+
+}  // namespace tessary::host

@@ -1,0 +1,12 @@
+// What other parts of the host need to know of STOR specs.
+#pragma once
+
+#include <string>
+
+#include "platform/tessary/mod_stor.h"
+
+namespace tessary::host {
+
+std::string SpecPath(STOR_FileSpecH spec);   // empty for an unknown spec
+
+}  // namespace tessary::host

@@ -1,0 +1,100 @@
+// The host's own side of the stand-in: what the `tessary` program and the tests use to set the
+// host up, drive it and look into it. Plug-ins never include this header.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/tessary/basic_suite.h"
+#include "platform/tessary/model/project.h"
+
+namespace tessary {
+
+// ---- the project ----
+void SetProject(std::unique_ptr<model::Project> project);   // replaces the open project (null: none)
+const model::Project* GetProject();
+void SetActiveItem(const model::Item* item);                 // an item of the open project, or null
+
+// ---- suites ----
+const QXSP_BasicSuite1* BasicSuite();
+// A switched-off suite answers QX_ERR_MISSING_SUITE to AcquireSuite, as on a host without it.
+void SetSuiteEnabled(const std::string& name, int32_t version, bool enabled);
+void EnableAllSuites();
+struct SuiteLogEntry {
+  bool acquire;          // false: a release
+  std::string name;
+  int32_t version;
+  QXErr result;
+};
+const std::vector<SuiteLogEntry>& SuiteLog();
+void ClearSuiteLog();
+// Acquisitions not yet released, by name and version (empty when every acquire was balanced).
+std::map<std::pair<std::string, int32_t>, int> HeldSuites();
+
+// ---- what the user sees ----
+// Every message the host shows (error reports, failed verifications, exceptions) goes to the
+// sink and into the message log. The default sink writes "tessary: MESSAGE" to stderr.
+using MessageSink = std::function<void(const std::string& message)>;
+void SetMessageSink(MessageSink sink);
+const std::vector<std::string>& Messages();
+void ClearMessages();
+
+// The progress dialog shows through a sink; without one it shows nothing.
+class ProgressSink {
+ public:
+  virtual ~ProgressSink() = default;
+  virtual void Started(const std::string& title) = 0;
+  virtual void Progress(int32_t current, int32_t maximum, const std::string& status) = 0;
+  virtual void Stopped() = 0;
+};
+void SetProgressSink(ProgressSink* sink);   // not owned
+// The user presses the dialog's cancel button at the n-th CheckForCancel (0: never).
+void SetCancelAtCheck(int n);
+// The user presses the abort key (as Ctrl-C does): EventAvail reports it and dialogs cancel.
+void RequestUserAbort();
+void ClearUserAbort();
+
+// The save dialog's answer: a path (relative to the current folder) or, when empty, the name the
+// plug-in proposed in the current folder; cancel: the user closes the dialog.
+struct SaveDialogAnswer {
+  bool cancel = false;
+  std::string path;
+};
+void SetSaveDialogAnswer(SaveDialogAnswer answer);
+// The prompt and proposed name of the last save dialog.
+std::pair<std::string, std::string> LastSaveDialog();
+
+// ---- clock ----
+void FixClock(uint32_t seconds_since_1904, int32_t ticks);
+void UnfixClock();
+
+// ---- persistent data ----
+// The preferences file; its contents are read now (a missing file holds nothing). Throws
+// std::runtime_error naming the file when it cannot be read or is malformed.
+void SetPreferencesFile(const std::string& path);
+// $XDG_CONFIG_HOME/tessary/preferences.ini, else ~/.config/tessary/preferences.ini.
+std::string DefaultPreferencesFile();
+
+// ---- file system faults, for tests ----
+// Every write after the first `bytes` bytes (counted over all files from now) fails.
+void FailWritesAfter(int64_t bytes);
+void ClearFileFaults();
+// Type and creator recorded for a path by STOR_Create; false when none is known.
+bool RecordedTypeCreator(const std::string& path, uint32_t* file_type, uint32_t* creator);
+
+// ---- memory ----
+// Handles (Q and Memory suite) and references (effects, masks, streams, values, file specs,
+// lists) that are still live; every export should leave them as it found them.
+struct LiveCounts {
+  int handles = 0, mem_handles = 0, effect_refs = 0, mask_refs = 0, streams = 0, outline_values = 0, file_specs = 0,
+      lists = 0;
+  bool operator==(const LiveCounts&) const = default;
+};
+LiveCounts CurrentLiveCounts();
+
+}  // namespace tessary

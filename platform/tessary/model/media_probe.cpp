@@ -1,0 +1,88 @@
+#include "platform/tessary/model/media_probe.h"
+
+#include <sndfile.h>
+
+#include <fstream>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/tessary/gp_suites.h"
+
+namespace tessary::model {
+namespace {
+
+uint32_t BigEndian32(const unsigned char* p) {
+  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
+}
+
+ImageInfo PngSize(const std::vector<unsigned char>& head) {
+  // Signature (8), IHDR length (4), "IHDR" (4), width (4), height (4).
+  if (head.size() < 24 || std::string(head.begin() + 12, head.begin() + 16) != "IHDR")
+    throw std::runtime_error("a PNG file without its header chunk");
+  ImageInfo info{QXGP_FileType_PNG, static_cast<int32_t>(BigEndian32(&head[16])),
+                 static_cast<int32_t>(BigEndian32(&head[20]))};
+  if (BigEndian32(&head[16]) > 0x7FFFFFFFu || BigEndian32(&head[20]) > 0x7FFFFFFFu)
+    throw std::runtime_error("a PNG file with an impossible size");
+  return info;
+}
+
+ImageInfo JpegSize(std::ifstream& in) {
+  // Walk the marker segments up to the first frame header (SOF0..SOF15 except DHT, JPG, DAC).
+  in.seekg(2);
+  for (;;) {
+    int byte = in.get();
+    while (byte == 0xFF) byte = in.get();  // fill bytes before a marker
+    if (!in) break;
+    const int marker = byte;
+    if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
+    unsigned char len_bytes[2];
+    if (!in.read(reinterpret_cast<char*>(len_bytes), 2)) break;
+    const int length = len_bytes[0] << 8 | len_bytes[1];
+    if (length < 2) break;
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame) {
+      unsigned char sof[5];
+      if (!in.read(reinterpret_cast<char*>(sof), 5)) break;
+      return {QXGP_FileType_JPEG, sof[3] << 8 | sof[4], sof[1] << 8 | sof[2]};
+    }
+    if (marker == 0xDA || marker == 0xD9) break;  // image data before any frame header
+    in.seekg(length - 2, std::ios::cur);
+  }
+  throw std::runtime_error("a JPEG file without a frame header");
+}
+
+}  // namespace
+
+ImageInfo ProbeImage(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot be read");
+  std::vector<unsigned char> head(24);
+  in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(in.gcount()));
+  in.clear();
+  ImageInfo info;
+  static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (head.size() >= 8 && std::equal(kPng, kPng + 8, head.begin())) {
+    info = PngSize(head);
+  } else if (head.size() >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) {
+    info = JpegSize(in);
+  } else {
+    throw std::runtime_error("is not a PNG or JPEG image");
+  }
+  if (info.width <= 0 || info.height <= 0 || info.width > 30000 || info.height > 30000)
+    throw std::runtime_error("has a size of " + std::to_string(info.width) + " x " + std::to_string(info.height) +
+                             " pixels (1 to 30000 each are accepted)");
+  return info;
+}
+
+SoundInfo ProbeSound(const std::string& path) {
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  if (!file) throw std::runtime_error(std::string("is not a readable sound file (") + sf_strerror(nullptr) + ")");
+  sf_close(file);
+  if (info.samplerate <= 0 || info.channels <= 0 || info.channels > 8)
+    throw std::runtime_error("has an unusable sound format");
+  return {info.samplerate, info.channels, static_cast<int64_t>(info.frames)};
+}
+
+}  // namespace tessary::model
