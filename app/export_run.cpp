@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "app/dialog_answers.h"
 #include "app/progress_display.h"
@@ -28,10 +29,10 @@ std::string DefaultPluginPath(const std::string& program_path) {
 }
 
 // The export menu's command that the plug-in added.
-const MenuCommand* ExportCommand(const std::vector<MenuCommand>& commands, QXGP_PluginID plugin) {
-  for (const auto& c : commands)
-    if (c.plugin == plugin && c.menu == QXGP_Menu_EXPORT) return &c;
-  return nullptr;
+std::optional<MenuCommand> ExportCommand(QXGP_PluginID plugin) {
+  for (const auto& c : MenuCommands())
+    if (c.plugin == plugin && c.menu == QXGP_Menu_EXPORT) return c;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -89,7 +90,7 @@ int RunExport(const ExportOptions& options, const std::string& program_path) {
     Say("the plug-in \"" + plugin->info().name + "\" did not start (error " + std::to_string(err) + ")");
     return kExitFailed;
   }
-  const MenuCommand* command = ExportCommand(MenuCommands(), plugin->id());
+  const std::optional<MenuCommand> command = ExportCommand(plugin->id());
   if (!command) {
     Say("the plug-in \"" + plugin->info().name + "\" added no command to the export menu");
     return kExitFailed;

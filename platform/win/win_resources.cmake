@@ -2,9 +2,10 @@
 # Embeds files into a module as its resource directory (platform/win/resources.h). A name that
 # starts with "#" is a number (#16000). The files are read at build time, so editing one
 # rebuilds the module.
-set(WIN_EMBED_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/embed_resources_script.cmake)
+
 
 function(win_embed_resources target)
+  set(WIN_EMBED_SCRIPT ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/embed_resources_script.cmake)
   set(spec "")
   set(files "")
   set(args ${ARGN})
