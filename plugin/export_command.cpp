@@ -120,8 +120,12 @@ QXErr RunExport(const SuiteTable* suites, QXGP_CompH comp, QXGP_ItemH item, STOR
     if (result) return;
     result = report->WriteFooter();
   });
-  // Tear-down runs whatever happened above; nothing of it may throw into the host.
-  if (report && report->IsOpen()) report->Close();
+  // Tear-down runs whatever happened above; nothing of it may throw into the host. A report that
+  // could not be written whole is a failure of the export, not a success.
+  if (report && report->IsOpen()) {
+    const QXErr closed = report->Close();
+    if (!result && !caught) result = closed;
+  }
   report.reset();
   if (progress) {
     Guarded(kSiteDriver, suites, [&] {

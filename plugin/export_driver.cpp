@@ -86,6 +86,8 @@ QXErr RenderAbortCallback(void*, int32_t flag, void* data) {
   return flag == 0 ? IsUserAbortKeyDown() : kErrNone;
 }
 
+bool FlushAfterFrame(int32_t index, int32_t frame_count) { return index < frame_count - 1 && (index & 3) == 3; }
+
 SwfFrame* StopActionFrame(const SwfAnimation& movie, SwfFrame* last_exported) {
   if (!last_exported) return nullptr;
   const std::vector<SwfFrame*>& unflushed = movie.UnflushedFrames();
@@ -207,7 +209,7 @@ QXErr ExportComposition(ExportReport* report, QXGP_CompH comp, SuiteTable* suite
           result = GuardedHost([&] {
             if (progress->CheckForCancel()) throw kErrUserCancel;
           });
-        if (!result && i < frame_count - 1 && (i & 3) == 3)
+        if (!result && FlushAfterFrame(i, frame_count))
           result = Guarded(kSite, suites, [&] { movie->FlushFrames(); });
         Z_Time next{0, 1};
         if (!result) result = Z_AddTime(&frame_time, &frame_duration, &next);

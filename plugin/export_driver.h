@@ -21,6 +21,10 @@ QXErr ExportComposition(ExportReport* report, QXGP_CompH comp, SuiteTable* suite
 QXErr CountCompFrames(const SuiteTable* suites, QXGP_CompH comp, Z_Time* start, Z_Time* duration,
                       Z_Time* frame_duration, int32_t* frame_count);
 
+// The tags of the frames made so far are written after every fourth frame, never after the
+// last one (the final flush writes it).
+bool FlushAfterFrame(int32_t index, int32_t frame_count);
+
 // The frame that receives the Stop action: the last exported frame, or, when that one has
 // already been written by a flush, the last frame the final flush will still write (null when
 // there is none, so the action could not reach the file).

@@ -85,10 +85,12 @@ QXErr ExportReport::GetFileName(char name[STOR_MAX_NAME_SIZE]) const {
 
 QXErr ExportReport::Close() {
   if (!file_) return 0;
-  if (QXErr e = STOR_Close(file_)) return e;
-  if (QXErr e = STOR_Dispose(file_)) return e;
+  // The spec is given back also when the close fails (a buffered write that failed), so that a
+  // failed report never leaves the host's file reference behind.
+  const QXErr closed = STOR_Close(file_);
+  const QXErr disposed = STOR_Dispose(file_);
   file_ = nullptr;
-  return 0;
+  return closed ? closed : disposed;
 }
 
 QXErr ExportReport::WriteHeader() {
