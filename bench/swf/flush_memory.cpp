@@ -1,5 +1,6 @@
 // Writes a movie of many frames, each with a new JPEG bitmap (image, tables and alpha plane),
-// a label and a stream sound block, flushing after every fourth frame as the exporter does,
+// a shape filled with it (an outline of a few hundred edges), its placement, a label and a
+// stream sound block, flushing after every fourth frame as the exporter does,
 // and records the heap in use after each flush. What was written must not stay in memory:
 // the program fails when the heap grows by more than a small bookkeeping amount per frame.
 //
@@ -15,7 +16,10 @@
 
 #include "swf/model/animation.h"
 #include "swf/model/bitmap.h"
+#include "swf/model/fill_style.h"
 #include "swf/model/frame.h"
+#include "swf/model/object.h"
+#include "swf/model/shape.h"
 #include "swf/model/sound.h"
 #include "swf/tags/byte_stream.h"
 
@@ -77,9 +81,10 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { Releas
 
 int main(int argc, char** argv) {
   const uint32_t frames = argc > 1 ? static_cast<uint32_t>(std::strtoul(argv[1], nullptr, 10)) : 10000;
-  // Bookkeeping that stays per frame (the frame and its bitmap character, without data);
-  // the data written per frame is about 7 KiB.
-  const int64_t kAllowedPerFrame = 512;
+  // What stays per frame is the bookkeeping that later frames may still address: the frame,
+  // its bitmap and shape characters (ids, bounds, fill) and the shape's object, about 1.2 KiB;
+  // the data, outline and records (about 8 KiB a frame here) are released at each flush.
+  const int64_t kAllowedPerFrame = 1536;
 
   std::vector<uint8_t> image(6000, 0x5A), tables(300, 0x11), alpha(800, 0x22), block(417, 0x33);
   CountingStream stream;
@@ -93,6 +98,7 @@ int main(int argc, char** argv) {
     SwfStreamSound* sound = movie.GetStreamSound();
     sound->mFormat = {2, 2, 1, 0, 882, 0};
     movie.BeginFile(&stream, 3);
+    SwfObject* shown = nullptr;
     for (uint32_t i = 0; i < frames; ++i) {
       SwfFrame* frame = movie.NewFrame(true);
       SwfJPEGBitmap* bitmap = frame->NewJPEGBitmap();
@@ -101,6 +107,17 @@ int main(int argc, char** argv) {
       bitmap->SetTableData(tables.data(), static_cast<uint32_t>(tables.size()));
       bitmap->SetAlphaData(alpha.data(), static_cast<uint32_t>(alpha.size()));
       bitmap->CreateTags();
+      SwfShape* shape = frame->NewShape();
+      shape->Use();
+      shape->SetFillStyle(SwfBitmapFill(*bitmap, 0));
+      shape->MoveTo(0.0f, 0.0f);
+      for (int k = 1; k <= 300; ++k) shape->LineTo(static_cast<float>(k), static_cast<float>(k % 7));
+      shape->ClosePath();
+      shape->CreateTags();
+      if (shown != nullptr) frame->RemoveObject(shown);
+      shown = shape->NewObject();
+      shown->SetDepth(1);
+      frame->PlaceObject(shown);
       frame->AddFrameLabel("frame");
       frame->AddSoundStreamBlock(882, 0, block.data(), static_cast<uint32_t>(block.size()));
       if ((i + 1) % 4 == 0 && i + 1 != frames) {

@@ -5,10 +5,12 @@
 #include <unordered_set>
 
 #include "swf/model/bitmap.h"
+#include "swf/model/color_byte.h"
 #include "swf/model/button.h"
 #include "swf/model/frame.h"
 #include "swf/model/model_errors.h"
 #include "swf/model/model_tags.h"
+#include "swf/model/morph.h"
 #include "swf/model/movie_clip.h"
 #include "swf/model/sound.h"
 #include "swf/tags/bit_writer.h"
@@ -27,11 +29,6 @@ constexpr const char* kMessageFileTooLarge =
 constexpr const char* kMessageNoFile = "The movie has no output file: BeginFile was not called.";
 
 constexpr uint32_t kEndTagSize = 2;
-
-uint8_t ColorByte(float component) {
-  int32_t v = RoundHalfAway(static_cast<double>(component) * 255.0);
-  return static_cast<uint8_t>(std::clamp(v, 0, 255));
-}
 
 }  // namespace
 
@@ -88,6 +85,7 @@ SwfZLibBitmap* SwfAnimation::NewRGB15Bitmap() { return NewZLibBitmap(4); }
 SwfZLibBitmap* SwfAnimation::NewRGB24Bitmap() { return NewZLibBitmap(5); }
 SwfEventSound* SwfAnimation::NewEventSound() { return Make<SwfEventSound>(this); }
 SwfMovieClip* SwfAnimation::NewMovieClip() { return Make<SwfMovieClip>(this); }
+SwfMorph* SwfAnimation::NewMorph() { return Make<SwfMorph>(this); }
 SwfMenuButton* SwfAnimation::NewMenuButton() { return Make<SwfMenuButton>(this); }
 SwfPushButton* SwfAnimation::NewPushButton() { return Make<SwfPushButton>(this); }
 

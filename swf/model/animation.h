@@ -26,9 +26,6 @@ class SwfZLibBitmap;
 // The movie being written. It writes the file in three steps so that a long movie is never
 // held whole: BeginFile writes the header with provisional values, FlushFrames turns what is
 // finished into tags and writes them, EndFile writes End and patches length and frame count.
-//
-// The shape factories (NewShape, NewClippingShape) and the text and font factories belong
-// with the shape and text classes and are added there; until then the base answers null.
 class SwfAnimation : public SwfShapeFactory, public SwfFrameSequence {
 public:
   static constexpr uint32_t kFlagDefineShape = 1;   // DefineShape instead of DefineShape3

@@ -7,6 +7,7 @@
 #include "swf/model/bitmap.h"
 #include "swf/model/button.h"
 #include "swf/model/model_tags.h"
+#include "swf/model/morph.h"
 #include "swf/model/movie_clip.h"
 #include "swf/model/object.h"
 #include "swf/model/script.h"
@@ -60,6 +61,7 @@ SwfZLibBitmap* SwfFrame::NewRGB15Bitmap() { return NewZLibBitmap(4); }
 SwfZLibBitmap* SwfFrame::NewRGB24Bitmap() { return NewZLibBitmap(5); }
 SwfEventSound* SwfFrame::NewEventSound() { return Make<SwfEventSound>(mMovie); }
 SwfMovieClip* SwfFrame::NewMovieClip() { return Make<SwfMovieClip>(mMovie); }
+SwfMorph* SwfFrame::NewMorph() { return Make<SwfMorph>(mMovie); }
 SwfMenuButton* SwfFrame::NewMenuButton() { return Make<SwfMenuButton>(mMovie); }
 SwfPushButton* SwfFrame::NewPushButton() { return Make<SwfPushButton>(mMovie); }
 

@@ -29,9 +29,6 @@ class SwfZLibBitmap;
 // One frame of a frame sequence (the movie or a movie clip). It collects the characters
 // defined in it, its display-list changes, labels, sound blocks and script, and hands them
 // over in a fixed order, ending with its ShowFrame, when its sequence is flushed.
-//
-// The shape factories (NewShape, NewClippingShape) and the text and font factories belong
-// with the shape and text classes and are added there; until then the base answers null.
 class SwfFrame : public SwfShapeFactory {
 public:
   SwfFrame(SwfAnimation* movie, SwfFrameSequence* sequence, bool mayDefine);

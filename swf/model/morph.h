@@ -33,18 +33,21 @@ public:
   SwfMorphingObject* NewMorphingObject();
 
   void CreateTags() override;
+  void ReleaseBuildData() override;
 
-  SwfShape* StartShape() const { return mStart; }
+  SwfShape* StartShape() const { return mStart.get(); }
   SwfShape* EndShape() const { return mEnd; }
 
   uint32_t mFillKind = kFillNone;
 
 private:
-  void DeleteShapes();
+  std::unique_ptr<SwfShape> MakeShape();
   bool AcceptFill(const SwfFillStyle& fill);
+  bool AddMorphFill();
 
-  SwfShape* mStart = nullptr;  // owned; may be the same as mEnd
-  SwfShape* mEnd = nullptr;    // owned
+  std::unique_ptr<SwfShape> mStart;
+  std::unique_ptr<SwfShape> mEndOwned;  // null while the start shape is also the end shape
+  SwfShape* mEnd = nullptr;
   std::unique_ptr<SwfFillStyle> mStartFill;
   std::unique_ptr<SwfFillStyle> mEndFill;
   DefineMorphShapeTag* mTag = nullptr;

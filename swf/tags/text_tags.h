@@ -88,7 +88,9 @@ class TagTextGlyphRecord : public TagTextRecord {
 
 class DefineTextTag : public SwfDefinitionTag {
  public:
-    DefineTextTag(const char* name, uint16_t code) : SwfDefinitionTag(name, code) {}
+    DefineTextTag(const char* name, uint16_t code) : SwfDefinitionTag(name, code) {
+        SetBounds(0, 0, 0, 0);
+    }
 
     TagTextChangeRecord* NewChangeRecord();
     TagTextGlyphRecord* NewGlyphRecord();

@@ -4,6 +4,8 @@
 
 #include "swf/model/animation.h"
 #include "swf/model/clipping_shape.h"
+#include "swf/model/frame.h"
+#include "swf/model/text.h"
 #include "swf/model/object.h"
 #include "swf/model/shape.h"
 #include "swf/tags/define_shape_tag.h"
@@ -73,7 +75,7 @@ TEST(GeomShape, ClippingSquareBytesAndIdempotentUse) {
         DrawSquare(*mask);
         mask->CreateTags();
         const auto expected = Concat({
-            swftest::Hex("40 06 24 08 01 00"),  // tag 25; DefineShape3 of 36 bytes, id 1
+            swftest::Hex("40 06 23 08 01 00"),  // tag 25; DefineShape3 of 35 bytes, id 1
             // the hairline pads by half a twip, rounded away from zero: -1 .. 201
             Bits("01001 111111111 011001001 111111111 011001001"),
             swftest::Hex("01 00 FF 00 00 FF"),  // opaque red fill
@@ -215,6 +217,31 @@ TEST(GeomShape, BitmapFillNamesItsBitmapAsAReference) {
     std::vector<uint32_t> ids;
     shape->AddReferencedIds(ids);
     EXPECT_EQ(ids, std::vector<uint32_t>{bitmapStandIn->CharacterId()});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GeomShape, FrameFactoriesOwnTheirShapesAndRefuseWithoutDefining) {
+    SwfAnimation movie;
+    SwfFrame* clipFrame = movie.NewFrame(false);
+    EXPECT_EQ(clipFrame->NewShape(), nullptr);
+    EXPECT_EQ(clipFrame->NewClippingShape(), nullptr);
+    EXPECT_EQ(clipFrame->NewText(), nullptr);
+    EXPECT_EQ(clipFrame->NewFont(), nullptr);
+    SwfFrame* frame = movie.NewFrame(true);
+    SwfShape* shape = frame->NewShape();
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->Factory(), frame);
+    ASSERT_EQ(frame->Definitions().size(), 1u);
+    EXPECT_EQ(frame->Definitions()[0].get(), shape);
+    SwfText* mask = frame->NewClippingText();
+    mask->Use();
+    mask->Use();
+    EXPECT_EQ(mask->NewObject(), nullptr);
+    ASSERT_NE(mask->Shape(), nullptr);
+    EXPECT_EQ(frame->Definitions().size(), 3u);  // shape, clipping text and its mask shape
 }
 
 }  // namespace

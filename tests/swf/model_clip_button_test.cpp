@@ -4,6 +4,8 @@
 #include "support/model_movie_fixture.h"
 #include "swf/model/bitmap.h"
 #include "swf/model/button.h"
+#include "swf/model/fill_style.h"
+#include "swf/model/shape.h"
 #include "swf/model/frame.h"
 #include "swf/model/movie_clip.h"
 #include "swf/model/object.h"
@@ -194,4 +196,32 @@ TEST(ModelOrder, AMovieLevelCharacterWaitsForWhatItRefersTo) {
   bitmap->CreateTags();
   modeltest::ReadMovie m = f.Finish();
   EXPECT_EQ(Codes(m.tags), "1 6 39 0");
+}
+
+TEST(ModelOrder, ABitmapGoesOutBeforeTheShapeItFillsAndAShapeBeforeTheClipPlacingIt) {
+  MovieFixture f;
+  f.movie.mFlags = SwfAnimation::kFlagMysteryTag;
+  f.Begin();
+  SwfFrame* frame = f.movie.NewFrame(true);
+  SwfMovieClip* clip = frame->NewMovieClip();     // id 1
+  SwfShape* shape = frame->NewShape();            // id 2
+  SwfJPEGBitmap* bitmap = frame->NewJPEGBitmap();  // id 3
+  bitmap->Use();
+  const uint8_t image[] = {0xFF, 0xD8, 0xFF, 0xD9};
+  bitmap->SetImageData(image, sizeof image);
+  bitmap->CreateTags();
+  shape->Use();
+  shape->SetFillStyle(SwfBitmapFill(*bitmap, 0));
+  shape->MoveTo(0, 0);
+  shape->LineTo(10, 10);
+  shape->CreateTags();
+  clip->Use();
+  clip->NewFrame(false)->PlaceObject(shape->NewObject());
+  clip->CreateTags();
+  frame->PlaceObject(clip->NewObject());
+  modeltest::ReadMovie m = f.Finish();
+  ASSERT_EQ(Codes(m.tags), "6 25 32 39 26 1 0");
+  EXPECT_EQ(m.tags[0].CharacterId(), 3);
+  EXPECT_EQ(m.tags[2].CharacterId(), 2);
+  EXPECT_EQ(m.tags[3].CharacterId(), 1);
 }

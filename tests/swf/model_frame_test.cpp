@@ -11,6 +11,7 @@
 #include "swf/model/object.h"
 #include "swf/model/script.h"
 #include "swf/model/sound.h"
+#include "swf/tags/swf_exception.h"
 
 using modeltest::Codes;
 using modeltest::MovieFixture;
@@ -220,4 +221,29 @@ TEST(ModelFrame, RotatingAboutAPointKeepsThatPoint) {
   EXPECT_NEAR(object->EffectiveX(), 0.0, 1e-6);
   EXPECT_NEAR(object->EffectiveY(), 10.0, 1e-6);
   EXPECT_NEAR(object->mRotation, std::numbers::pi / 2, 1e-6);
+}
+
+TEST(ModelFrame, ValuesBeyondTheir16BitFieldsAreRefused) {
+  SwfAnimation movie;
+  SwfFrame* frame = movie.NewFrame(true);
+  SwfObject* object = movie.NewMovieClip()->NewObject();
+  object->SetDepth(70000);
+  EXPECT_THROW(frame->PlaceObject(object), SwfException);
+  EXPECT_THROW(frame->RemoveObject(object), SwfException);
+  const uint8_t data[] = {0};
+  EXPECT_THROW(frame->AddSoundStreamBlock(65536, 0, data, 1), SwfException);
+  EXPECT_THROW(frame->AddSoundStreamBlock(1, 40000, data, 1), SwfException);
+  EXPECT_EQ(frame->ControlTagCount(), 0u);
+}
+
+TEST(ModelFrame, AFrameKeepsEveryControlTagItIsGiven) {
+  MovieFixture f;
+  f.Begin();
+  SwfFrame* frame = f.movie.NewFrame(true);
+  for (int i = 0; i < 1000; ++i) frame->AddFrameLabel("l" + std::to_string(i));
+  EXPECT_EQ(frame->TagCount(), 1001u);
+  modeltest::ReadMovie m = f.Finish();
+  ASSERT_EQ(m.tags.size(), 1002u);
+  EXPECT_EQ(m.tags[999].body, Hex("6C 39 39 39 00"));
+  EXPECT_EQ(m.tags[1000].code, 1);
 }

@@ -2,22 +2,21 @@
 // by the reference checker (every referenced character defined earlier in the file).
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 #include "support/model_movie_fixture.h"
 #include "swf/model/bitmap.h"
 #include "swf/model/button.h"
+#include "swf/model/fill_style.h"
+#include "swf/model/morph.h"
+#include "swf/model/shape.h"
 #include "swf/model/frame.h"
 #include "swf/model/movie_clip.h"
 #include "swf/model/object.h"
 #include "swf/model/script.h"
 #include "swf/model/sound.h"
+#include "tests/swf/support/run_tool.h"
 
 namespace {
 
@@ -25,37 +24,15 @@ namespace fs = std::filesystem;
 
 const fs::path kTools = fs::path(PELAGON_SOURCE_DIR) / "tests" / "tools";
 
-struct ToolRun {
-  int status;
-  std::string output;
-};
-
-ToolRun RunTool(const fs::path& script, const fs::path& file) {
-  const std::string command = std::string("'") + PELAGON_PYTHON + "' '" + script.string() + "' '" +
-                              file.string() + "' 2>&1";
-  ToolRun run{-1, {}};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  std::array<char, 512> buffer{};
-  while (fgets(buffer.data(), buffer.size(), pipe) != nullptr) run.output += buffer.data();
-  run.status = pclose(pipe);
-  return run;
+swftest::ToolResult RunTool(const fs::path& script, const std::string& file) {
+  return swftest::RunTool({PELAGON_PYTHON, script.string(), file});
 }
 
-fs::path WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-  const fs::path dir = fs::temp_directory_path() / ("pelagon-model-e2e-" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  const fs::path path = dir / name;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return path;
-}
-
-void ExpectToolAccepts(const char* tool, const fs::path& file) {
+void ExpectToolAccepts(const char* tool, const std::string& file) {
   const fs::path script = kTools / tool;
   if (!fs::exists(script)) GTEST_SKIP() << tool << " is not in this tree";
-  ToolRun run = RunTool(script, file);
-  EXPECT_EQ(run.status, 0) << tool << " on " << file << ":\n" << run.output;
+  swftest::ToolResult run = RunTool(script, file);
+  EXPECT_EQ(run.exitCode, 0) << tool << " on " << file << ":\n" << run.output;
 }
 
 SwfJPEGBitmap* Bitmap(SwfFrame* frame, bool alpha) {
@@ -71,7 +48,62 @@ SwfJPEGBitmap* Bitmap(SwfFrame* frame, bool alpha) {
   return bitmap;
 }
 
-// Bitmaps, labels, GetURL and Stop, stream sound blocks, a clip placed twice, a button.
+void Square(SwfShape* shape, float x, float y, float size) {
+  shape->MoveTo(x, y);
+  shape->LineTo(x + size, y);
+  shape->LineTo(x + size, y + size);
+  shape->LineTo(x, y + size);
+  shape->ClosePath();
+}
+
+// A shape filled with a bitmap made after it, a clip placing a shape made after it, and a
+// morph between two squares, all placed in `frame`.
+void ShapesBitmapAndMorph(SwfFrame* frame) {
+  SwfShape* filled = frame->NewShape();
+  SwfMovieClip* holder = frame->NewMovieClip();
+  SwfShape* square = frame->NewShape();
+  SwfJPEGBitmap* picture = Bitmap(frame, false);
+  filled->Use();
+  filled->SetFillStyle(SwfBitmapFill(*picture, 0));
+  Square(filled, 0, 0, 40);
+  filled->CreateTags();
+  square->Use();
+  square->SetFillStyle(SwfSolidFill(1.0f, 0.0f, 0.0f, 1.0f));
+  square->SetLineStyle(0.0f, 0.0f, 0.0f, 1.0f, 1.0f);
+  Square(square, -5, -5, 10);
+  square->CreateTags();
+  holder->Use();
+  SwfObject* inHolder = square->NewObject();
+  inHolder->SetDepth(1);
+  holder->NewFrame(false)->PlaceObject(inHolder);
+  holder->CreateTags();
+  SwfMorph* morph = frame->NewMorph();
+  morph->Use();
+  SwfShape* start = morph->NewStartShape();
+  start->Use();
+  Square(start, 0, 0, 20);
+  SwfShape* end = morph->NewEndShape();
+  end->Use();
+  Square(end, 30, 10, 10);
+  SwfGradientFill from(0), to(0);
+  from.AddEntry(1.0f, 0.0f, 0.0f, 1.0f, 0);
+  from.AddEntry(1.0f, 1.0f, 0.0f, 1.0f, 255);
+  to.AddEntry(0.0f, 0.0f, 1.0f, 0.5f, 0);
+  morph->SetStartFill(from);
+  morph->SetEndFill(to);
+  morph->CreateTags();
+  uint32_t depth = 10;
+  for (SwfCharacter* c : {static_cast<SwfCharacter*>(filled), static_cast<SwfCharacter*>(holder),
+                          static_cast<SwfCharacter*>(morph)}) {
+    SwfObject* o = c->NewObject();
+    o->SetDepth(depth++);
+    o->mRatio = c == morph ? 16384 : 0;
+    frame->PlaceObject(o);
+  }
+}
+
+// Bitmaps, labels, GetURL and Stop, stream sound blocks, a clip placed twice, a button,
+// shapes and a morph.
 std::vector<uint8_t> SampleMovie() {
   modeltest::MovieFixture f;
   f.movie.SetBackgroundColor(1, 1, 1);
@@ -116,6 +148,7 @@ std::vector<uint8_t> SampleMovie() {
       objects[0]->SetColorMultiply(1, 1, 1, 0.5f);
       frame->MoveObject(objects[0]);
     }
+    if (i == 1) ShapesBitmapAndMorph(frame);
     if (i == 4) frame->RemoveObject(objects[1]);
     frame->AddFrameLabel("frame" + std::to_string(i));
     const uint8_t block[] = {0xFF, 0xFB, 0x10, 0x00};
@@ -146,9 +179,12 @@ const char* const kShapeFilledWith9 = "0D 08 01 00 10 00 01 41 09 00 04 00 00 10
 }  // namespace
 
 TEST(ModelMovieE2E, SampleMoviePassesTheWalkerAndTheReferenceCheck) {
-  const fs::path file = WriteFile("model_sample.swf", SampleMovie());
-  ExpectToolAccepts("swf_refs.py", file);
-  ExpectToolAccepts("swf_walk.py", file);
+  swftest::TempFile file("model_sample");
+  file.Write(SampleMovie());
+  ExpectToolAccepts("swf_refs.py", file.Path());
+  ExpectToolAccepts("swf_walk.py", file.Path());
+  // The walker and Debian's yaswfp read the same header, tags and frame count.
+  ExpectToolAccepts("swf_crosscheck.py", file.Path());
 }
 
 TEST(ModelMovieE2E, CheckersRejectUndefinedAndRedefinedCharacters) {
@@ -170,18 +206,19 @@ TEST(ModelMovieE2E, CheckersRejectUndefinedAndRedefinedCharacters) {
       {"defined twice", s9 + " " + s9, "defines character 9 again", "character 9 defined twice"},
   };
   for (const Case& c : cases) {
-    const fs::path file = WriteFile("broken.swf", HandMadeMovie(c.tags));
-    ToolRun refs = RunTool(kTools / "swf_refs.py", file);
-    EXPECT_NE(refs.status, 0) << c.what;
+    swftest::TempFile file("broken");
+    file.Write(HandMadeMovie(c.tags));
+    swftest::ToolResult refs = RunTool(kTools / "swf_refs.py", file.Path());
+    EXPECT_NE(refs.exitCode, 0) << c.what;
     EXPECT_NE(refs.output.find(c.refsMessage), std::string::npos) << c.what << ":\n" << refs.output;
     if (!fs::exists(kTools / "swf_walk.py")) continue;
-    ToolRun walk = RunTool(kTools / "swf_walk.py", file);
-    EXPECT_NE(walk.status, 0) << c.what;
+    swftest::ToolResult walk = RunTool(kTools / "swf_walk.py", file.Path());
+    EXPECT_NE(walk.exitCode, 0) << c.what;
     EXPECT_NE(walk.output.find(c.walkMessage), std::string::npos) << c.what << ":\n" << walk.output;
   }
   // The same tags in the right order pass both.
-  const fs::path good = WriteFile("good.swf", HandMadeMovie(s9 + " " + kShapeFilledWith9 + " " +
-                                                            kButtonShowing9));
-  ExpectToolAccepts("swf_refs.py", good);
-  ExpectToolAccepts("swf_walk.py", good);
+  swftest::TempFile good("good");
+  good.Write(HandMadeMovie(s9 + " " + kShapeFilledWith9 + " " + kButtonShowing9));
+  ExpectToolAccepts("swf_refs.py", good.Path());
+  ExpectToolAccepts("swf_walk.py", good.Path());
 }
