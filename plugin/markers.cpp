@@ -18,7 +18,7 @@ constexpr int32_t kSiteWebLink = 8;
 // The list's element: a host handle holding this record.
 struct MarkerEntry {
   Z_Time time;  // composition time
-  NVX_MarkerValueH value;
+  ORB_MarkerValue* value;  // owned
 };
 
 MarkerEntry* EntryOf(const void* element) {
@@ -27,7 +27,7 @@ MarkerEntry* EntryOf(const void* element) {
 
 QXErr DisposeMarkerEntry(void*, void* element) {
   Q_Handle handle = *static_cast<Q_Handle*>(element);
-  if (MarkerEntry* entry = static_cast<MarkerEntry*>(Q_HandleData(handle))) NVX_DisposeMarkerValue(entry->value);
+  if (MarkerEntry* entry = static_cast<MarkerEntry*>(Q_HandleData(handle))) delete entry->value;
   Q_FreeHandle(handle);
   return kErrNone;
 }
@@ -50,20 +50,26 @@ QXErr AddLayerMarkers(const SuiteTable* suites, QXGP_LayerH layer, ARR_ListH lis
   if (QXErr e = suites->stream->GetNewLayerStream(gPluginId, layer, QXGP_LayerStream_MARKER, &stream)) return e;
   int32_t count = 0;
   QXErr result = suites->keyframe->GetStreamNumKFs(stream, &count);
-  NVX_StreamH markers = nullptr;
-  if (!result && count > 0) result = ORB_GetStream(layer, ORB_StreamName_MARKER, &markers);
-  if (!result && count > 0) result = NVX_NumKeys(markers, &count);
+  NVX_Stream markers = nullptr;
+  if (!result && count > 0) {
+    const int32_t id = NVX_StreamID(ORB_StreamName_MARKER);
+    NVX_StreamPath path = nullptr;
+    result = NVX_StreamIDPath(1, &id, &path);
+    if (!result) result = ORB_GetStream(layer, path, &markers);
+    if (path) NVX_DisposeStreamIDPath(path);
+    if (!result) count = NVX_NumKeys(markers);
+  }
   for (int32_t k = count - 1; !result && markers && k >= 0; --k) {
     Z_Time layer_time{0, 1}, comp_time{0, 1};
-    NVX_MarkerValueH value = nullptr;
-    result = NVX_GetMarkerKey(markers, k, &value);
+    ORB_MarkerValue* value = nullptr;
+    result = NVX_GetKey(markers, k, &value);
     if (!result) result = NVX_IndexToTime(markers, k, &layer_time);
     if (!result) result = ORB_LayerToCompTime(layer, &layer_time, &comp_time);
     Q_Handle handle = nullptr;
     if (!result && (Q_AllocateHandle(0x13A70003u, LStr(11), sizeof(MarkerEntry), &handle) || !handle))
       result = kErrOutOfMemory;
     if (result) {
-      NVX_DisposeMarkerValue(value);
+      delete value;
       break;
     }
     *static_cast<MarkerEntry*>(Q_HandleData(handle)) = MarkerEntry{comp_time, value};
@@ -125,8 +131,9 @@ QXErr EmitMarkerActions(const SuiteTable* suites, ARR_ListH list, const Z_Time& 
     if (before < 0) continue;
     if (QXErr e = Z_CompareTime(&entry->time, &end, &after)) return e;
     if (after >= 0) break;
-    const char16_t *comment = nullptr, *url = nullptr, *target = nullptr;
-    if (QXErr e = NVX_GetMarkerTexts(entry->value, &comment, &url, &target)) return e;
+    const char16_t* comment = entry->value->GetComment();
+    const char16_t* url = entry->value->GetURL();
+    const char16_t* target = entry->value->GetFrameTarget();
     const QXErr e = url[0] == 0 ? EmitFrameLabel(suites, comment, frame) : EmitGetUrl(suites, comment, url, target, frame);
     if (e) return e;
   }

@@ -88,11 +88,11 @@ void ClearFileFaults();
 bool RecordedTypeCreator(const std::string& path, uint32_t* file_type, uint32_t* creator);
 
 // ---- memory ----
-// Handles (Q and Memory suite) and references (effects, masks, streams, values, file specs,
+// Handles (Q and Memory suite), objects in the tracked heap (Q_MemTrackedObject) and references (effects, masks, streams, values, file specs,
 // lists) that are still live; every export should leave them as it found them.
 struct LiveCounts {
   int handles = 0, mem_handles = 0, effect_refs = 0, mask_refs = 0, streams = 0, outline_values = 0, file_specs = 0,
-      lists = 0;
+      lists = 0, tracked_objects = 0;
   bool operator==(const LiveCounts&) const = default;
 };
 LiveCounts CurrentLiveCounts();

@@ -26,7 +26,7 @@ typedef struct ARR_Funcs3 {
 
 enum { ARR_NEW_CLEAR = 1 };
 // flags: 0. element_size > 0. block: elements to grow by at a time (>= 1).
-// options: ARR_NEW_CLEAR zero-fills elements made by ARR_SetCount.
+// options: ARR_NEW_CLEAR asks for zero-filled new elements (this host always zero-fills them).
 QX_API QXErr ARR_New(int32_t flags, size_t element_size, int32_t block, int32_t options, ARR_ListH* list);
 QX_API QXErr ARR_SetFuncs(ARR_ListH list, int32_t selector, const void* funcs);   // selector 2 or 3
 // Runs the dispose callback on every element (with refcon), then frees the list; null is
@@ -40,4 +40,4 @@ QX_API QXErr ARR_Insert(const void* element, int32_t index, ARR_ListH list);
 // QX_ERR_PARAMETER without a compare callback; a compare failure is returned, the list unchanged.
 QX_API QXErr ARR_InsertSorted(const void* element, ARR_ListH list);
 QX_API QXErr ARR_Delete(ARR_ListH list, int32_t index, void* refcon);  // disposes the element
-QX_API QXErr ARR_SetCount(ARR_ListH list, int32_t count);              // grows (zeroed when ARR_NEW_CLEAR) or shrinks without dispose
+QX_API QXErr ARR_SetCount(ARR_ListH list, int32_t count);              // grows with zeroed elements or shrinks without dispose

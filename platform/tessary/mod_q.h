@@ -41,10 +41,11 @@ QX_API QXErr Q_ZStringToUTF16String(const char* ztext, int32_t bound, char16_t* 
 //   ^L1 ^L2 ^L3 that argument as a signed 32-bit integer in decimal,
 //   ^F1@fmt@   that argument as a double; fmt is W.P (W minimum digits before the point, P
 //              digits after it, rounded half away from zero), for example ^F1@1.3@.
-// "^^" stands for one caret. The arguments are read in order, each with the type its first
+// "^^" stands for one caret; a caret that starts no placeholder stands for itself. The arguments
+// are read in order, each with the type its first
 // placeholder gives it; every argument up to the highest number used must be referenced (so
 // that its type is known), and all references of one argument must agree on its type.
-// Returns 0; QX_ERR_PARAMETER for a malformed or inconsistent text (out is then empty);
+// Returns 0; QX_ERR_PARAMETER for a malformed number format or inconsistent types (out is then empty);
 // QX_ERR_BUFFER when the result was cut to size.
 QX_API QXErr Q_SubString(char* out, int32_t size, const char* text, ...);
 
@@ -108,6 +109,14 @@ QX_API QXErr Qp_ReportErrString(int32_t code, int32_t level, const char* message
 QX_API int32_t Q_LongSwap(int32_t value);
 
 #ifdef __cplusplus
+// Base of objects a plug-in allocates in the host's tracked heap (counted in the host's memory
+// report, host_control.h LiveCounts::tracked_objects).
+class __attribute__((visibility("default"))) Q_MemTrackedObject {
+ public:
+  static void* operator new(size_t size);   // throws std::bad_alloc
+  static void operator delete(void* block) noexcept;
+};
+
 // Shows a caught standard exception to the user and gives the code to return: 4 for
 // std::bad_alloc, 1 for anything else.
 QX_API QXErr Q_TranslateAndReportException(const std::exception& error);

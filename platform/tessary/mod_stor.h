@@ -61,7 +61,9 @@ QX_API QXErr STOR_DirInqFileSpecByName(STOR_FileSpecH folder, const char* name, 
 QX_API QXErr STOR_CleanFilename(char* name);
 
 // The save dialog: proposes default_name in the current folder under the prompt. *spec is the
-// chosen file, or null when the user cancelled. The name chosen goes through STOR_CleanFilename.
+// chosen file, or null when the user cancelled (which is no error). The name chosen goes through
+// STOR_CleanFilename; a refused name is shown to the user and gives QX_ERR_BAD_NAME. flags: 0 (the
+// host reads none; no file type filter is offered).
 QX_API QXErr STOR_CreateLocSaveInteractive(int32_t flags, const char* default_name, const char* prompt,
                                            STOR_FileSpecH* spec);
 

@@ -8,6 +8,10 @@
 #ifdef __cplusplus
 #include <cstddef>
 
+namespace moxworkspace::workspace {
+class Workspace;
+}
+
 // Base of the host's objects; they live in the host's heap.
 class __attribute__((visibility("default"))) CObject {
  public:
@@ -54,6 +58,13 @@ class __attribute__((visibility("default"))) CDirDlgIntProgress : public CDirDLO
   struct State;
   State* state_;
 };
+
+// The host application object: what plug-ins reach of the running application.
+class __attribute__((visibility("default"))) CPluvoApplication : public CObject {
+ public:
+  moxworkspace::workspace::Workspace* GetWorkspace() const;   // the main workspace (no windows here)
+};
+__attribute__((visibility("default"))) extern CPluvoApplication* gPluvo;
 #endif
 
 // The type and creator the host gives HTML files it writes.

@@ -142,6 +142,7 @@ TEST_F(LoaderTest, EveryBadFileGivesOneMessageNamingThePlace) {
   } cases[] = {
       {R"({"project": "P", "items": [}")", "line 1, column 28", "not valid JSON"},
       {R"([])", "/", "a project file holds one object"},
+      {R"({"project": 77777e7777})", "/", "number overflow"},
       {R"({"items": []})", "/", "the required key \"project\" is missing"},
       {R"({"project": "P", "items": [], "extra": 1})", "/", "unknown key \"extra\""},
       {R"({"project": "P", "items": []})", "/items", "a project needs at least one item"},

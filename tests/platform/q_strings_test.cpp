@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/tessary/host_control.h"
 #include "platform/tessary/mod_q.h"
 
 namespace {
@@ -101,6 +102,17 @@ TEST(QHandles, AllocateFreeAndRefuseForeignPointers) {
   EXPECT_EQ(Q_FreeHandle(h), 0);
   EXPECT_EQ(Q_FreeHandle(h), QX_ERR_PARAMETER);  // twice: refused, not a double free
   EXPECT_EQ(Q_HandleData(h), nullptr);
+}
+
+TEST(QHandles, TrackedObjectsAreCountedWhileTheyLive) {
+  struct Report : Q_MemTrackedObject {
+    char time_text[1024];
+  };
+  const int before = tessary::CurrentLiveCounts().tracked_objects;
+  Report* r = new Report;
+  EXPECT_EQ(tessary::CurrentLiveCounts().tracked_objects, before + 1);
+  delete r;
+  EXPECT_EQ(tessary::CurrentLiveCounts().tracked_objects, before);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include "platform/tessary/fx_suites.h"
 #include "platform/tessary/host_control.h"
+#include "platform/tessary/mod_hv.h"
+#include "platform/tessary/mod_nvx.h"
 #include "platform/tessary/mod_orb.h"
 #include "platform/tessary/model/loader.h"
 
@@ -269,6 +271,46 @@ TEST_F(ProjectSuites, EffectsAnswerTheirNamesButNoCommandProtocolYet) {
   const Z_Time t{0, 100};
   EXPECT_EQ(effects->EffectCallGeneric(1, effect, &t, record), QX_ERR_UNSUPPORTED);
   effects->DisposeEffect(effect);
+}
+
+TEST_F(ProjectSuites, MarkersThroughTheHostsMarkerStream) {
+  const int32_t id = NVX_StreamID(ORB_StreamName_MARKER);
+  NVX_StreamPath path;
+  ASSERT_EQ(NVX_StreamIDPath(1, &id, &path), 0);
+  NVX_Stream stream;
+  ASSERT_EQ(ORB_GetStream(Layer(0), path, &stream), 0);
+  ASSERT_EQ(NVX_NumKeys(stream), 2);
+  Z_Time t, comp_time;
+  ASSERT_EQ(NVX_IndexToTime(stream, 1, &t), 0);
+  ORB_LayerToCompTime(Layer(0), &t, &comp_time);  // the layer starts at 1 s
+  EXPECT_EQ(comp_time.value * 10, 17 * static_cast<int32_t>(comp_time.scale));
+  ORB_MarkerValue* value = nullptr;
+  ASSERT_EQ(NVX_GetKey(stream, 0, &value), 0);
+  EXPECT_EQ(std::u16string(value->GetComment()), u"a");
+  EXPECT_EQ(std::u16string(value->GetURL()), u"");
+  delete value;
+  EXPECT_EQ(NVX_GetKey(stream, 2, &value), QX_ERR_PARAMETER);
+  NVX_DisposeStreamIDPath(path);
+  EXPECT_EQ(NVX_StreamID("no such stream"), -1);
+}
+
+TEST_F(ProjectSuites, OutlinesCompareByShape) {
+  QXGP_MaskRefH mask;
+  masks->GetLayerMaskByIndex(Layer(0), 0, &mask);
+  QXGP_StreamRefH stream;
+  streams->GetNewMaskStream(1, mask, QXGP_MaskStream_OUTLINE, &stream);
+  const Z_Time t0{0, 1}, t1{1, 1};
+  QXGP_StreamValue a, b;
+  streams->GetNewStreamValue(1, stream, QXGP_LTimeMode_LayerTime, &t0, 0, &a);
+  streams->GetNewStreamValue(1, stream, QXGP_LTimeMode_LayerTime, &t1, 0, &b);
+  uint8_t equal = 0;
+  ASSERT_EQ(HV_ShapeCompare(a.val.mask, b.val.mask, &equal), 0);
+  EXPECT_EQ(equal, 1);  // a mask path that does not change
+  streams->DisposeStreamValue(&b);
+  EXPECT_EQ(HV_ShapeCompare(a.val.mask, b.val.mask, &equal), QX_ERR_PARAMETER);  // b is gone
+  streams->DisposeStreamValue(&a);
+  streams->DisposeStream(stream);
+  masks->DisposeMask(mask);
 }
 
 }  // namespace

@@ -23,6 +23,9 @@ LiveSet<STOR_FileSpecOpaque>& FileSpecs() {
 }  // namespace tessary::host
 
 namespace tessary {
+namespace host {
+extern int tracked_objects;
+}
 
 LiveCounts CurrentLiveCounts() {
   LiveCounts c;
@@ -34,6 +37,7 @@ LiveCounts CurrentLiveCounts() {
   c.outline_values = suites::Refs().outlines.size();
   c.file_specs = host::FileSpecs().size();
   c.lists = host::Lists().size();
+  c.tracked_objects = host::tracked_objects;
   return c;
 }
 

@@ -239,6 +239,9 @@ std::unique_ptr<Project> LoadProjectText(const std::string& text, const std::str
     const size_t colon = what.rfind(": ");
     throw LoadError(file, LineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0),
                     "not valid JSON (" + (colon == std::string::npos ? what : what.substr(colon + 2)) + ")");
+  } catch (const nlohmann::json::exception& e) {
+    // The parser reports a number too large for a double this way, without a position.
+    throw LoadError(file, "/", std::string("not valid JSON (") + e.what() + ")");
   }
   try {
     return Load(doc, file, options);

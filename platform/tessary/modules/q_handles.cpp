@@ -1,4 +1,5 @@
 // Module Q: handles and the reports that show errors to the user.
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -70,6 +71,23 @@ QX_API QXErr Q_SetHandleSize(Q_Handle handle, size_t size) {
     return QX_ERR_OUT_OF_MEMORY;
   }
   return QX_ERR_NONE;
+}
+
+namespace tessary::host {
+int tracked_objects = 0;
+}
+
+void* Q_MemTrackedObject::operator new(size_t size) {
+  void* p = std::malloc(size ? size : 1);
+  if (!p) throw std::bad_alloc();
+  ++tessary::host::tracked_objects;
+  return p;
+}
+
+void Q_MemTrackedObject::operator delete(void* block) noexcept {
+  if (!block) return;
+  --tessary::host::tracked_objects;
+  std::free(block);
 }
 
 QX_API QXErr Q_ReportFailedVerification(int32_t, int32_t code, int32_t, const char* message) {

@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "platform/mox/workspace.h"
 #include "platform/tessary/host/user_input.h"
 #include "platform/tessary/host_control.h"
 #include "platform/tessary/mod_tesshost.h"
@@ -96,6 +97,15 @@ void CDirDlgIntProgress::Dispose() {
   StopProgressDialog();
   delete this;
 }
+
+moxworkspace::workspace::Workspace* CPluvoApplication::GetWorkspace() const {
+  return &moxworkspace::workspace::Workspace::Main();
+}
+
+namespace {
+CPluvoApplication application;
+}
+CPluvoApplication* gPluvo = &application;
 
 QX_API QXErr GetDefaultHTMLTypeAndCreator(uint32_t* file_type, uint32_t* creator) {
   if (!file_type || !creator) return QX_ERR_PARAMETER;

@@ -1,5 +1,6 @@
 // The Command and Register suites: plug-ins add menu commands and hooks.
 #include "platform/tessary/host/hooks.h"
+#include "platform/tessary/host/host_state.h"
 #include "platform/tessary/suites/suite_tables.h"
 
 namespace tessary::suites {
@@ -23,7 +24,9 @@ QXErr InsertMenuCommand(QXGP_Command command, const char* name, int32_t menu, in
   if (!name || command <= 0 || command >= RegisteredHooks().next_command || FindCommand(command)) return QX_ERR_PARAMETER;
   MenuCommand c;
   c.command = command;
-  c.name = std::string(name).substr(0, QXGP_MAX_MENU_TEXT_SIZE - 1);
+  char text[QXGP_MAX_MENU_TEXT_SIZE];
+  host::CopyName(name, text, sizeof text);
+  c.name = text;
   c.menu = menu;
   c.position = position;
   c.plugin = RegisteredHooks().running_plugin;

@@ -172,8 +172,8 @@ const int32_t kRates[] = {32768, 65536, 131072};
 class TestDialog : public moxlyt::UI_Lyt {
  public:
   explicit TestDialog(Settings& s)
-      : UI_Lyt(moxcore::utility::AsciiToUTF16("TestOptions"), moxworkspace::workspace::Workspace::Main().GetDrawSupplier(),
-               moxworkspace::workspace::Workspace::Main().GetMainTopLevelWindow()),
+      : UI_Lyt(moxcore::utility::AsciiToUTF16("TestOptions"), gPluvo->GetWorkspace()->GetDrawSupplier(),
+               gPluvo->GetWorkspace()->GetMainTopLevelWindow()),
         s_(s) {}
 
   void InitializeControls() override {
