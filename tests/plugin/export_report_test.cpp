@@ -122,3 +122,40 @@ TEST_F(ReportTest, TheSettingsAreStoredAfterAnExportWithoutTheHiddenOnes) {
 
 }  // namespace
 }  // namespace pelagon::testing
+
+namespace pelagon::testing {
+namespace {
+
+class LanguageTest : public PluginTest {
+ protected:
+  void TearDown() override {
+    PluginTest::TearDown();
+    unsetenv("TESSARY_LANGUAGE");
+  }
+};
+
+TEST_F(LanguageTest, TheHostsLanguagePicksTheTranslatedTexts) {
+  const struct {
+    const char *language, *project, *loop;
+  } cases[] = {{"1031", "<TH align=right>Projekt</TH>", "Endlos wiederholen"},
+               {"1036", "<TH align=right>Projet</TH>", "Lire en boucle"},
+               {"1033", "<TH align=right>Project</TH>", "Loop Continuously"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    setenv("TESSARY_LANGUAGE", c.language, 1);
+    LoadProject(ProjectJson(0.5));
+    ASSERT_EQ(StartPlugin(), 0);
+    ASSERT_EQ(RunExport("").result, 0);  // the proposed name: the composition's plus ".swf"
+    EXPECT_EQ(tessary::LastSaveDialog().second, "Clip.swf");
+    const std::string r = Read("ClipR.htm");
+    EXPECT_NE(r.find(c.project), std::string::npos);
+    EXPECT_NE(r.find(c.loop), std::string::npos);
+    EXPECT_EQ(r.find("charset=utf-8"), r.rfind("charset=utf-8"));  // declared once
+    EXPECT_NE(r.find("charset=utf-8"), std::string::npos);
+    plugin_->Shutdown();
+    plugin_.reset();
+  }
+}
+
+}  // namespace
+}  // namespace pelagon::testing
