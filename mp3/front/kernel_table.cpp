@@ -1,5 +1,7 @@
 #include "mp3/front/kernel_table.h"
 
+#include "mp3/front/cpu_probe.h"
+
 namespace mp3 {
 namespace {
 
@@ -44,11 +46,7 @@ KernelTable installed_table() {
 KernelTable kernel_table = installed_table();
 
 ProcessorFeatures processor_features() {
-#if defined(__x86_64__)
-  return ProcessorFeatures{true, true, true, true};
-#else
-  return ProcessorFeatures{true, false, false, false};
-#endif
+  return ProcessorFeatures{cpu_feature(0) != 0, cpu_feature(1) != 0, cpu_feature(2) != 0, cpu_feature(3) != 0};
 }
 
 namespace {
