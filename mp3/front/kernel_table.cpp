@@ -1,6 +1,7 @@
 #include "mp3/front/kernel_table.h"
 
 #include "mp3/front/cpu_probe.h"
+#include "mp3/front/vector_kernels_more.h"
 
 namespace mp3 {
 namespace {
@@ -29,6 +30,7 @@ KernelTable plain_table() {
   t.slot[kSlotDot] = as_slot<KernelDot>(plain::dot);
   t.slot[kSlotFill] = as_slot<KernelFill>(plain::fill);
   t.slot[kSlotFillInt] = as_slot<KernelFillInt>(plain::fill_int);
+  kernel_table_fill_more(t);
   return t;
 }
 
@@ -51,6 +53,7 @@ ProcessorFeatures processor_features() {
 
 namespace {
 void install_into(KernelTable& t, const ProcessorFeatures& features) {
+  kernel_table_install_more(t, features);
   if (!features.sse) return;
   t.slot[kSlotAdd] = as_slot<KernelBinary>(sse::add);
   t.slot[kSlotMul] = as_slot<KernelBinary>(sse::mul);
