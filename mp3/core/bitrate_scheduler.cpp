@@ -1,5 +1,6 @@
 #include "mp3/core/bitrate_scheduler.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
@@ -221,7 +222,8 @@ int32_t frame_size_pick(const FrameSizeTable* t, int32_t bits, int32_t* ancillar
   if (ancillary_bits != nullptr && result == limit - 1 && *ancillary_bits >= 0) {
     *ancillary_bits = 0;
   }
-  return result;
+  // "None fits" would name the index count itself, which no header can carry.
+  return std::min(result, t->index_count - 1);
 }
 
 }  // namespace mp3

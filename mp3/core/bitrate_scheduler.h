@@ -56,7 +56,8 @@ int32_t period_bytes(const FrameSizeTable* table);
 int32_t frame_bits_for_index(int32_t version_index, int32_t sample_rate, int32_t index);
 
 // Smallest index from 1 whose frame (plus a padding byte) holds `bits` (plus the ancillary bits
-// when given); see the variable-rate driver.
+// when given), or the top index (one less with `reserve_top`) when none does; never an index a
+// header cannot carry.
 int32_t frame_size_pick(const FrameSizeTable* table, int32_t bits, int32_t* ancillary_bits,
                         int32_t reserve_top);
 

@@ -316,7 +316,11 @@ int32_t frame_format(FrameFormatter* f, QuantRecord* const* granules, int32_t bi
     if (ancillary_mode == 1 && anc_bytes >= 4) {
       f->packet[0] = 0xA5;
       f->packet[1] = static_cast<uint8_t>(anc_bytes);
-      if (ancillary != nullptr) std::memcpy(f->packet + 2, ancillary, static_cast<std::size_t>(anc_bytes - 3));
+      if (ancillary != nullptr) {
+        std::memcpy(f->packet + 2, ancillary, static_cast<std::size_t>(anc_bytes - 3));
+      } else {
+        std::memset(f->packet + 2, 0, static_cast<std::size_t>(anc_bytes - 3));
+      }
       uint32_t sum = 0;
       for (int32_t i = 0; i < anc_bytes - 1; ++i) sum += f->packet[i];
       f->packet[anc_bytes - 1] = static_cast<uint8_t>(sum);
@@ -327,7 +331,7 @@ int32_t frame_format(FrameFormatter* f, QuantRecord* const* granules, int32_t bi
     }
   }
 
-  int64_t counts[2] = {channel_bits[0], channel_bits[1]};
+  int64_t counts[2] = {channel_bits != nullptr ? channel_bits[0] : 0, channel_bits != nullptr ? channel_bits[1] : 0};
   for (int32_t g = 0; g < f->granules; ++g) {
     for (int32_t ch = 0; ch < f->channels; ++ch) counts[ch] += granules[g]->part2_3_length[ch];
   }
@@ -360,7 +364,7 @@ int32_t frame_format(FrameFormatter* f, QuantRecord* const* granules, int32_t bi
     const int64_t twice = total - 2 * counts[ch] + 1;  // (T/2 - count) rounded, halves up
     int64_t d = twice >= 0 ? twice / 2 : -((-twice + 1) / 2);
     d = std::clamp<int64_t>(d, 0, int64_t{added} + stuffing);
-    channel_bits[ch] = static_cast<int32_t>(counts[ch] + ancillary_bits / 2 + d);
+    if (channel_bits != nullptr) channel_bits[ch] = static_cast<int32_t>(counts[ch] + ancillary_bits / 2 + d);
   }
 
   frame_header_write(f->version_index, f->settings.crc, bitrate_index, f->frequency_index, f->settings.header_mode,
@@ -387,6 +391,7 @@ int32_t frame_format(FrameFormatter* f, QuantRecord* const* granules, int32_t bi
     if (marker_position != nullptr) *marker_position = position;
     *marker_request = 0;
   }
+  // Without a packet built for this frame, mode 1 sends zeros rather than the previous packet.
   for (int32_t i = 0; i < anc_bytes; ++i) {
     uint8_t byte = 0;
     if (ancillary_mode == 0) {

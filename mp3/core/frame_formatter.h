@@ -56,7 +56,7 @@ void formatter_destroy(FrameFormatter* formatter);
 // Formats one frame from the records of its granules (two for MPEG-1, one otherwise) and emits
 // every frame whose slot is complete into `output` (at most `capacity` bytes; frames that do not
 // fit wait for the next call), their byte count into `bytes_emitted`.
-// `channel_bits` (two entries, in and out) accumulate each channel's share for dual-channel
+// `channel_bits` (two entries, in and out, or null) accumulate each channel's share for dual-channel
 // accounting. `ancillary` holds the frame's ancillary bytes, `ancillary_bits` A the bits the
 // frame reserves for them (including 80 for a marker block when `marker_request` is positive).
 // Returns the bits the frame uses, or kFormatInternalError when a record is outside the limits

@@ -12,7 +12,7 @@
 
 namespace {
 
-using bitstream_test::GranuleSpec;
+using bitstream_test::GranuleInput;
 using bitstream_test::StreamConfig;
 using bitstream_test::StreamWriter;
 
@@ -36,10 +36,10 @@ std::vector<uint8_t> random_stream(const Case& c, int granules, uint32_t seed) {
   StreamWriter w(cfg);
   std::mt19937 rng(seed);
   for (int g = 0; g < granules; ++g) {
-    GranuleSpec spec;
+    GranuleInput input;
     const int32_t block = c.short_blocks ? bitstream_test::block_sequence(g) : 0;
-    for (int ch = 0; ch < 2; ++ch) bitstream_test::random_channel(rng, spec.ch[ch], block, 60);
-    EXPECT_TRUE(w.add(spec)) << w.error();
+    for (int ch = 0; ch < 2; ++ch) bitstream_test::random_channel(rng, input.ch[ch], block, 60);
+    EXPECT_TRUE(w.add(input)) << w.error();
   }
   EXPECT_TRUE(w.finish());
   return w.bytes();
@@ -85,7 +85,7 @@ TEST(BitstreamDecode, FlippedSideInformationBitFailsTheCrc) {
   const auto frames = bitstream_test::parse_frames(bytes, &error);
   ASSERT_GE(frames.size(), 10u);
   EXPECT_EQ(bitstream_test::decode_ffmpeg(bytes, true).messages, "");
-  // The scalefac_scale bit... any side-information bit after the CRC word is protected.
+  // Any side-information bit after the CRC word is protected.
   bytes[size_t(frames[5].offset) + 6 + 20] ^= 0x10;
   const auto f = bitstream_test::decode_ffmpeg(bytes, true);
   EXPECT_NE(f.messages.find("CRC"), std::string::npos) << f.messages;
@@ -116,7 +116,7 @@ TEST(BitstreamDecode, EveryHuffmanTableDecodesLikeAReferenceCoding) {
   StreamWriter coded(cfg), reference(cfg);
   std::mt19937 rng(9);
   for (const Chunk& ch : chunks) {
-    GranuleSpec a;
+    GranuleInput a;
     const int pairs = ch.lo >= 15 ? 32 : 80;
     for (int i = 0; i < 2 * pairs; ++i) {
       int32_t v = ch.lo + int32_t(rng() % uint32_t(ch.hi - ch.lo + 1));
@@ -125,15 +125,15 @@ TEST(BitstreamDecode, EveryHuffmanTableDecodesLikeAReferenceCoding) {
     }
     a.ch[0].values[2 * pairs - 1] = ch.hi;
     a.ch[0].global_gain = ch.gain;
-    GranuleSpec b = a;
+    GranuleInput b = a;
     a.ch[0].force_table = ch.table;
     b.ch[0].force_table = ch.reference;
     ASSERT_TRUE(coded.add(a)) << coded.error() << " table " << ch.table;
     ASSERT_TRUE(reference.add(b)) << reference.error();
   }
   if (chunks.size() % 2) {
-    coded.add(GranuleSpec{});
-    reference.add(GranuleSpec{});
+    coded.add(GranuleInput{});
+    reference.add(GranuleInput{});
   }
   ASSERT_TRUE(coded.finish());
   ASSERT_TRUE(reference.finish());
@@ -162,6 +162,75 @@ TEST(BitstreamDecode, EveryHuffmanTableDecodesLikeAReferenceCoding) {
       if (g < chunks.size() - 1) {
         EXPECT_GT(energy, 0.0);
       }
+    }
+  }
+}
+
+// A decoder reads the magnitude the standard gives to a pair of each table: the decoded output of
+// a lone line of value v is v^(4/3) times that of value 1 (decoders are linear in the
+// requantised line), with the sign, for the largest value of every table in both pair places.
+TEST(BitstreamDecode, EveryHuffmanTableCarriesTheStandardValue) {
+  struct Probe {
+    int32_t table, x, y, gain_steps;  // gain lowered by 4 x gain_steps: a factor 2^-gain_steps
+  };
+  std::vector<Probe> probes = {{1, 1, 0, 0}, {1, 0, 1, 0}};  // references
+  for (int t = 1; t < 32; ++t) {
+    if (t == 4 || t == 14) continue;
+    const int32_t max = mp3::tables::huffman_big_values[t].max_abs_value;
+    const int32_t steps = int32_t(std::floor(std::log2(std::pow(double(max), 4.0 / 3.0))));
+    probes.push_back({t, max, 0, steps});
+    probes.push_back({t, 0, -max, steps});
+    probes.push_back({t, -max, max - 1, steps});
+  }
+  StreamConfig cfg;
+  cfg.sample_rate = 48000;
+  cfg.bit_rate = 256000;
+  cfg.header_mode = 3;
+  StreamWriter w(cfg);
+  constexpr int kSpan = 3;  // a lone granule's output fades within three granules
+  for (const Probe& p : probes) {
+    for (int k = 0; k < kSpan; ++k) {
+      GranuleInput g;
+      if (k == 0) {
+        g.ch[0].values[0] = p.x;
+        g.ch[0].values[1] = p.y;
+        g.ch[0].global_gain = 20 - 4 * p.gain_steps;
+        g.ch[0].force_table = p.table;
+      }
+      ASSERT_TRUE(w.add(g)) << w.error();
+    }
+  }
+  if (probes.size() * kSpan % 2) w.add(GranuleInput{});
+  ASSERT_TRUE(w.finish());
+  for (auto decode : {+[](const std::vector<uint8_t>& b) { return bitstream_test::decode_mpg123(b); },
+                      +[](const std::vector<uint8_t>& b) { return bitstream_test::decode_ffmpeg(b); }}) {
+    const auto d = decode(w.bytes());
+    ASSERT_EQ(d.messages, "");
+    ASSERT_GE(d.samples.size(), probes.size() * kSpan * 576);
+    const auto window = [&](size_t i) { return d.samples.data() + i * kSpan * 576; };
+    const auto dot = [&](const float* a, const float* b) {
+      double s = 0;
+      for (int i = 0; i < kSpan * 576; ++i) s += double(a[i]) * b[i];
+      return s;
+    };
+    const float* ref_x = window(0);
+    const float* ref_y = window(1);
+    const double ex = dot(ref_x, ref_x), ey = dot(ref_y, ref_y);
+    ASSERT_GT(ex, 0);
+    for (size_t i = 2; i < probes.size(); ++i) {
+      const Probe& p = probes[i];
+      // Least-squares fit of the probe's output to the two references: the line amplitudes.
+      const float* out = window(i);
+      const double cxy = dot(ref_x, ref_y);
+      const double bx = dot(out, ref_x), by = dot(out, ref_y);
+      const double det = ex * ey - cxy * cxy;
+      const double ax = (bx * ey - by * cxy) / det * std::ldexp(1.0, p.gain_steps);
+      const double ay = (by * ex - bx * cxy) / det * std::ldexp(1.0, p.gain_steps);
+      const auto expect = [](int32_t v) { return (v < 0 ? -1 : 1) * std::pow(std::abs(double(v)), 4.0 / 3.0); };
+      // Float rounding in the decoder lets a little of a large line show in the other place.
+      const double floor = 1e-6 * std::max(std::fabs(expect(p.x)), std::fabs(expect(p.y)));
+      EXPECT_NEAR(ax, expect(p.x), 1e-3 * std::max(1.0, std::fabs(expect(p.x))) + floor) << "table " << p.table;
+      EXPECT_NEAR(ay, expect(p.y), 1e-3 * std::max(1.0, std::fabs(expect(p.y))) + floor) << "table " << p.table;
     }
   }
 }

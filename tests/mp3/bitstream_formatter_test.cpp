@@ -11,7 +11,7 @@
 
 namespace {
 
-using bitstream_test::GranuleSpec;
+using bitstream_test::GranuleInput;
 using bitstream_test::StreamConfig;
 using bitstream_test::StreamWriter;
 
@@ -67,14 +67,14 @@ TEST(FrameFormatter, LongRandomRunsKeepTheReservoirInRange) {
     std::mt19937 rng(uint32_t(c.rate + c.bit_rate));
     const int granules = 600;
     for (int g = 0; g < granules; ++g) {
-      GranuleSpec spec;
+      GranuleInput input;
       // Bursts of silence let the reservoir fill up to its limit.
       const bool quiet = (g / 40) % 3 == 1;
       for (int ch = 0; ch < 2; ++ch) {
-        bitstream_test::random_channel(rng, spec.ch[ch], bitstream_test::block_sequence(g), quiet ? 0 : c.max_value);
-        if (quiet) std::fill(std::begin(spec.ch[ch].values), std::end(spec.ch[ch].values), 0);
+        bitstream_test::random_channel(rng, input.ch[ch], bitstream_test::block_sequence(g), quiet ? 0 : c.max_value);
+        if (quiet) std::fill(std::begin(input.ch[ch].values), std::end(input.ch[ch].values), 0);
       }
-      ASSERT_TRUE(w.add(spec)) << w.error() << " rate " << c.rate;
+      ASSERT_TRUE(w.add(input)) << w.error() << " rate " << c.rate;
     }
     ASSERT_TRUE(w.finish());
     SCOPED_TRACE(testing::Message() << c.rate << " Hz " << c.bit_rate << " bit/s");
@@ -94,7 +94,7 @@ TEST(FrameFormatter, QuietFramesStuffWithinTheGranulesAndAfter) {
     cfg.bit_rate = c.bit_rate;
     cfg.header_mode = 3;
     StreamWriter w(cfg);
-    for (int g = 0; g < 40; ++g) ASSERT_TRUE(w.add(GranuleSpec{}));
+    for (int g = 0; g < 40; ++g) ASSERT_TRUE(w.add(GranuleInput{}));
     ASSERT_TRUE(w.finish());
     std::string error;
     const auto frames = bitstream_test::parse_frames(w.bytes(), &error);
@@ -139,10 +139,10 @@ struct FormatterFixture : ::testing::Test {
 TEST_F(FormatterFixture, RecordsOutsideTheLimitsAreRefusedAndNothingIsWritten) {
   make(44100, 32000, 3);
   std::mt19937 rng(3);
-  GranuleSpec spec;
-  bitstream_test::random_channel(rng, spec.ch[0], 0, 300);
-  writer->fill_channel(rec[0], 0, spec.ch[0]);
-  writer->fill_channel(rec[1], 0, spec.ch[0]);
+  GranuleInput input;
+  bitstream_test::random_channel(rng, input.ch[0], 0, 300);
+  writer->fill_channel(rec[0], 0, input.ch[0]);
+  writer->fill_channel(rec[1], 0, input.ch[0]);
   ASSERT_GT(rec[0].part2_3_length[0] + rec[1].part2_3_length[0], 832);  // more than a 32 kbit/s frame holds
   mp3::FrameFormatter* f = writer->formatter();
   const int64_t side_before = mp3::bitring_total(f->side), main_before = mp3::bitring_total(f->main);
@@ -151,7 +151,7 @@ TEST_F(FormatterFixture, RecordsOutsideTheLimitsAreRefusedAndNothingIsWritten) {
   EXPECT_EQ(mp3::bitring_total(f->main), main_before);
 
   // Each kind of broken record, on an otherwise valid frame at a large rate.
-  GranuleSpec quiet;
+  GranuleInput quiet;
   const auto reset = [&] {
     writer->fill_channel(rec[0], 0, quiet.ch[0]);
     writer->fill_channel(rec[1], 0, quiet.ch[0]);
@@ -185,10 +185,10 @@ TEST_F(FormatterFixture, RecordsOutsideTheLimitsAreRefusedAndNothingIsWritten) {
 TEST_F(FormatterFixture, IntensityScaleBitComesFromTheRecord) {
   make(22050, 64000, 1);
   for (int32_t scale : {0, 1}) {
-    GranuleSpec spec;
-    spec.ch[0].values[3] = 2;
-    writer->fill_channel(rec[0], 0, spec.ch[0]);
-    writer->fill_channel(rec[0], 1, spec.ch[1]);
+    GranuleInput input;
+    input.ch[0].values[3] = 2;
+    writer->fill_channel(rec[0], 0, input.ch[0]);
+    writer->fill_channel(rec[0], 1, input.ch[1]);
     // Channel 1 as an intensity right channel: positions above the bound from class 3.
     int32_t limits[3] = {4, 4, 4};
     for (int b = 4; b < 21; ++b) rec[0].scalefactor[1][b] = b % 4;
@@ -213,7 +213,7 @@ TEST_F(FormatterFixture, IntensityScaleBitComesFromTheRecord) {
 
 TEST_F(FormatterFixture, AncillaryPacketAndMarkerBlock) {
   make(44100, 128000, 3);
-  GranuleSpec quiet;
+  GranuleInput quiet;
   writer->fill_channel(rec[0], 0, quiet.ch[0]);
   writer->fill_channel(rec[1], 0, quiet.ch[0]);
   const uint8_t data[7] = {1, 2, 3, 4, 5, 6, 7};

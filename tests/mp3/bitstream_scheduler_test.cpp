@@ -131,6 +131,7 @@ TEST(Scheduler, FrameBitsForIndexAndPick) {
   EXPECT_EQ(mp3::frame_size_pick(tab.t, 3336 + 8, nullptr, 0), 9);
   EXPECT_EQ(mp3::frame_size_pick(tab.t, 3336 + 9, nullptr, 0), 10);
   EXPECT_EQ(mp3::frame_size_pick(tab.t, 100000, nullptr, 1), 14);
+  EXPECT_EQ(mp3::frame_size_pick(tab.t, 100000, nullptr, 0), 14);  // not 15, the forbidden index
   int32_t anc = 40;
   EXPECT_EQ(mp3::frame_size_pick(tab.t, 3310, &anc, 0), 10);
   EXPECT_EQ(anc, 40);

@@ -27,8 +27,8 @@ int32_t block_sequence(int32_t granule) {
   return kCycle[granule % 6];
 }
 
-void random_channel(std::mt19937& rng, ChannelSpec& spec, int32_t block_type, int32_t max_value) {
-  spec.block_type = block_type;
+void random_channel(std::mt19937& rng, ChannelInput& input, int32_t block_type, int32_t max_value) {
+  input.block_type = block_type;
   const int32_t top = 64 + int32_t(rng() % 480);
   for (int i = 0; i < 576; ++i) {
     int32_t v = 0;
@@ -38,14 +38,14 @@ void random_channel(std::mt19937& rng, ChannelSpec& spec, int32_t block_type, in
       v = pick < 3 ? 0 : (pick < 6 ? int32_t(rng() % 2) : int32_t(rng() % (limit + 1)));
       if (rng() % 2) v = -v;
     }
-    spec.values[i] = v;
+    input.values[i] = v;
   }
-  for (int i = 0; i < 39; ++i) spec.scalefactor[i] = int32_t(rng() % 4);  // fits (2,2,..) at least
-  for (int i = 21; i < 39 && block_type != 2; ++i) spec.scalefactor[i] = 0;
-  for (int i = 36; i < 39; ++i) spec.scalefactor[i] = 0;
-  spec.global_gain = 20 + int32_t(rng() % 20);
-  spec.scalefac_scale = int32_t(rng() % 2);
-  for (int w = 0; w < 3; ++w) spec.subblock_gain[w] = block_type == 2 ? int32_t(rng() % 3) : 0;
+  for (int i = 0; i < 39; ++i) input.scalefactor[i] = int32_t(rng() % 4);  // fits (2,2,..) at least
+  for (int i = 21; i < 39 && block_type != 2; ++i) input.scalefactor[i] = 0;
+  for (int i = 36; i < 39; ++i) input.scalefactor[i] = 0;
+  input.global_gain = 20 + int32_t(rng() % 20);
+  input.scalefac_scale = int32_t(rng() % 2);
+  for (int w = 0; w < 3; ++w) input.subblock_gain[w] = block_type == 2 ? int32_t(rng() % 3) : 0;
 }
 
 StreamWriter::StreamWriter(const StreamConfig& config) : config_(config), out_(1 << 16) {
@@ -68,22 +68,22 @@ StreamWriter::~StreamWriter() {
   mp3::work_buffer_free(work_);
 }
 
-void StreamWriter::fill_channel(mp3::QuantRecord& q, int32_t ch, const ChannelSpec& spec) {
-  const int32_t block = spec.block_type;
+void StreamWriter::fill_channel(mp3::QuantRecord& q, int32_t ch, const ChannelInput& input) {
+  const int32_t block = input.block_type;
   const std::vector<int32_t> starts = band_starts(config_.sample_rate, block);
   const int32_t bands = block == 2 ? 39 : 22;
-  std::memcpy(q.values[ch], spec.values, sizeof(spec.values));
+  std::memcpy(q.values[ch], input.values, sizeof(input.values));
   std::memset(q.values[ch] + 576, 0, 4 * sizeof(int32_t));
   for (int b = 0; b < bands; ++b) {
     int32_t m = 0;
-    for (int i = starts[b]; i < starts[b + 1]; ++i) m = std::max(m, std::abs(spec.values[i]));
+    for (int i = starts[b]; i < starts[b + 1]; ++i) m = std::max(m, std::abs(input.values[i]));
     q.band_max[ch][b] = m;
   }
   mp3::count_granule_bits(work_, q.values[ch], q.band_max[ch], block, bands, starts.data(), &q.region[ch]);
-  if (spec.force_table >= 0) {
+  if (input.force_table >= 0) {
     int32_t pairs = 0;
     for (int i = 0; i < 576; ++i)
-      if (spec.values[i] != 0) pairs = i / 2 + 1;
+      if (input.values[i] != 0) pairs = i / 2 + 1;
     mp3::RegionInfo& r = q.region[ch];
     r = mp3::RegionInfo{};
     r.zero_lines = 576 - 2 * pairs;
@@ -91,19 +91,19 @@ void StreamWriter::fill_channel(mp3::QuantRecord& q, int32_t ch, const ChannelSp
     r.region_count = 3;
     r.region0_count = 15;
     r.region1_count = 7;
-    r.table_select[0] = spec.force_table;
+    r.table_select[0] = input.force_table;
     r.region_pairs[0] = pairs;
     for (int i = 0; i < pairs; ++i)
-      r.region_bits[0] += mp3::huff_pair_bits(spec.force_table, std::abs(spec.values[2 * i]), std::abs(spec.values[2 * i + 1]));
+      r.region_bits[0] += mp3::huff_pair_bits(input.force_table, std::abs(input.values[2 * i]), std::abs(input.values[2 * i + 1]));
     r.big_value_bits = r.total_bits = r.region_bits[0];
   }
-  std::memcpy(q.scalefactor[ch], spec.scalefactor, sizeof(spec.scalefactor));
+  std::memcpy(q.scalefactor[ch], input.scalefactor, sizeof(input.scalefactor));
   q.block_type[ch] = block;
-  q.global_gain[ch] = spec.global_gain;
-  q.scalefac_scale[ch] = spec.scalefac_scale;
+  q.global_gain[ch] = input.global_gain;
+  q.scalefac_scale[ch] = input.scalefac_scale;
   q.preflag[ch] = 0;
-  q.intensity_scale[ch] = spec.intensity_scale;
-  for (int w = 0; w < 3; ++w) q.subblock_gain[ch][w] = spec.subblock_gain[w];
+  q.intensity_scale[ch] = input.intensity_scale;
+  for (int w = 0; w < 3; ++w) q.subblock_gain[ch][w] = input.subblock_gain[w];
   if (version_ == 0) {
     q.scalefac_compress[ch] = mp3::scalefac_compress_mpeg1(block, q.scalefactor[ch], q.sfb_count[ch], q.sfb_length[ch]);
   } else {
@@ -114,7 +114,7 @@ void StreamWriter::fill_channel(mp3::QuantRecord& q, int32_t ch, const ChannelSp
   q.part2_3_length[ch] = mp3::part2_bits(q.sfb_count[ch], q.sfb_length[ch]) + q.region[ch].total_bits;
 }
 
-bool StreamWriter::add(GranuleSpec granule) {
+bool StreamWriter::add(GranuleInput granule) {
   if (!error_.empty()) return false;
   pending_.push_back(granule);
   if (int32_t(pending_.size()) < granules_) return true;

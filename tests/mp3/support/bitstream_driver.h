@@ -27,7 +27,7 @@ struct StreamConfig {
 
 // One channel of a granule: values in bitstream order (short blocks: band-major, window-minor)
 // and scalefactors in bitstream order.
-struct ChannelSpec {
+struct ChannelInput {
   int32_t block_type = 0;
   int32_t values[576] = {};
   int32_t scalefactor[39] = {};
@@ -40,8 +40,8 @@ struct ChannelSpec {
   int32_t force_table = -1;
 };
 
-struct GranuleSpec {
-  ChannelSpec ch[2];
+struct GranuleInput {
+  ChannelInput ch[2];
 };
 
 class StreamWriter {
@@ -49,7 +49,7 @@ class StreamWriter {
   explicit StreamWriter(const StreamConfig& config);
   ~StreamWriter();
   // Adds a granule; formats a frame once it has all its granules. False on an error (see error()).
-  bool add(GranuleSpec granule);
+  bool add(GranuleInput granule);
   bool finish();  // flushes the queued frames
   const std::vector<uint8_t>& bytes() const { return bytes_; }
   const std::string& error() const { return error_; }
@@ -60,8 +60,8 @@ class StreamWriter {
   int32_t trimmed_lines = 0;           // lines dropped to fit the budget
   mp3::FrameFormatter* formatter() { return formatter_; }
 
-  // Fills one channel of a record from its spec; exposed for unit tests.
-  void fill_channel(mp3::QuantRecord& q, int32_t ch, const ChannelSpec& spec);
+  // Fills one channel of a record from its input; exposed for unit tests.
+  void fill_channel(mp3::QuantRecord& q, int32_t ch, const ChannelInput& input);
 
  private:
   bool format_frame();
@@ -70,7 +70,7 @@ class StreamWriter {
   mp3::FrameSizeTable* sizes_ = nullptr;
   mp3::FrameFormatter* formatter_ = nullptr;
   mp3::CountWork* work_ = nullptr;
-  std::vector<GranuleSpec> pending_;
+  std::vector<GranuleInput> pending_;
   std::unique_ptr<mp3::QuantRecord[]> records_;
   std::vector<uint8_t> bytes_;
   std::vector<uint8_t> out_;
@@ -83,7 +83,7 @@ std::vector<int32_t> band_starts(int32_t sample_rate, int32_t block_type);
 
 // Random spectrum of moderate size, falling off toward the top, with random scalefactors that
 // fit every scalefactor class.
-void random_channel(std::mt19937& rng, ChannelSpec& spec, int32_t block_type, int32_t max_value);
+void random_channel(std::mt19937& rng, ChannelInput& input, int32_t block_type, int32_t max_value);
 
 // Block types of a stream with short blocks: long, start, short, short, stop, long, ...
 int32_t block_sequence(int32_t granule);
