@@ -1,5 +1,7 @@
 #include "mp3/front/kernel_table.h"
 
+#include "mp3/core/quant_kernels.h"
+
 namespace mp3 {
 namespace {
 
@@ -27,6 +29,8 @@ KernelTable plain_table() {
   t.slot[kSlotDot] = as_slot<KernelDot>(plain::dot);
   t.slot[kSlotFill] = as_slot<KernelFill>(plain::fill);
   t.slot[kSlotFillInt] = as_slot<KernelFillInt>(plain::fill_int);
+  // The x87 build of the quantiser calls this slot directly; it has no entry point.
+  t.slot[kSlotFourthRoot] = as_slot<KernelFourthRoot>(x87::band_fourth_root);
   return t;
 }
 
