@@ -206,8 +206,7 @@ int32_t encoder_start(EncoderState* s, uint32_t* requested) {
     encoder_close(s);
     return 2;
   }
-  core->info(s->core, &s->info);
-  if (s->info.granules_per_frame != (s->settings.sample_rate >= 32000 ? 2 : 1)) {
+  if (core->info(s->core, &s->info) != 0 || s->info.granules_per_frame != (s->settings.sample_rate >= 32000 ? 2 : 1)) {
     encoder_close(s);
     return 2;
   }

@@ -28,7 +28,7 @@ struct StreamInfo {
 };
 
 struct EncoderState {
-  CoreHandle* core;
+  CoreHandle core;
   CoreInfo info;
   CoreSettings settings;
   StreamInfo stream;

@@ -2,6 +2,7 @@
 
 #include "mp3/front/cpu_probe.h"
 #include "mp3/front/vector_kernels_more.h"
+#include "mp3/core/quant_kernels.h"
 
 namespace mp3 {
 namespace {
@@ -31,6 +32,8 @@ KernelTable plain_table() {
   t.slot[kSlotFill] = as_slot<KernelFill>(plain::fill);
   t.slot[kSlotFillInt] = as_slot<KernelFillInt>(plain::fill_int);
   kernel_table_fill_more(t);
+  // The x87 build of the quantiser calls this slot directly; it has no entry point.
+  t.slot[kSlotFourthRoot] = as_slot<KernelFourthRoot>(x87::band_fourth_root);
   return t;
 }
 

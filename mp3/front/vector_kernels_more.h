@@ -54,7 +54,7 @@ enum KernelSlotMore : int32_t {
   kSlotLogScaledStrided = 67, kSlotSqrt, kSlotSqrtStrided, kSlotDist2 = 71, kSlotDist2Strided, kSlotEnergy,
   kSlotPower, kSlotFillStrided = 76, kSlotFillIntStrided = 78, kSlotScaleInplace, kSlotScaleIntInplace,
   kSlotFloatToInt, kSlotCopyBytes, kSlotCeilLog2, kSlotDotStrided, kSlotRandomFill, kSlotRandomFillDouble,
-  kSlotRandomSeed, kSlotRandomSave, kSlotRandomRestore, kSlotFourthRoot,
+  kSlotRandomSeed, kSlotRandomSave, kSlotRandomRestore,
 };
 
 struct KernelTable;

@@ -344,7 +344,7 @@ void kernel_table_fill_more(KernelTable& t) {
   t.slot[kSlotRandomSeed] = as_slot<KernelRandomSeed>(random_seed);
   t.slot[kSlotRandomSave] = as_slot<KernelRandomSave>(random_save);
   t.slot[kSlotRandomRestore] = as_slot<KernelRandomRestore>(random_restore);
-  // Slot 90, the quantiser's fourth-root kernel, is filled by the quantiser's own module.
+  // Slot 90 holds the quantiser's fourth-root kernel, set with the analysis slots.
 }
 
 }  // namespace mp3

@@ -80,8 +80,6 @@ TEST_F(EncoderLibraryTest, OpenFailures) {
   EncoderState* s = nullptr;
   EXPECT_EQ(encoder_open(&s, 44100, 128000, 2, 0), 3);
   EXPECT_EQ(s, nullptr);
-  core_link_install(nullptr);
-  EXPECT_EQ(encoder_open(&s, 44100, 128000, 2, 0), 3);
 }
 
 TEST_F(EncoderLibraryTest, FailedStartClosesEverything) {

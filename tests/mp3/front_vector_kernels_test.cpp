@@ -261,8 +261,7 @@ INSTANTIATE_TEST_SUITE_P(BothSets, KernelSetTest, ::testing::Values(false, true)
 TEST(KernelTableSlots, ContentsForEachFeatureSet) {
   kernel_table_reset();
   const KernelTable initial = kernel_table;
-  for (int32_t s = 0; s < 90; ++s) EXPECT_NE(initial.slot[s], nullptr) << "slot " << s;
-  EXPECT_EQ(initial.slot[kSlotFourthRoot], nullptr);  // filled by the quantiser
+  for (int32_t s = 0; s < kKernelSlotCount; ++s) EXPECT_NE(initial.slot[s], nullptr) << "slot " << s;
 
   kernel_table_install(kNothing);  // no FPU, no SSE: nothing changes
   for (int32_t s = 0; s < kKernelSlotCount; ++s) EXPECT_EQ(kernel_table.slot[s], initial.slot[s]) << s;

@@ -115,7 +115,10 @@ TEST_P(ResampleStageTest, ExactBlocksDelayRippleAndRejection) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryKind, ResampleStageTest, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(EveryKind, ResampleStageTest, ::testing::ValuesIn(kCases), [](const auto& info) {
+  const Case& c = info.param;
+  return std::to_string(c.in) + "to" + std::to_string(c.out) + "x" + std::to_string(c.channels);
+});
 
 TEST(ResampleStageSetup, BlockSizesAndKinds) {
   struct Row {

@@ -3,18 +3,17 @@
 #include <cstring>
 #include <deque>
 
-namespace mp3 {
-struct CoreHandle {
+namespace mp3::test {
+namespace {
+struct FakeState {
   int32_t granules_per_frame = 1;
   int32_t granules = 0;
   int32_t next_frame = 0;
   int32_t drain_calls = 0;
   std::deque<int32_t> queue;
 };
-}  // namespace mp3
 
-namespace mp3::test {
-namespace {
+FakeState* fake(CoreHandle h) { return reinterpret_cast<FakeState*>(h); }
 
 FakeCoreControl g_control;
 
@@ -24,19 +23,19 @@ int32_t init(int32_t version, int32_t* library_version) {
   return version == kCoreInterfaceVersion ? 0 : 3;
 }
 
-int32_t open(CoreHandle** handle, const CoreSettings* settings) {
+int32_t open(CoreHandle* handle, const CoreSettings* settings) {
   if (g_control.fail_open) return 1;
   ++g_control.opens;
   g_control.settings = *settings;
-  auto* h = new CoreHandle;
+  auto* h = new FakeState;
   h->granules_per_frame = settings->sample_rate >= 32000 ? 2 : 1;
-  *handle = h;
+  *handle = reinterpret_cast<CoreHandle>(h);
   return 0;
 }
 
-void close(CoreHandle* handle) {
+void close(CoreHandle handle) {
   ++g_control.closes;
-  delete handle;
+  delete fake(handle);
 }
 
 void emit(int32_t number, uint8_t* out, int32_t* produced) {
@@ -46,8 +45,9 @@ void emit(int32_t number, uint8_t* out, int32_t* produced) {
   ++g_control.frames_emitted;
 }
 
-int32_t encode(CoreHandle* h, const float* samples, int32_t count, uint8_t* out, int32_t capacity, int32_t* produced,
+int32_t encode(CoreHandle handle, const float* samples, int32_t count, uint8_t* out, int32_t capacity, int32_t* produced,
                const uint8_t*, int32_t* ancillary_length, int32_t*) {
+  FakeState* h = fake(handle);
   *produced = 0;
   if (ancillary_length != nullptr) *ancillary_length = 0;
   if (capacity < g_control.frame_bytes * 2) return 1;
@@ -67,12 +67,14 @@ int32_t encode(CoreHandle* h, const float* samples, int32_t count, uint8_t* out,
   return 0;
 }
 
-void info(CoreHandle* h, CoreInfo* i) {
+int32_t info(CoreHandle handle, CoreInfo* i) {
+  const FakeState* h = fake(handle);
   *i = CoreInfo{};
   i->bandwidth = g_control.settings.bandwidth;
   i->delay = g_control.delay;
   i->min_output_bytes = g_control.frame_bytes * 2;
   i->granules_per_frame = h->granules_per_frame;
+  return 0;
 }
 
 const CoreCalls kCalls = {init, open, close, encode, info};
