@@ -164,9 +164,11 @@ int Encoder::Encode(const void* data, const uint32_t* byte_count, IOutput* outpu
       }
       continue;
     }
+    // Once the stream has ended nothing more is taken or produced.
+    if (mp3::encoder_finished(state_)) return result;
     if (last == 0) {
       // The flush ends only when the core has handed over its last queued frame.
-      if (data != nullptr || mp3::encoder_finished(state_)) return result;
+      if (data != nullptr) return result;
       if (++empty_flush_calls > kMaxEmptyFlushCalls) return 1;
     }
   }

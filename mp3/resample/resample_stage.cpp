@@ -52,8 +52,9 @@ int32_t resample_stage_create(ResampleStage** out, int32_t in, int32_t outr, int
     s->input_count = n;
     s->output_count = n;
   } else if (kind == 2) {
-    // Only the encoder's block-exact variant is built; the streaming qualities have no caller.
-    if (quality != 9 && quality != 1) return fail(1);
+    // Only the encoder's block-exact variant (quality 9) is built; the streaming qualities have no
+    // caller in this program.
+    if (quality != 9) return fail(1);
     InterpDesign d{};
     interp_lowpass_design(d, in, outr);
     s->interpolator = static_cast<Interpolator*>(mem_alloc_zeroed(1, sizeof(Interpolator), "", 0));
