@@ -21,6 +21,7 @@ float* alloc_floats(int64_t n) {
 
 void poly1_free(Poly1* p) {
   if (p == nullptr) return;
+  mem_free_if_set(p->delayed);
   if (p->tails != nullptr) {
     for (int32_t i = 0; i < p->tail_count; ++i) mem_free_if_set(p->tails[i].data);
     mem_free(p->tails, "", 0);
@@ -42,6 +43,11 @@ ErrorRecord* poly1_create(Poly1** out, int32_t up, int32_t down, int32_t taps) {
     p->k2_skip = p->k2 * (down - 1);
   }
   p->tail_count = up * down;
+  p->delayed = alloc_floats(p->tail_count);
+  if (p->delayed == nullptr) {
+    poly1_free(p);
+    return error("", 0, "", "Out of memory !");
+  }
   p->tails = static_cast<SubFilter*>(mem_alloc_zeroed(static_cast<std::size_t>(p->tail_count), sizeof(SubFilter), "", 0));
   if (p->tails == nullptr) {
     poly1_free(p);
@@ -58,43 +64,51 @@ ErrorRecord* poly1_create(Poly1** out, int32_t up, int32_t down, int32_t taps) {
   return nullptr;
 }
 
+// Output frame q * up + p is the sum over input rows r of the input subsequence x[i * down + r]
+// convolved with the prototype's phase t = (p * down - r * up) mod (up * down), one frame late
+// when p * down - r * up is negative. Each (p, r) pair has its own sub-filter, tail and delay.
+int32_t poly1_slot(const FilterBank* bank, int32_t t) {
+  const int32_t rows = bank->rows;
+  const int32_t phases = bank->phases;
+  const int32_t p = t / rows;
+  const int32_t r = t % rows;
+  return (phases <= rows && phases != 1) ? p + phases * (rows - 1 - r) : p + phases * r;
+}
+
 void poly1_process(Poly1* rec, FilterBank* bank, int32_t up, int32_t down, const float* input, float* output,
                    int32_t output_frames, int32_t input_frames) {
   const int32_t block = bank->taps_or_block;
+  const int32_t ud = up * down;
   float* g = bank->work;
   float* y = bank->output;
   int32_t in = 0;
-  int32_t out = 0;
-  while (down + in < input_frames) {
-    int32_t offset = 0;
-    int32_t n = 0;
-    for (int32_t row = down - 1; row >= 0; --row) {
-      n = 0;
-      for (int32_t j = 0; j < block; ++j) {
-        const int64_t idx = static_cast<int64_t>(in) + offset + static_cast<int64_t>(j) * down;
-        if (idx >= input_frames) break;
-        g[j] = input[idx];
-        ++n;
-      }
+  int32_t q = 0;  // output frames per phase done
+  for (int32_t i = 0; i < output_frames; ++i) output[i] = 0.0f;
+  while (in + down <= input_frames && q * up < output_frames) {
+    int32_t n = (input_frames - in) / down;
+    if (n > block) n = block;
+    if ((q + n) * up > output_frames) n = output_frames / up - q;
+    if (n <= 0) break;
+    for (int32_t r = 0; r < down; ++r) {
+      for (int32_t j = 0; j < n; ++j) g[j] = input[in + static_cast<int64_t>(j) * down + r];
       fastconv_forward(g, n, kTransform);
       for (int32_t p = 0; p < up; ++p) {
-        const int32_t slot = row * up + p;
-        fastconv_multiply(&rec->tails[slot], &bank->filters[slot], g, y, n);
-        for (int32_t j = 0; j < n; ++j) {
-          const int64_t o = static_cast<int64_t>(out) + p + static_cast<int64_t>(j) * up;
-          if (o >= output_frames) break;
-          if (offset == 0) {
-            output[o] = y[j];
-          } else {
-            output[o] += y[j];
-          }
+        const int32_t c = p * down - r * up;
+        const int32_t t = ((c % ud) + ud) % ud;
+        const int32_t pair = p * down + r;
+        fastconv_multiply(&rec->tails[pair], &bank->filters[poly1_slot(bank, t)], g, y, n);
+        float* o = output + static_cast<int64_t>(q) * up + p;
+        if (c >= 0) {
+          for (int32_t j = 0; j < n; ++j) o[static_cast<int64_t>(j) * up] += y[j];
+        } else {
+          o[0] += rec->delayed[pair];
+          for (int32_t j = 1; j < n; ++j) o[static_cast<int64_t>(j) * up] += y[j - 1];
+          rec->delayed[pair] = y[n - 1];
         }
       }
-      offset += rec->k1;
     }
-    if (n == 0) break;  // nothing gathered: the loop would not advance
-    in += down * n;
-    out += n * up;
+    in += n * down;
+    q += n;
   }
 }
 
@@ -367,7 +381,7 @@ ErrorRecord* resampler_create(Resampler** out, ResamplerParams& prm, int32_t cha
         }
       }
       compute_blocks(0);
-      r->overlap = r->poly1[0].k2_skip;
+      r->overlap = 0;  // the pairs' tails and delays carry everything between calls
       rows = down;
       break;
     }
@@ -482,6 +496,7 @@ void resampler_destroy(Resampler* r) {
         for (int32_t i = 0; i < p.tail_count; ++i) mem_free_if_set(p.tails[i].data);
         mem_free(p.tails, "", 0);
       }
+      mem_free_if_set(p.delayed);
     }
     mem_free(r->poly1, "", 0);
   }

@@ -31,7 +31,8 @@ struct ResamplerParams {
 struct Poly1 {
   int32_t k1, k2, k1_skip, k2_skip;
   int32_t tail_count;
-  SubFilter* tails;
+  SubFilter* tails;   // one overlap tail per (output phase, input row) pair
+  float* delayed;     // per pair: the last convolution value, for pairs that lag by one frame
 };
 
 struct Poly2 {

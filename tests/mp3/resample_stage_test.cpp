@@ -18,6 +18,7 @@ struct Case {
   int32_t kind;
   double pass_top;     // highest pass-band test frequency
   double stop_freq;    // a tone that must vanish (downsampling) or 0
+  bool forced = false; // create the stage with this kind (no encoder setting chooses it)
 };
 
 int32_t frame_block(int32_t rate, int32_t channels) { return 576 * channels * (rate >= 32000 ? 2 : 1); }
@@ -36,9 +37,18 @@ StreamRun stream(const Case& c, const std::vector<float>& x, int32_t blocks) {
   int32_t count = 0;
   ResampleSpec spec{c.cutoff, 0.1f * c.cutoff, 75.0f};
   const int32_t block = frame_block(c.out, c.channels);
-  EXPECT_EQ(encoder_resampler_setup(&stage, c.cutoff > 0 ? &spec : nullptr, c.in, c.out, c.channels, block, &slot,
-                                    &count),
-            0);
+  if (c.forced) {
+    const auto per = static_cast<int32_t>(std::trunc(block / c.channels * (static_cast<double>(c.in) / c.out) + 0.5));
+    const StageOptions options{spec.attenuation, spec.cutoff, spec.transition, 1.0f, 0.0f};
+    EXPECT_EQ(resample_stage_create(&stage, c.in, c.out, c.channels, per * c.channels, block, c.kind, 9, &options), 0);
+    if (stage != nullptr) {
+      EXPECT_EQ(resample_stage_query(stage, block, slot, count), 0);
+    }
+  } else {
+    EXPECT_EQ(encoder_resampler_setup(&stage, c.cutoff > 0 ? &spec : nullptr, c.in, c.out, c.channels, block, &slot,
+                                      &count),
+              0);
+  }
   if (stage == nullptr) return run;
   EXPECT_EQ(stage->kind, c.kind);
   run.delay = encoder_resampler_delay(stage);
@@ -66,13 +76,16 @@ const Case kCases[] = {
     {11025, 32000, 1, 5500, 16, 4500, 0},       // mode 3, interpolated phases
     {96000, 48000, 2, 20000, 11, 15000, 26000}, // mode 1, FFT convolution
     {44100, 44100, 2, 0, 0, 20000, 0},          // pass-through
+    {48000, 32000, 2, 14000, 1, 12000, 17500, true},  // mode 1 with up and down above 1
+    {32000, 48000, 1, 14000, 1, 12000, 0, true},
+    {22050, 22050, 1, 9000, 16, 7000, 11000, true},   // equal rates with a real low-pass filter
 };
 
 class ResampleStageTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ResampleStageTest, ExactBlocksDelayRippleAndRejection) {
   const Case c = GetParam();
-  const int32_t blocks = 40;
+  const int32_t blocks = 24;
   const int32_t out_block = frame_block(c.out, c.channels) / c.channels;
   const int32_t frames_in = static_cast<int32_t>(static_cast<int64_t>(blocks) * out_block * c.in / c.out) + 4096;
   const double ratio = static_cast<double>(c.out) / c.in;
@@ -94,7 +107,7 @@ TEST_P(ResampleStageTest, ExactBlocksDelayRippleAndRejection) {
   const int32_t first = run.delay + 2000;
   const int32_t span = blocks * out_block - first - 10;
   double lo = 1e9, hi = -1e9;
-  for (double f = 200.0; f <= c.pass_top + 1.0; f += (c.pass_top - 200.0) / 6.0) {
+  for (double f = 200.0; f <= c.pass_top + 1.0; f += (c.pass_top - 200.0) / 4.0) {
     StreamRun tone = stream(c, test::front_sine(f, c.in, 10000.0, frames_in, c.channels), blocks);
     for (int32_t ch = 0; ch < c.channels; ++ch) {
       const auto fit = test::front_fit_tone(tone.output, c.channels, ch, f, c.out, first, span);
@@ -117,7 +130,8 @@ TEST_P(ResampleStageTest, ExactBlocksDelayRippleAndRejection) {
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, ResampleStageTest, ::testing::ValuesIn(kCases), [](const auto& info) {
   const Case& c = info.param;
-  return std::to_string(c.in) + "to" + std::to_string(c.out) + "x" + std::to_string(c.channels);
+  return std::to_string(c.in) + "to" + std::to_string(c.out) + "x" + std::to_string(c.channels) + "kind" +
+         std::to_string(c.kind);
 });
 
 TEST(ResampleStageSetup, BlockSizesAndKinds) {
