@@ -165,14 +165,14 @@ int32_t encoder_open(EncoderState** place, int32_t input_rate, int32_t bit_rate,
   int32_t bandwidth = bw;
   if (out_rate / 2 < bandwidth) bandwidth = out_rate / 2;
   if (input_rate / 2 < bandwidth) bandwidth = input_rate / 2;
-  const bool need_spec = out_rate != input_rate || (rate_mode == 1 && bandwidth != out_rate / 2);
-  if (need_spec) {
-    s->spec = static_cast<ResampleSpec*>(mem_alloc(sizeof(ResampleSpec), "", 0));
-    if (s->spec == nullptr) return fail(1);
-    *s->spec = ResampleSpec{static_cast<float>(bandwidth), 0.1f * static_cast<float>(bandwidth), 75.0f};
+  const bool needs_request = out_rate != input_rate || (rate_mode == 1 && bandwidth != out_rate / 2);
+  if (needs_request) {
+    s->request = static_cast<ResampleRequest*>(mem_alloc(sizeof(ResampleRequest), "", 0));
+    if (s->request == nullptr) return fail(1);
+    *s->request = ResampleRequest{static_cast<float>(bandwidth), 0.1f * static_cast<float>(bandwidth), 75.0f};
   }
   const int32_t output_block = kGranule * channels * (out_rate >= 32000 ? 2 : 1);
-  if (encoder_resampler_setup(&s->stage, s->spec, input_rate, out_rate, channels, output_block, &s->slot,
+  if (encoder_resampler_setup(&s->stage, s->request, input_rate, out_rate, channels, output_block, &s->slot,
                               &s->slot_size) != 0) {
     return fail(3);
   }
@@ -274,7 +274,7 @@ int32_t encoder_close(EncoderState* s) {
   const CoreCalls* core = core_link();
   if (s->core != nullptr && core != nullptr) core->close(s->core);
   s->core = nullptr;
-  mem_free_if_set(s->spec);
+  mem_free_if_set(s->request);
   encoder_resampler_free(&s->stage);
   s->self = nullptr;
   mem_free(s, "", 0);

@@ -34,7 +34,7 @@ struct EncoderState {
   StreamInfo stream;
   int32_t input_rate;
   int32_t channels;
-  ResampleSpec* spec;
+  ResampleRequest* request;
   ResampleStage* stage;
   float* slot;
   float* resampled;

@@ -175,7 +175,7 @@ int32_t resample_stage_free(ResampleStage* s) {
   return result;
 }
 
-int32_t encoder_resampler_setup(ResampleStage** stage, const ResampleSpec* spec, int32_t in, int32_t outr,
+int32_t encoder_resampler_setup(ResampleStage** stage, const ResampleRequest* request, int32_t in, int32_t outr,
                                 int32_t ch, int32_t output_block, float** slot, int32_t* count) {
   *slot = nullptr;
   *count = 0;
@@ -188,10 +188,10 @@ int32_t encoder_resampler_setup(ResampleStage** stage, const ResampleSpec* spec,
   if (output_block < ch * 1024) kind = 2;
   StageOptions options{};
   const StageOptions* opts = nullptr;
-  if (spec == nullptr) {
+  if (request == nullptr) {
     if (in == outr) kind = 0;
   } else {
-    options = StageOptions{spec->attenuation, spec->cutoff, spec->transition, kind == 2 ? 0.0f : 1.0f, 0.0f};
+    options = StageOptions{request->attenuation, request->cutoff, request->transition, kind == 2 ? 0.0f : 1.0f, 0.0f};
     opts = &options;
   }
   const int32_t code =

@@ -11,7 +11,7 @@
 namespace mp3 {
 
 // The encoder's resampling request: three floats in this order.
-struct ResampleSpec {
+struct ResampleRequest {
   float cutoff;       // Hz
   float transition;   // Hz
   float attenuation;  // dB
@@ -49,7 +49,7 @@ int32_t resample_stage_delay(const ResampleStage* s);
 int32_t resample_stage_free(ResampleStage* s);
 
 // The encoder library's calls. The output block is one coded frame (all channels).
-int32_t encoder_resampler_setup(ResampleStage** stage, const ResampleSpec* spec, int32_t input_rate,
+int32_t encoder_resampler_setup(ResampleStage** stage, const ResampleRequest* request, int32_t input_rate,
                                 int32_t output_rate, int32_t channels, int32_t output_block, float** input_slot,
                                 int32_t* input_count);
 int32_t encoder_resampler_process(ResampleStage* stage, float* input, int32_t input_count, float** output,

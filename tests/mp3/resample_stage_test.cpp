@@ -14,7 +14,7 @@ namespace {
 
 struct Case {
   int32_t in, out, channels;
-  float cutoff;        // the encoder's bandwidth; 0: no specification
+  float cutoff;        // the encoder's bandwidth; 0: no request
   int32_t kind;
   double pass_top;     // highest pass-band test frequency
   double stop_freq;    // a tone that must vanish (downsampling) or 0
@@ -35,17 +35,17 @@ StreamRun stream(const Case& c, const std::vector<float>& x, int32_t blocks) {
   ResampleStage* stage = nullptr;
   float* slot = nullptr;
   int32_t count = 0;
-  ResampleSpec spec{c.cutoff, 0.1f * c.cutoff, 75.0f};
+  ResampleRequest request{c.cutoff, 0.1f * c.cutoff, 75.0f};
   const int32_t block = frame_block(c.out, c.channels);
   if (c.forced) {
     const auto per = static_cast<int32_t>(std::trunc(block / c.channels * (static_cast<double>(c.in) / c.out) + 0.5));
-    const StageOptions options{spec.attenuation, spec.cutoff, spec.transition, 1.0f, 0.0f};
+    const StageOptions options{request.attenuation, request.cutoff, request.transition, 1.0f, 0.0f};
     EXPECT_EQ(resample_stage_create(&stage, c.in, c.out, c.channels, per * c.channels, block, c.kind, 9, &options), 0);
     if (stage != nullptr) {
       EXPECT_EQ(resample_stage_query(stage, block, slot, count), 0);
     }
   } else {
-    EXPECT_EQ(encoder_resampler_setup(&stage, c.cutoff > 0 ? &spec : nullptr, c.in, c.out, c.channels, block, &slot,
+    EXPECT_EQ(encoder_resampler_setup(&stage, c.cutoff > 0 ? &request : nullptr, c.in, c.out, c.channels, block, &slot,
                                       &count),
               0);
   }
@@ -148,8 +148,8 @@ TEST(ResampleStageSetup, BlockSizesAndKinds) {
     float* slot = nullptr;
     int32_t count = 0;
     const float bw = 0.5f * static_cast<float>(std::min(r.in, r.out));
-    ResampleSpec spec{bw, 0.1f * bw, 75.0f};
-    ASSERT_EQ(encoder_resampler_setup(&stage, &spec, r.in, r.out, r.channels, frame_block(r.out, r.channels), &slot,
+    ResampleRequest request{bw, 0.1f * bw, 75.0f};
+    ASSERT_EQ(encoder_resampler_setup(&stage, &request, r.in, r.out, r.channels, frame_block(r.out, r.channels), &slot,
                                       &count),
               0);
     EXPECT_EQ(stage->kind, r.kind);
@@ -159,7 +159,7 @@ TEST(ResampleStageSetup, BlockSizesAndKinds) {
     EXPECT_EQ(encoder_resampler_delay(stage), r.delay) << r.in << " to " << r.out;
     encoder_resampler_free(&stage);
   }
-  // Without a specification equal rates pass through, and the slot is the output itself.
+  // Without a request equal rates pass through, and the slot is the output itself.
   ResampleStage* stage = nullptr;
   float* slot = nullptr;
   int32_t count = 0;
