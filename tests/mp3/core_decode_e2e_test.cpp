@@ -12,6 +12,7 @@ namespace mp3::test {
 namespace {
 
 TEST(CoreDecodeE2e, AdversarialStreamsDecodeCleanly) {
+  int32_t intensity_frames = 0, mid_side_frames = 0;
   for (const CoreConfig& c : core_all_configs()) {
     SCOPED_TRACE(testing::Message() << c.rate << " Hz " << c.bit_rate << " bit/s " << c.channels << " ch");
     const auto in = core_adversarial(c.rate / 5, c.channels, c.rate, uint32_t(c.bit_rate));
@@ -20,6 +21,10 @@ TEST(CoreDecodeE2e, AdversarialStreamsDecodeCleanly) {
     std::string error;
     const auto frames = bitstream_test::parse_frames(run.mp3, &error);
     EXPECT_EQ(error, "");
+    for (const auto& f : frames) {
+      intensity_frames += (f.mode_extension & 1) != 0 && f.mode == 1;
+      mid_side_frames += (f.mode_extension & 2) != 0 && f.mode == 1;
+    }
     const size_t samples_per_frame = size_t(576) * run.granules_per_frame;
     const auto m = bitstream_test::decode_mpg123(run.mp3);
     EXPECT_EQ(m.exit_code, 0);
@@ -32,6 +37,9 @@ TEST(CoreDecodeE2e, AdversarialStreamsDecodeCleanly) {
     EXPECT_EQ(f.exit_code, 0);
     EXPECT_EQ(f.messages, "");
   }
+  // Both joint-stereo tools were exercised.
+  EXPECT_GT(intensity_frames, 0);
+  EXPECT_GT(mid_side_frames, 0);
 }
 
 TEST(CoreDecodeE2e, VariableRateStreamsDecodeCleanly) {

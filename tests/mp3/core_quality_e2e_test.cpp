@@ -26,6 +26,10 @@ TEST(CoreQualityE2e, SineAtMinus6dBFS) {
   const auto out = decode(run);
   ASSERT_GE(out.size(), in.size() + 2 * 1201);
   for (int32_t ch = 0; ch < 2; ++ch) EXPECT_GE(core_snr_db(in, out, 2, ch, 1201, 4000, 40000), 55.0) << ch;
+  // The x87 build differs only in rounding.
+  const auto x87 = decode(core_run(in, core_front_settings(44100, 128000, 2), true, false));
+  ASSERT_GE(x87.size(), in.size() + 2 * 1201);
+  for (int32_t ch = 0; ch < 2; ++ch) EXPECT_GE(core_snr_db(in, x87, 2, ch, 1201, 4000, 40000), 55.0) << ch;
 }
 
 TEST(CoreQualityE2e, NoiseBelowTheCodedBandwidth) {
