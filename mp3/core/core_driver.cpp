@@ -33,7 +33,10 @@ bool settings_valid(const CoreSettings& s) {
   }
   if (s.dual_channel != 0 && s.mid_side != 0) return false;
   if (s.max_bit_rate != 0 && s.analysis == 0) return false;
-  if (s.ancillary_bit_rate < 0 || s.lookahead_length < 0) return false;
+  // The queue needs a head, a middle and a tail of its own: fewer records would hand the one
+  // result record back and forth and lose it.
+  if (s.ancillary_bit_rate < 0 || s.lookahead_length < 0 || s.lookahead_length == 1 || s.lookahead_length == 2)
+    return false;
   return known_rate(s.sample_rate);
 }
 

@@ -56,5 +56,33 @@ TEST(CoreDecodeE2e, VariableRateStreamsDecodeCleanly) {
     }
 }
 
+// The settings the front end never uses still make streams that decode.
+TEST(CoreDecodeE2e, SettingVariantsDecodeCleanly) {
+  struct Variant {
+    const char* name;
+    void (*edit)(CoreSettings&);
+  } const variants[] = {
+      {"dual channel", [](CoreSettings& s) { s.mid_side = 0, s.intensity_off = 1, s.dual_channel = 1; }},
+      {"CRC, stereo pre-processing, queue of 5",
+       [](CoreSettings& s) { s.crc = 1, s.stereo_preprocessing = 1, s.lookahead_length = 5; }},
+      {"ancillary packets, FFT model, band refinement",
+       [](CoreSettings& s) { s.ancillary_bit_rate = 8000, s.ancillary_mode = 1, s.analysis = 1; }},
+      {"free padding, mixed rate, exhaustive split, no mid/side",
+       [](CoreSettings& s) { s.padding_mode = 0, s.bit_rate = 100000, s.exhaustive_split = 1, s.mid_side = 0; }},
+  };
+  for (int32_t rate : {22050, 44100})
+    for (const Variant& v : variants) {
+      SCOPED_TRACE(testing::Message() << rate << " " << v.name);
+      CoreSettings s = core_front_settings(rate, 128000, 2);
+      v.edit(s);
+      const CoreRun run = core_run(core_adversarial(rate / 5, 2, rate, 8), s);
+      ASSERT_TRUE(run.opened);
+      EXPECT_EQ(run.results.back(), -2);
+      EXPECT_LE(run.max_part2_3_length, 4092);
+      EXPECT_EQ(bitstream_test::decode_mpg123(run.mp3).messages, "");
+      EXPECT_EQ(bitstream_test::decode_ffmpeg(run.mp3, s.crc != 0).messages, "");
+    }
+}
+
 }  // namespace
 }  // namespace mp3::test
