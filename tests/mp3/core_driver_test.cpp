@@ -30,6 +30,7 @@ TEST(CoreDriver, OpenRefusesInvalidSettings) {
       {"dual channel with mid/side", [](CoreSettings& s) { s.dual_channel = 1; }},
       {"maximum rate without analysis", [](CoreSettings& s) { s.max_bit_rate = 320000; }},
       {"quality above 100", [](CoreSettings& s) { s.quality_mode = 1, s.quality = 101; }},
+      {"queue of two", [](CoreSettings& s) { s.lookahead_length = 2; }},
   };
   for (const OpenCase& c : cases) {
     CoreSettings s = core_front_settings(44100, 128000, 2);

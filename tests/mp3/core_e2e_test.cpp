@@ -44,7 +44,6 @@ TEST(CoreE2e, SineDecodes) {
   }
   const double snr = 10 * std::log10(gain * gain * sig / err);
   EXPECT_GE(snr, 55.0);
-  printf("snr %.2f gain %.4f max part23 %d bytes %zu\n", snr, gain, run.max_part2_3_length, run.mp3.size());
 }
 
 }  // namespace
