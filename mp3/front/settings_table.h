@@ -21,6 +21,7 @@ class SettingsTable {
   int32_t Lookup(const int32_t& sample_rate, const int32_t& channels, Range& range, bool& found) const;
 
   static void SetExceptionReporter(ExceptionReporter reporter);
+  const std::map<int32_t, std::map<int32_t, Range>>& Rows() const { return rows_; }
 
  private:
   void Insert(int32_t channels, int32_t sample_rate, int32_t minimum, int32_t maximum);

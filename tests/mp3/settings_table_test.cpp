@@ -7,6 +7,9 @@ namespace {
 
 TEST(SettingsTable, LooksUpExactRowsAndLeavesTheRangeOfAMissingOne) {
   const MP3::SettingsTable table;
+  int32_t rows = 0;
+  for (const auto& [channels, rates] : table.Rows()) rows += static_cast<int32_t>(rates.size());
+  EXPECT_EQ(rows, 20);
   const struct {
     int32_t rate, channels;
     bool found;
