@@ -1,6 +1,7 @@
 // MP3::Encoder with the real core, checked by walking the frame headers and by ffmpeg and mpg123;
 // and the mp3enc command on good and bad WAV files.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -116,7 +117,10 @@ TEST_P(EncoderE2e, TenSecondsGiveTheImpliedFramesAndDecodeCleanly) {
   const double coded = 10.0 * out_rate + 1201;
   EXPECT_GE(w.frames * per_frame, coded);
   EXPECT_LT(w.frames * per_frame, coded + 2 * per_frame + 200);
-  const std::string path = testing::TempDir() + "front_e2e_" + std::to_string(c.rate) + ".mp3";
+  // CTest runs the cases side by side: every case needs a file of its own.
+  const std::string path = testing::TempDir() + "front_e2e_" + std::to_string(c.rate) + "x" +
+                           std::to_string(c.channels) + "at" + std::to_string(c.bit_rate) + "_" +
+                           std::to_string(getpid()) + ".mp3";
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                               static_cast<std::streamsize>(bytes.size()));
   EXPECT_EQ(run("ffmpeg -v error -i " + path + " -f f32le - 2>&1 >/dev/null"), "");
