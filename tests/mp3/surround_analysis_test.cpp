@@ -126,8 +126,11 @@ TEST(SurroundAnalysis, LowFrequencyChannelAboveTheFirstBandDoesNotReachTheDownmi
     });
     const auto run = run_path(c, input);
     const double level = rms(run.downmix, 4000, run.downmix.size() / 2, 2, 0) / (8000 / std::sqrt(2.0));
-    if (hz > 1000) EXPECT_LT(level, 1e-3) << hz;
-    else EXPECT_NEAR(level, 0.44, 0.03) << hz;
+    if (hz > 1000) {
+      EXPECT_LT(level, 1e-3) << hz;
+    } else {
+      EXPECT_NEAR(level, 0.44, 0.03) << hz;
+    }
   }
 }
 
