@@ -6,6 +6,7 @@
 #include "mp3/core/mdct.h"
 #include "mp3/core/psy_masking.h"
 #include "mp3/core/psy_model.h"
+#include "mp3/core/quant_kernels.h"
 #include "mp3/core/stereo_decisions.h"
 #include "mp3/core/tables/layer3_tables.h"
 #include "mp3/front/aligned_memory.h"
@@ -189,28 +190,15 @@ void band_stats(PsyChannelResult* r) {
   }
 }
 
-float approx_log2(float x) {
-  static double table[34];
-  static bool made = false;
-  if (!made) {
-    for (int i = 0; i <= 32; ++i) table[i] = std::log2(1.0 + i / 32.0);
-    table[33] = 1.0;
-    made = true;
-  }
-  uint32_t bits;
-  std::memcpy(&bits, &x, sizeof bits);
-  const int32_t e = int32_t((bits >> 23) & 0xff) - 127;
-  const uint32_t j = (bits >> 18) & 31u;
-  const double f = double((bits >> 16) & 3u) / 4.0;
-  return float(e + (1 - f) * table[j] + f * table[j + 1]);
-}
+// One table logarithm serves the model and the quantiser.
+float approx_log2(float x) { return fast_log2(x); }
 
 void band_level_estimate(const PsyChannelResult& r, BandEstimate* est) {
   for (int32_t b = 0; b < r.coded_bands; ++b) {
     const float E = r.band_energy[b], A = r.allowed_distortion[b];
     const int32_t w = r.band_start[b + 1] - r.band_start[b];
     if (E > A) {
-      est->log2_energy[b] = 0.5f * approx_log2(E * E);
+      est->log2_energy[b] = 0.5f * fast_log2(E * E);
       const double lines = r.band_root_sum[b] / std::pow(double(E) / w, 0.25);
       est->estimated_lines[b] = int32_t(std::lround(std::fmin(lines, 1e9)));
     } else {
@@ -229,7 +217,7 @@ void pe_estimate(BandEstimate* est, const float* energy, const float* allowed, i
     int32_t band_active = 0;
     if (energy[b] > allowed[b]) {
       const float ld = est->log2_energy[b];
-      const float L = ld - 0.5f * approx_log2(allowed[b] * allowed[b]);
+      const float L = ld - 0.5f * fast_log2(allowed[b] * allowed[b]);
       const float w = float(est->estimated_lines[b]);
       if (L < 3.0f) {
         band_pe = (1.3219281f + 0.5593573f * L) * w;

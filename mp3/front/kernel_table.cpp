@@ -1,5 +1,9 @@
 #include "mp3/front/kernel_table.h"
 
+#include "mp3/front/cpu_probe.h"
+#include "mp3/front/vector_kernels_more.h"
+#include "mp3/core/quant_kernels.h"
+
 namespace mp3 {
 namespace {
 
@@ -27,6 +31,9 @@ KernelTable plain_table() {
   t.slot[kSlotDot] = as_slot<KernelDot>(plain::dot);
   t.slot[kSlotFill] = as_slot<KernelFill>(plain::fill);
   t.slot[kSlotFillInt] = as_slot<KernelFillInt>(plain::fill_int);
+  kernel_table_fill_more(t);
+  // The x87 build of the quantiser calls this slot directly; it has no entry point.
+  t.slot[kSlotFourthRoot] = as_slot<KernelFourthRoot>(x87::band_fourth_root);
   return t;
 }
 
@@ -44,15 +51,12 @@ KernelTable installed_table() {
 KernelTable kernel_table = installed_table();
 
 ProcessorFeatures processor_features() {
-#if defined(__x86_64__)
-  return ProcessorFeatures{true, true, true, true};
-#else
-  return ProcessorFeatures{true, false, false, false};
-#endif
+  return ProcessorFeatures{cpu_feature(0) != 0, cpu_feature(1) != 0, cpu_feature(2) != 0, cpu_feature(3) != 0};
 }
 
 namespace {
 void install_into(KernelTable& t, const ProcessorFeatures& features) {
+  kernel_table_install_more(t, features);
   if (!features.sse) return;
   t.slot[kSlotAdd] = as_slot<KernelBinary>(sse::add);
   t.slot[kSlotMul] = as_slot<KernelBinary>(sse::mul);

@@ -1,0 +1,88 @@
+// mp3enc IN.wav OUT.mp3 [--bit-rate N]: encodes a 16-bit PCM WAV file through MP3::Encoder, the way
+// the exporter does, and writes the frames as they come.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "bench/mp3enc/wav_reader.h"
+#include "mp3/front/mp3_encoder.h"
+
+namespace {
+
+class FileOutput : public MP3::IOutput {
+ public:
+  explicit FileOutput(std::FILE* file) : file_(file) {}
+  int Write(const void* data, uint32_t* size) override {
+    return std::fwrite(data, 1, *size, file_) == *size ? 0 : 2;
+  }
+
+ private:
+  std::FILE* file_;
+};
+
+int usage() {
+  std::fprintf(stderr, "usage: mp3enc IN.wav OUT.mp3 [--bit-rate N]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3 && argc != 5) return usage();
+  int bit_rate = 128000;
+  if (argc == 5) {
+    if (std::strcmp(argv[3], "--bit-rate") != 0) return usage();
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(argv[4], &end, 10);
+    if (errno != 0 || end == argv[4] || *end != '\0' || value <= 0 || value > 320000) {
+      std::fprintf(stderr, "mp3enc: bad bit rate '%s'\n", argv[4]);
+      return 2;
+    }
+    bit_rate = static_cast<int>(value);
+  }
+  mp3enc::WavFile wav;
+  std::string error;
+  if (!mp3enc::read_wav(argv[1], wav, error)) {
+    std::fprintf(stderr, "mp3enc: %s\n", error.c_str());
+    return 1;
+  }
+  try {
+    const int rate = wav.sample_rate;
+    const int channels = wav.channels;
+    const int mode = 0;
+    const short bytes = 2, format = 2;
+    MP3::Encoder encoder(rate, bit_rate, channels, mode, bytes, format);
+    std::FILE* out = std::fopen(argv[2], "wb");
+    if (out == nullptr) {
+      std::fprintf(stderr, "mp3enc: cannot create %s: %s\n", argv[2], std::strerror(errno));
+      return 1;
+    }
+    FileOutput sink(out);
+    // Chunks of about a tenth of a second, as the exporter renders them.
+    const std::size_t chunk = static_cast<std::size_t>(rate / 10 > 0 ? rate / 10 : 1) * channels;
+    int result = 0;
+    for (std::size_t at = 0; at < wav.samples.size() && result == 0; at += chunk) {
+      const std::size_t n = std::min(chunk, wav.samples.size() - at);
+      const auto size = static_cast<uint32_t>(n * 2);
+      result = encoder.Encode(wav.samples.data() + at, &size, &sink);
+    }
+    const uint32_t zero = 0;
+    if (result == 0) result = encoder.Encode(nullptr, &zero, &sink);
+    const bool closed = std::fclose(out) == 0;
+    if (result != 0 || !closed) {
+      std::fprintf(stderr, "mp3enc: encoding failed (code %d); %s is incomplete\n", result, argv[2]);
+      std::remove(argv[2]);
+      return 1;
+    }
+    std::printf("%s: %d Hz, %d channel(s), %d bit/s -> %d Hz\n", argv[2], rate, channels, bit_rate,
+                encoder.OutputSampleRate());
+  } catch (const MP3::EncoderError&) {
+    std::fprintf(stderr, "mp3enc: the encoder cannot serve %d Hz, %d channel(s) at %d bit/s\n", wav.sample_rate,
+                 wav.channels, bit_rate);
+    return 1;
+  }
+  return 0;
+}
