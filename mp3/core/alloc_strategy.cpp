@@ -153,9 +153,9 @@ void alloc_vbr_curve(AllocState* a, GranuleRecord* node, const GranuleRecord* ta
 void alloc_vbr_table(AllocState* a, GranuleRecord* node, float* shares, int32_t n, int32_t max_frame_bits,
                      int32_t first, int32_t end, int32_t counter, RateStats* stats, const QuantKernels& kernels) {
   const float corr = std::clamp(float(a->target_bits - a->written_bits) * 2e-06f, -0.15f, 0.15f);
-  if (counter == 0) ratestat_curve(stats, ratestat_solve(stats, a->vbr_constant));
+  if (counter == 0 && stats != nullptr) ratestat_curve(stats, ratestat_solve(stats, a->vbr_constant));
   const float p = node->pe_total_for_statistics;
-  const float d = ratestat_lookup(stats, p, node->short_block);
+  const float d = stats != nullptr ? ratestat_lookup(stats, p, node->short_block) : p;
   const float t = std::min(d * (1.0f + corr), float(max_frame_bits) * 1.18f * 0.9f);
   a->demanded_frame_bits += int32_t(d * 0.8474576f);
   if (t < p) adapt(a, node, n, t, first, end, kernels);

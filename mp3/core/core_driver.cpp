@@ -348,16 +348,40 @@ int32_t encode_granule(CoreHandle c, const float* samples, int32_t count, uint8_
       int32_t frame_anc = g_per_frame == 2 ? (c->granule_ancillary_bits[0] + c->granule_ancillary_bits[1]) / 8 * 8
                                            : c->granule_ancillary_bits[0];
       if (s.quality_mode != 0) {
-        c->bitrate_index = frame_size_pick(c->sizes, c->bits_used - reservoir_level(qs, 0) + c->side_bits,
-                                           &frame_anc, s.analysis);
+        const int32_t needed = c->bits_used - reservoir_level(qs, 0) + c->side_bits;
+        int32_t index = frame_size_pick(c->sizes, needed, &frame_anc, s.analysis);
+        // The pick lets a padding byte make up the last bits, but this mode never pads: a frame
+        // that would come up short takes the next size while the header can carry one.
+        const int32_t top = c->sizes->index_count - 1 - (s.analysis != 0 ? 1 : 0);
+        if (frame_bits(c, index) < (needed + 7) / 8 * 8 && index < top) ++index;
+        c->bitrate_index = index;
         c->padding = 0;
       }
       int32_t pending = mid->ancillary_length;
       int32_t emitted = 0;
-      const int32_t bits = frame_format(c->formatter, c->records, c->bitrate_index, c->padding, c->mode_extension,
-                                        output, size_t(capacity), &emitted, c->ancillary_mode, mid->ancillary,
-                                        &pending, c->channel_bits, &c->marker_position, marker_request, frame_anc);
-      if (bits < 0) return kCoreInternalFault;
+      int32_t channel_bits[2] = {c->channel_bits[0], c->channel_bits[1]};
+      int32_t bits = frame_format(c->formatter, c->records, c->bitrate_index, c->padding, c->mode_extension, output,
+                                  size_t(capacity), &emitted, c->ancillary_mode, mid->ancillary, &pending,
+                                  channel_bits, &c->marker_position, marker_request, frame_anc);
+      if (bits < 0) {
+        // A frame the bitstream cannot carry is written silent rather than lost, so the stream
+        // and its length stay whole.
+        for (int32_t i = 0; i < g_per_frame; ++i)
+          for (int32_t ch = 0; ch < s.coded_channels; ++ch)
+            quant_record_silence(c->records[i], ch, qs->rate_class, ch == 1 && (c->mode_extension & kModeExtIntensity) != 0);
+        channel_bits[0] = c->channel_bits[0];
+        channel_bits[1] = c->channel_bits[1];
+        bits = frame_format(c->formatter, c->records, c->bitrate_index, c->padding, c->mode_extension, output,
+                            size_t(capacity), &emitted, c->ancillary_mode, mid->ancillary, &pending, channel_bits,
+                            &c->marker_position, marker_request, 0);
+      }
+      c->channel_bits[0] = channel_bits[0];
+      c->channel_bits[1] = channel_bits[1];
+      if (bits < 0) {
+        ++c->quantised_granules;
+        ++qs->granule_counter;
+        return kCoreInternalFault;
+      }
       *produced += emitted;
       if (s.dual_channel != 0) {
         reservoir_add(qs, -c->channel_bits[0], 0);

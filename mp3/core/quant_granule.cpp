@@ -181,6 +181,26 @@ int32_t quant_record_create(QuantRecord** out) {
 
 void quant_record_destroy(QuantRecord* record) { mem_free(record, "", 0); }
 
+void quant_record_silence(QuantRecord* q, int32_t ch, int32_t rate_class, bool intensity) {
+  std::fill(q->values[ch], q->values[ch] + kQuantBuffer, 0);
+  std::fill(q->band_max[ch], q->band_max[ch] + kBandSlots, 0);
+  std::fill(q->scalefactor[ch], q->scalefactor[ch] + kBandSlots, 0);
+  q->preflag[ch] = 0;
+  if (rate_class == 0) {
+    q->scalefac_compress[ch] = scalefac_compress_mpeg1(q->block_type[ch], q->scalefactor[ch], q->sfb_count[ch],
+                                                       q->sfb_length[ch]);
+  } else {
+    const int32_t limits[3] = {0, 0, 0};
+    const int32_t sfc = scalefac_compress_mpeg2(intensity ? 1 : 0, q->block_type[ch], q->scalefactor[ch], 0,
+                                                q->sfb_count[ch], q->sfb_length[ch], limits, 0);
+    q->scalefac_compress[ch] = sfc < 0 ? 0 : sfc;
+  }
+  q->region[ch] = RegionInfo{};
+  q->region[ch].region_count = q->block_type[ch] == kBlockNormal ? 3 : 2;
+  q->part2_3_length[ch] = part2_bits(q->sfb_count[ch], q->sfb_length[ch]);
+  q->channel_bits[ch] = q->part2_3_length[ch];
+}
+
 int32_t quant_anc_bits(int32_t allowance, int32_t mode, const int32_t* pending, const int32_t* extra,
                        int32_t granules) {
   int32_t bits = 0;

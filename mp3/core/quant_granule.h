@@ -29,6 +29,10 @@ void quant_record_destroy(QuantRecord* record);
 int32_t quant_granule(QuantState* state, GranuleRecord* node, const GranuleRecord* tail, QuantRecord* record,
                       const StereoGroups& groups, int32_t ancillary_bits);
 
+// Rewrites channel `ch` of the record as silence: no values, no scalefactor bits beyond what the
+// intensity right channel of MPEG-2 needs.
+void quant_record_silence(QuantRecord* record, int32_t ch, int32_t rate_class, bool intensity);
+
 int32_t quant_anc_bits(int32_t ancillary_bits_per_frame, int32_t ancillary_mode, const int32_t* pending,
                        const int32_t* extra_packet, int32_t granules_per_frame);
 

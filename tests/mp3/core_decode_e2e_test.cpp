@@ -34,5 +34,19 @@ TEST(CoreDecodeE2e, AdversarialStreamsDecodeCleanly) {
   }
 }
 
+TEST(CoreDecodeE2e, VariableRateStreamsDecodeCleanly) {
+  for (int32_t rate : {11025, 22050, 24000, 44100})
+    for (bool curve : {false, true}) {
+      SCOPED_TRACE(testing::Message() << rate << (curve ? " curve" : " table"));
+      const CoreRun run = core_run(core_adversarial(rate / 5, 2, rate, 4), core_quality_settings(rate, 2, curve));
+      ASSERT_TRUE(run.opened);
+      const auto m = bitstream_test::decode_mpg123(run.mp3);
+      EXPECT_EQ(m.exit_code, 0);
+      EXPECT_EQ(m.messages, "");
+      if (rate == 24000) continue;
+      EXPECT_EQ(bitstream_test::decode_ffmpeg(run.mp3).messages, "");
+    }
+}
+
 }  // namespace
 }  // namespace mp3::test

@@ -41,3 +41,23 @@ TEST(CoreLimits, X87BuildKeepsTheSameLimits) {
 
 }  // namespace
 }  // namespace mp3::test
+
+namespace mp3::test {
+namespace {
+
+TEST(CoreLimits, VariableRateModesEndAtEveryRate) {
+  for (int32_t rate : {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000})
+    for (bool curve : {false, true}) {
+      SCOPED_TRACE(testing::Message() << rate << (curve ? " curve" : " table"));
+      const auto in = core_adversarial(rate / 8, 2, rate, 11);
+      const CoreRun run = core_run(in, core_quality_settings(rate, 2, curve));
+      ASSERT_TRUE(run.opened);
+      EXPECT_LE(run.max_part2_3_length, 4092);
+      EXPECT_LE(run.max_magnitude, 8191);
+      EXPECT_EQ(run.results.back(), -2);
+      for (size_t i = 0; i + 2 < run.results.size(); ++i) EXPECT_EQ(run.results[i], 0) << "call " << i;
+    }
+}
+
+}  // namespace
+}  // namespace mp3::test

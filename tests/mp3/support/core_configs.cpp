@@ -15,3 +15,19 @@ std::vector<CoreConfig> core_all_configs() {
 }
 
 }  // namespace mp3::test
+
+#include "tests/mp3/support/core_encode.h"
+
+namespace mp3::test {
+CoreSettings core_quality_settings(int32_t rate, int32_t channels, bool curve) {
+  CoreSettings s = core_front_settings(rate, 0, channels);
+  s.quality_mode = 1;
+  s.quality = 60;
+  if (curve) {
+    s.analysis = 1;
+    s.max_bit_rate = 320000;
+    s.statistics_setting = -1;
+  }
+  return s;
+}
+}  // namespace mp3::test

@@ -13,3 +13,11 @@ struct CoreConfig {
 std::vector<CoreConfig> core_all_configs();
 
 }  // namespace mp3::test
+
+#include "mp3/front/core_settings.h"
+
+namespace mp3::test {
+// The variable-rate settings: quality mode with the table strategy, and with the analysis switch,
+// a maximum bit rate and the curve strategy.
+CoreSettings core_quality_settings(int32_t rate, int32_t channels, bool curve);
+}  // namespace mp3::test
