@@ -2,6 +2,7 @@
 // and the parameter definitions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -132,6 +133,39 @@ TEST(SurroundAnalysis, LowFrequencyChannelAboveTheFirstBandDoesNotReachTheDownmi
       EXPECT_NEAR(level, 0.44, 0.03) << hz;
     }
   }
+}
+
+}  // namespace
+}  // namespace mp3
+
+namespace mp3 {
+namespace {
+
+// The other sample layouts give the same downmix: planar floats in, 16-bit out rounded half away
+// from zero and clipped, with the clipped samples counted.
+TEST(SurroundAnalysisLayouts, PlanarInputAndSixteenBitOutput) {
+  SurroundContext* a = surround_test::new_context();
+  SurroundContext* b = surround_test::new_context();
+  ContextCloser ca{a}, cb{b};
+  std::mt19937 rng(4);
+  std::normal_distribution<float> noise(0.0f, 30000.0f);  // loud enough to clip the downmix
+  std::vector<float> interleaved(576 * 6), planar(576 * 6), out(576 * 2);
+  std::vector<int16_t> out16(576 * 2);
+  int64_t clipped = 0;
+  for (int block = 0; block < 6; ++block) {
+    for (int32_t f = 0; f < 576; ++f)
+      for (int32_t ch = 0; ch < 6; ++ch) planar[size_t(ch) * 576 + size_t(f)] = interleaved[size_t(f) * 6 + size_t(ch)] = noise(rng);
+    ASSERT_EQ(surround_analyse_block(a, interleaved.data(), kSurroundInterleavedFloat, 0, out.data(), kSurroundInterleavedFloat, 0), 1);
+    ASSERT_EQ(surround_analyse_block(b, planar.data(), kSurroundPlanarFloat, 576, out16.data(), kSurroundInterleavedInt16, 0), 1);
+    for (size_t i = 0; i < out.size(); ++i) {
+      const double r = out[i] < 0 ? std::ceil(out[i] - 0.5) : std::floor(out[i] + 0.5);
+      const double expected = std::clamp(r, -32768.0, 32767.0);
+      if (r != expected) ++clipped;
+      ASSERT_EQ(out16[i], int16_t(expected)) << out[i];
+    }
+  }
+  EXPECT_GT(clipped, 0);
+  EXPECT_EQ(b->clip_count, clipped);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // worked out by hand from their definitions.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -189,6 +190,32 @@ TEST(SurroundCoding, CostsMatchTheBitsWritten) {
     pair_set_write(&w, kind, a.data(), b.data(), da, db, n, lav, cost.pairing);
     EXPECT_EQ(w.total_bits, cost.bits) << "trial " << trial;
   }
+}
+
+}  // namespace
+}  // namespace mp3
+
+namespace mp3 {
+namespace {
+
+TEST(SurroundCoder, StatisticsCodesAtClose) {
+  SurroundCoder coder;
+  ASSERT_EQ(surround_coder_init(&coder, nullptr, nullptr), 1);
+  EXPECT_EQ(coder.level_count, 17);
+  EXPECT_EQ(coder.coherence_count, 8);
+  EXPECT_EQ(coder.boxes, 5);
+  coder.coherence_histogram.counts[3] = 0;
+  surround_coder_close(&coder);
+  // Equal counts of 33 symbols: lengths 5 and 6 with a Kraft sum of 1, average near log2 33.
+  double kraft = 0;
+  for (int32_t i = 0; i < 33; ++i) {
+    EXPECT_TRUE(coder.level_histogram.code_lengths[i] == 5 || coder.level_histogram.code_lengths[i] == 6);
+    kraft += std::ldexp(1.0, -coder.level_histogram.code_lengths[i]);
+  }
+  EXPECT_DOUBLE_EQ(kraft, 1.0);
+  EXPECT_NEAR(coder.level_histogram.entropy, std::log2(33.0), 1e-9);
+  EXPECT_GE(coder.level_histogram.average_length, coder.level_histogram.entropy);
+  EXPECT_EQ(coder.coherence_histogram.code_lengths[3], -2);
 }
 
 }  // namespace
