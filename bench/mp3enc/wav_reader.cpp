@@ -51,8 +51,9 @@ bool read_wav(const std::string& path, WavFile& wav, std::string& error) {
                 std::to_string(bits) + " bits)";
         return false;
       }
-      if (wav.channels != 1 && wav.channels != 2) {
-        error = path + ": only mono and stereo are supported (" + std::to_string(wav.channels) + " channels)";
+      if (wav.channels != 1 && wav.channels != 2 && wav.channels != 6) {
+        error = path + ": only mono, stereo and six channels are supported (" + std::to_string(wav.channels) +
+                " channels)";
         return false;
       }
       have_format = true;

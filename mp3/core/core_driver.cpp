@@ -287,10 +287,12 @@ int32_t encode_granule(CoreHandle c, const float* samples, int32_t count, uint8_
       if (*ancillary_pending < 1) {
         head->ancillary_length = 0;
       } else {
-        head->ancillary_length = *ancillary_pending;
+        // The granule carries, and the caller is told it sent, only what fits the frame: bytes
+        // beyond it stay pending, so a caller sees them as unsent instead of losing them.
         const int32_t bytes = std::min({c->ancillary_bits_per_frame / 8, *ancillary_pending, kAncillaryBytesMax});
+        head->ancillary_length = bytes;
         std::memcpy(head->ancillary, ancillary, size_t(bytes));
-        if (g == g_per_frame - 1) *ancillary_pending -= head->ancillary_length;
+        if (g == g_per_frame - 1) *ancillary_pending -= bytes;
       }
     }
     if (s.max_bit_rate != 0 && s.statistics_setting < 2)

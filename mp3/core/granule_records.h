@@ -75,7 +75,7 @@ struct GranuleRecord {
   float pe_total_for_statistics;
   float constant_part_total;
   int32_t active_line_total;
-  int32_t ancillary_length;  // bytes the caller had pending for this granule
+  int32_t ancillary_length;  // bytes of the caller's pending data this granule carries
   uint8_t ancillary[kAncillaryBytesMax];
 };
 

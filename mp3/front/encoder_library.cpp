@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "mp3/front/aligned_memory.h"
+#include "mp3/surround/surround.h"
 
 namespace mp3 {
 
@@ -54,10 +55,6 @@ int32_t best_rate(int32_t input_rate, int32_t lo, int32_t hi) {
   return best;
 }
 
-// The six-channel path (analysis, downmix and side information) is not part of this library yet;
-// six-channel input is refused at the stage that would set it up.
-bool surround_available() { return false; }
-
 int32_t run_block(EncoderState* s, int32_t capacity, uint8_t* output, int32_t* produced) {
   float* block = nullptr;
   int32_t count = 0;
@@ -68,16 +65,32 @@ int32_t run_block(EncoderState* s, int32_t capacity, uint8_t* output, int32_t* p
   const int32_t core_channels = s->settings.input_channels;
   const int32_t granule_samples = kGranule * core_channels;
   const int32_t granules = s->info.granules_per_frame;
-  if (count != granule_samples * granules || s->slot == nullptr || s->slot_size <= 0) return 4;
-  std::memcpy(s->granules, block, sizeof(float) * static_cast<std::size_t>(count));
+  if (count != kGranule * s->channels * granules || s->slot == nullptr || s->slot_size <= 0) return 4;
   int32_t ancillary_length = 0;
+  if (s->surround != nullptr) {
+    // The stereo downmix goes to the core; the block's side-information packet rides along as
+    // ancillary data.
+    SurroundBlock& b = s->surround_block;
+    b.block = block;
+    b.count = count;
+    int32_t downmix_count = 0;
+    if (surround_encode_frame(s->surround, b.block, b.count, b.rate, b.channels, b.output_channels, b.variant,
+                              b.core_delay, s->ancillary, &ancillary_length, s->granules, &downmix_count) == 0 ||
+        downmix_count != granule_samples * granules) {
+      return 4;
+    }
+  } else {
+    std::memcpy(s->granules, block, sizeof(float) * static_cast<std::size_t>(count));
+  }
+  const int32_t packet_length = ancillary_length;
   const CoreCalls* core = core_link();
   for (int32_t g = 0; g < granules; ++g) {
     int32_t bytes = 0;
     int32_t marker = 0;
     const int32_t r = core->encode_granule(s->core, s->granules + g * granule_samples, granule_samples,
-                                           output + *produced, capacity - *produced, &bytes, s->ancillary,
-                                           &ancillary_length, &marker);
+                                           output + *produced, capacity - *produced, &bytes,
+                                           s->ancillary + (packet_length - ancillary_length), &ancillary_length,
+                                           &marker);
     if (r != 0 || bytes < 0 || bytes > capacity - *produced) return 4;
     *produced += bytes;
   }
@@ -179,7 +192,8 @@ int32_t encoder_open(EncoderState** place, int32_t input_rate, int32_t bit_rate,
   int32_t ancillary_rate = 0;
   if (channels == 6) {
     ancillary_rate = static_cast<int32_t>(std::ceil(out_rate * static_cast<double>(0.6180556f)));
-    if (!surround_available()) return fail(3);
+    if (surround_context_new(&s->surround) != 0) return fail(3);
+    s->surround_block = SurroundBlock{nullptr, 0, out_rate, 6, 2, 0, 0};
   }
   const CoreCalls* core = core_link();
   if (core == nullptr) return fail(3);
@@ -211,9 +225,16 @@ int32_t encoder_start(EncoderState* s, uint32_t* requested) {
     return 2;
   }
   *requested = static_cast<uint32_t>(s->slot_size);
+  if (s->surround != nullptr) {
+    s->surround_block.core_delay = s->info.delay;
+    if (surround_init(s->surround, s->settings.sample_rate, 6, 2, s->info.delay, 0) != 1) {
+      encoder_close(s);
+      return 3;
+    }
+  }
   s->stream.bandwidth = s->info.bandwidth;
   s->stream.output_rate = s->settings.sample_rate;
-  s->stream.total_delay = encoder_resampler_delay(s->stage) + s->info.delay;
+  s->stream.total_delay = encoder_resampler_delay(s->stage) + s->info.delay + surround_delay(s->surround);
   s->stream.core_channels = s->channels == 6 ? 6 : s->settings.input_channels;
   s->stream.coded_channels = s->settings.coded_channels;
   s->stream.min_output_bytes = s->info.min_output_bytes;
@@ -274,6 +295,7 @@ int32_t encoder_close(EncoderState* s) {
   const CoreCalls* core = core_link();
   if (s->core != nullptr && core != nullptr) core->close(s->core);
   s->core = nullptr;
+  if (s->surround != nullptr) surround_close(&s->surround);
   mem_free_if_set(s->request);
   encoder_resampler_free(&s->stage);
   s->self = nullptr;

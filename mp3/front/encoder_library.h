@@ -7,6 +7,7 @@
 #include "mp3/front/core_link.h"
 #include "mp3/front/core_settings.h"
 #include "mp3/resample/resample_stage.h"
+#include "mp3/surround/surround_context.h"
 
 namespace mp3 {
 
@@ -27,6 +28,17 @@ struct StreamInfo {
   int32_t min_output_bytes;
 };
 
+// What the six-channel path is given for each block besides its samples.
+struct SurroundBlock {
+  float* block;
+  int32_t count;
+  int32_t rate;
+  int32_t channels;         // 6
+  int32_t output_channels;  // 2
+  int32_t variant;          // 0
+  int32_t core_delay;
+};
+
 struct EncoderState {
   CoreHandle core;
   CoreInfo info;
@@ -42,6 +54,8 @@ struct EncoderState {
   int32_t fill;
   int64_t drain_counter;    // input samples (all channels) of zeros still to feed; negative: ended
   int32_t core_finished;    // the core has reported the end of its queue
+  SurroundContext* surround;  // six-channel input only
+  SurroundBlock surround_block;
   uint8_t ancillary[1024];
   alignas(16) float granules[2 * 576 * 2];
   EncoderState* self;

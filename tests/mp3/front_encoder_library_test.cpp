@@ -69,7 +69,7 @@ TEST_F(EncoderLibraryTest, OpenFailures) {
   };
   const Row rows[] = {
       {44100, 8000, 2, 0, 2},   {44100, 64000, 3, 0, 2}, {0, 64000, 1, 0, 2},   {-44100, 64000, 1, 0, 2},
-      {44100, 64000, 1, 2, 2},  {44100, 0, 1, 0, 2},     {44100, 128000, 6, 0, 3},  // no six-channel path
+      {44100, 64000, 1, 2, 2},  {44100, 0, 1, 0, 2},     {44100, 96000, 6, 0, 2},  // six channels start at 128000
   };
   for (const Row& r : rows) {
     EncoderState* s = reinterpret_cast<EncoderState*>(&s);
