@@ -24,7 +24,7 @@ TLEncodingRecord* TLGetPreDefEncoding(uint32_t kind) noexcept {
   if (slot == nullptr) return nullptr;
   if (*slot) return *slot;
   try {
-    TLHeldObject encoding(TLKeepNew(TLEncodingNewFromPreDefEncoding(kind)));
+    TLHeldObject encoding(TLEncodingNewFromPreDefEncoding(kind), TLHeldObject::FromNew{});
     // Not connected, or the engine kept no reference: no record is kept for nothing.
     if (encoding.Get() == nullptr) return nullptr;
     auto* record = static_cast<TLEncodingRecord*>(MIVAllocOrThrow(sizeof(TLEncodingRecord)));
@@ -50,7 +50,7 @@ uint8_t TLGetGlyphIDs(MIVContainerHandle font, const void* codes, uint32_t codeB
     MIVContainerHandle made = nullptr;
     Check(newInstance(&made, fontRef.Get(), identity, vertical, encoding.Get(), nullptr, 0, 0, 15,
                       0, 0));
-    TLHeldObject instance(TLKeepNew(made));
+    TLHeldObject instance(made, TLHeldObject::FromNew{});
 
     auto getNum = RequireProc<TLFontInstanceGetNumGlyphIDsProc>(
         gTLFontInstanceInterfaceTable, TLFontInstanceInterfaceSel::GetNumGlyphIDs);

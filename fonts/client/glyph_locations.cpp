@@ -26,7 +26,7 @@ uint8_t PlaceGlyphs(MIVContainerHandle font, TLGlyphRecord* records, int32_t cou
     MIVContainerHandle made = nullptr;
     Check(newInstance(&made, fontRef.Get(), floatMatrix, vertical, nullptr,
                       designVector ? design.values : nullptr, design.count, 0, 15, 0, 0));
-    TLHeldObject instance(TLKeepNew(made));
+    TLHeldObject instance(made, TLHeldObject::FromNew{});
     if (count <= 0) return kTLNoErr;
 
     auto getWidth = RequireProc<TLFontInstanceGetWidthProc>(gTLFontInstanceInterfaceTable,

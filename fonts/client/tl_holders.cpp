@@ -31,13 +31,12 @@ void TLRelease(MIVContainerHandle object) noexcept {
   if (release) release(object);
 }
 
-MIVContainerHandle TLKeepNew(MIVContainerHandle temporary) noexcept {
-  MIVContainerHandle kept = TLAddRef(temporary);
-  TLRelease(temporary);
-  return kept;
-}
-
 TLHeldObject::TLHeldObject(MIVContainerHandle object) noexcept : handle_(TLAddRef(object)) {}
+
+TLHeldObject::TLHeldObject(MIVContainerHandle temporary, FromNew) noexcept
+    : handle_(TLAddRef(temporary)) {
+  TLRelease(temporary);
+}
 
 TLHeldObject::~TLHeldObject() { TLRelease(handle_); }
 

@@ -14,6 +14,10 @@ class TLHeldObject {
  public:
   TLHeldObject() noexcept = default;
   explicit TLHeldObject(MIVContainerHandle object) noexcept;
+  // For an object just returned by a New proc: the holder takes its own reference and the
+  // temporary one is released.
+  struct FromNew {};
+  TLHeldObject(MIVContainerHandle temporary, FromNew) noexcept;
   TLHeldObject(const TLHeldObject&) = delete;
   TLHeldObject& operator=(const TLHeldObject&) = delete;
   ~TLHeldObject();
@@ -28,10 +32,6 @@ class TLHeldObject {
 // A reference of the client's own on object (null when AddRef refuses it).
 MIVContainerHandle TLAddRef(MIVContainerHandle object) noexcept;
 void TLRelease(MIVContainerHandle object) noexcept;
-
-// A new font engine object just returned by a New proc: the holder takes its own reference and
-// the temporary one is released.
-MIVContainerHandle TLKeepNew(MIVContainerHandle temporary) noexcept;
 
 // A broker shared buffer of size bytes over new broker memory.
 class TLSharedBuffer {
