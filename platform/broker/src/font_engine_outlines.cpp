@@ -74,7 +74,7 @@ MIVErrorHandle NewText(TLObj font, const float* matrix, MIVSharedBufferHandle gl
 struct Collector {
   BezierPath* path;
   double m[6];  // design units to path space, composed once per glyph
-  double startX = 0, startY = 0, curX = 0, curY = 0;
+  double startX = 0, startY = 0;
   bool open = false;
 
   void Point(double x, double y) {
@@ -89,53 +89,72 @@ struct Collector {
   }
 };
 
-Collector* C(void* user) { return static_cast<Collector*>(user); }
-
-int MoveTo(const FT_Vector* to, void* user) {
-  Collector* c = C(user);
-  c->Close();
-  c->path->contours.push_back(static_cast<int32_t>(c->path->ops.size()));
-  c->path->contours.push_back(static_cast<int32_t>(c->path->points.size() / 2));
-  c->path->ops.push_back(0);
-  c->Point(to->x, to->y);
-  c->startX = c->curX = to->x;
-  c->startY = c->curY = to->y;
-  c->open = true;
-  return 0;
-}
-
-int LineTo(const FT_Vector* to, void* user) {
-  Collector* c = C(user);
-  c->path->ops.push_back(1);
-  c->Point(to->x, to->y);
-  c->curX = to->x;
-  c->curY = to->y;
-  return 0;
-}
-
-int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
-  Collector* c = C(user);
-  for (int i = 0; i < 3; ++i) c->path->ops.push_back(2);
-  c->Point(c1->x, c1->y);
-  c->Point(c2->x, c2->y);
-  c->Point(to->x, to->y);
-  c->curX = to->x;
-  c->curY = to->y;
-  return 0;
-}
-
-// A quadratic segment is exactly the cubic whose control points lie two thirds of the way from
-// each end point towards the quadratic's control point.
-int ConicTo(const FT_Vector* control, const FT_Vector* to, void* user) {
-  Collector* c = C(user);
-  const double qx = control->x, qy = control->y;
-  for (int i = 0; i < 3; ++i) c->path->ops.push_back(2);
-  c->Point(c->curX + 2.0 / 3.0 * (qx - c->curX), c->curY + 2.0 / 3.0 * (qy - c->curY));
-  c->Point(to->x + 2.0 / 3.0 * (qx - to->x), to->y + 2.0 / 3.0 * (qy - to->y));
-  c->Point(to->x, to->y);
-  c->curX = to->x;
-  c->curY = to->y;
-  return 0;
+// Walks one contour of a TrueType or Type 1 outline. The implied on-curve point between two
+// quadratic control points is kept exact (FreeType's own decomposer rounds it to whole units).
+void WalkContour(Collector& c, const FT_Outline& o, int first, int last) {
+  struct V {
+    double x, y;
+  };
+  auto at = [&](int i) { return V{double(o.points[i].x), double(o.points[i].y)}; };
+  auto tag = [&](int i) { return FT_CURVE_TAG(o.tags[i]); };
+  auto mid = [](V a, V b) { return V{(a.x + b.x) / 2, (a.y + b.y) / 2}; };
+  V start;
+  int from = first, to = last;
+  if (tag(first) == FT_CURVE_TAG_ON) {
+    start = at(first);
+    from = first + 1;
+  } else if (tag(last) == FT_CURVE_TAG_ON) {
+    start = at(last);
+    to = last - 1;
+  } else {
+    start = mid(at(first), at(last));
+  }
+  c.path->contours.push_back(static_cast<int32_t>(c.path->ops.size()));
+  c.path->contours.push_back(static_cast<int32_t>(c.path->points.size() / 2));
+  c.path->ops.push_back(0);
+  c.Point(start.x, start.y);
+  c.startX = start.x;
+  c.startY = start.y;
+  c.open = true;
+  V current = start, control{}, cubic[2]{};
+  bool hasControl = false;
+  int cubics = 0;
+  auto onCurve = [&](V p) {
+    if (hasControl) {
+      // A quadratic segment is exactly the cubic whose control points lie two thirds of the
+      // way from each end point towards the quadratic's control point.
+      for (int i = 0; i < 3; ++i) c.path->ops.push_back(2);
+      c.Point(current.x + 2.0 / 3.0 * (control.x - current.x),
+              current.y + 2.0 / 3.0 * (control.y - current.y));
+      c.Point(p.x + 2.0 / 3.0 * (control.x - p.x), p.y + 2.0 / 3.0 * (control.y - p.y));
+      c.Point(p.x, p.y);
+      hasControl = false;
+    } else if (cubics == 2) {
+      for (int i = 0; i < 3; ++i) c.path->ops.push_back(2);
+      c.Point(cubic[0].x, cubic[0].y);
+      c.Point(cubic[1].x, cubic[1].y);
+      c.Point(p.x, p.y);
+    } else {
+      c.path->ops.push_back(1);
+      c.Point(p.x, p.y);
+    }
+    cubics = 0;
+    current = p;
+  };
+  for (int i = from; i <= to; ++i) {
+    const V p = at(i);
+    if (tag(i) == FT_CURVE_TAG_ON) {
+      onCurve(p);
+    } else if (tag(i) == FT_CURVE_TAG_CONIC) {
+      if (hasControl) onCurve(mid(control, p));
+      control = p;
+      hasControl = true;
+    } else if (cubics < 2) {
+      cubic[cubics++] = p;
+    }
+  }
+  onCurve(start);
+  c.Close();
 }
 
 // m := a followed by b (row-vector convention of the engine's float matrices).
@@ -160,11 +179,6 @@ MIVErrorHandle GetOutlines(MIVContainerHandle textHandle, const float* matrix, c
     for (int i = 0; i < 6; ++i) after[i] = matrix[i];
   double textMatrix[6];
   for (int i = 0; i < 6; ++i) textMatrix[i] = text->matrix[i];
-  FT_Outline_Funcs funcs{};
-  funcs.move_to = &MoveTo;
-  funcs.line_to = &LineTo;
-  funcs.conic_to = &ConicTo;
-  funcs.cubic_to = &CubicTo;
   for (const PlacedGlyph& g : text->glyphs) {
     if (FT_Load_Glyph(face, g.id, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
       return TLError("glyph has no outline", 1);
@@ -176,9 +190,14 @@ MIVErrorHandle GetOutlines(MIVContainerHandle textHandle, const float* matrix, c
     double placed[6];
     Concat(toEm, textMatrix, placed);
     Concat(placed, after, c.m);
-    if (FT_Outline_Decompose(&face->glyph->outline, &funcs, &c) != 0)
-      return TLError("bad glyph outline", 1);
-    c.Close();
+    const FT_Outline& o = face->glyph->outline;
+    int first = 0;
+    for (int ci = 0; ci < o.n_contours; ++ci) {
+      const int last = o.contours[ci];
+      if (last < first || last >= o.n_points) return TLError("bad glyph outline", 1);
+      WalkContour(c, o, first, last);
+      first = last + 1;
+    }
   }
   path->Publish();
   return nullptr;
