@@ -9,6 +9,16 @@
 namespace tl_client {
 namespace {
 
+// The TLBase table, loaded when needed; none when it cannot be (loading may throw, and the
+// holders must not).
+const MIVProcPtr* BaseTable() noexcept {
+  try {
+    return MIVCachedLoad(gTLBaseInterfaceTable);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
 void ReleaseBuffer(MIVSharedBufferHandle buffer) noexcept {
   auto release = MIVProcAs<MIVSharedBuffReleaseProc>(
       MIVLoadedProc(gMIVSharedBuffInterfaceTable, MIVSharedBuffInterfaceSel::Release));
@@ -19,15 +29,19 @@ void ReleaseBuffer(MIVSharedBufferHandle buffer) noexcept {
 
 MIVContainerHandle TLAddRef(MIVContainerHandle object) noexcept {
   if (object == nullptr) return nullptr;
-  const MIVProcPtr* procs = MIVCachedLoad(gTLBaseInterfaceTable);
+  const MIVProcPtr* procs = BaseTable();
   auto addRef = procs ? MIVProcAs<TLBaseAddRefProc>(procs[TLBaseInterfaceSel::AddRef]) : nullptr;
   return addRef && addRef(object) != 0 ? object : nullptr;
 }
 
 void TLRelease(MIVContainerHandle object) noexcept {
   if (object == nullptr) return;
-  auto release = MIVProcAs<TLBaseReleaseProc>(
-      MIVLoadedProc(gTLBaseInterfaceTable, TLBaseInterfaceSel::Release));
+  // The table may not be loaded yet when the first thing done with an object is its release
+  // (objects the caches were given by others).
+  const MIVProcPtr* procs = BaseTable();
+  auto release = procs ? MIVProcAs<TLBaseReleaseProc>(procs[TLBaseInterfaceSel::Release])
+                       : MIVProcAs<TLBaseReleaseProc>(
+                             MIVLoadedProc(gTLBaseInterfaceTable, TLBaseInterfaceSel::Release));
   if (release) release(object);
 }
 

@@ -1,6 +1,12 @@
 // Start-up and shut-down of the font client and what they do to the process-wide caches.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <new>
+
+#include "engines/core/miv_memory.h"
+#include "engines/core/miv_string.h"
+
 #include "engines/core/miv_client.h"
 #include "engines/generated/tl_tables.h"
 #include "fonts/client/font_client_state.h"
@@ -97,6 +103,50 @@ TEST_F(Startup, TerminateReleasesPredefinedEncodingsAndANewStartMakesNewOnes) {
   EXPECT_EQ(ClientState().encodingSlots[1], nullptr);
   ASSERT_NE(TLGetPreDefEncoding(1), nullptr);
   EXPECT_EQ(TLStandInTestLiveObjects(), engineObjects + 1);
+  TL4CLTerminate();
+}
+
+}  // namespace
+
+namespace {
+
+using tl_client::CacheMapHead;
+using tl_client::FontNameNode;
+using tl_client::StringNode;
+
+// Nodes as the classic calls that fill the maps leave them: in broker memory, linked below the
+// head, each holding its own reference.
+template <typename Node>
+Node* NewNode(void* parent) {
+  auto* n = static_cast<Node*>(MIVAllocOrThrow(sizeof(Node)));
+  std::memset(static_cast<void*>(n), 0, sizeof(Node));
+  n->links.parent = parent;
+  return n;
+}
+
+TEST_F(Startup, FreeingTheCachesReleasesWhatEveryNodeHolds) {
+  ASSERT_EQ(TL4CLInit(&MIVBrokerGetProc), 1);
+  CacheMapHead* names = ClientState().fontNameCache;
+  auto* root = NewNode<FontNameNode>(nullptr);
+  auto* left = NewNode<FontNameNode>(root);
+  root->links.left = left;
+  names->root = root;
+  MIVContainerHandle family = nullptr;
+  ASSERT_EQ(TLStandInNewFontFromName("DejaVu Sans", nullptr, &family), nullptr);
+  left->family = family;  // the node's reference
+  const int32_t atoms = MIVBrokerTestLiveAtoms();
+  CacheMapHead* strings = ClientState().stringCache;
+  auto* s1 = NewNode<StringNode>(nullptr);
+  new (&s1->string) MIVString("Standard Font Family");
+  auto* s2 = NewNode<StringNode>(s1);
+  new (&s2->string) MIVString("Standard Font Style");
+  s1->links.right = s2;
+  strings->root = s1;
+  EXPECT_EQ(MIVBrokerTestLiveAtoms(), atoms + 2);
+  TL4CLFreeCaches();
+  EXPECT_EQ(MIVBrokerTestContainerRefs(family), -1);
+  EXPECT_TRUE(NoState());
+  TL4CLFreeCaches();  // a second time finds nothing to do
   TL4CLTerminate();
 }
 
