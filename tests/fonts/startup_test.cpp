@@ -30,7 +30,7 @@ bool NoState() {
 
 bool Connected() { return GetTLBaseInterface() != nullptr; }
 
-class Startup : public ::testing::Test {
+class FontClientStartup : public ::testing::Test {
  protected:
   void SetUp() override { before_ = ObjectCounts::Now(); }
   void TearDown() override {
@@ -41,13 +41,13 @@ class Startup : public ::testing::Test {
   ObjectCounts before_{};
 };
 
-TEST_F(Startup, NullGetProcCreatesNothing) {
+TEST_F(FontClientStartup, NullGetProcCreatesNothing) {
   EXPECT_EQ(TL4CLInit(nullptr), 0);
   EXPECT_TRUE(NoState());
   TL4CLTerminate();
 }
 
-TEST_F(Startup, InitCreatesFourEmptyHeadsAndTerminateFreesThem) {
+TEST_F(FontClientStartup, InitCreatesFourEmptyHeadsAndTerminateFreesThem) {
   ASSERT_EQ(TL4CLInit(&MIVBrokerGetProc), 1);
   const auto& s = ClientState();
   for (auto* head : {s.fontNameCache, s.stringCache, s.translatorCache, s.fontSetSyncCache}) {
@@ -61,7 +61,7 @@ TEST_F(Startup, InitCreatesFourEmptyHeadsAndTerminateFreesThem) {
   EXPECT_FALSE(Connected());
 }
 
-TEST_F(Startup, ASecondInitKeepsTheCachesItFinds) {
+TEST_F(FontClientStartup, ASecondInitKeepsTheCachesItFinds) {
   ASSERT_EQ(TL4CLInit(&MIVBrokerGetProc), 1);
   auto* head = ClientState().fontNameCache;
   TLEncodingRecord* record = TLGetPreDefEncoding(3);
@@ -74,7 +74,7 @@ TEST_F(Startup, ASecondInitKeepsTheCachesItFinds) {
   TL4CLTerminate();
 }
 
-TEST_F(Startup, TerminateWithoutAStartLeavesThePlugInsConnectionAlone) {
+TEST_F(FontClientStartup, TerminateWithoutAStartLeavesThePlugInsConnectionAlone) {
   ASSERT_EQ(MIVStartup(&MIVBrokerGetProc), 1);
   TL4CLTerminate();
   EXPECT_TRUE(Connected());
@@ -83,7 +83,7 @@ TEST_F(Startup, TerminateWithoutAStartLeavesThePlugInsConnectionAlone) {
   MIVShutdown();
 }
 
-TEST_F(Startup, OutOfMemoryForTheHeadsUndoesTheStart) {
+TEST_F(FontClientStartup, OutOfMemoryForTheHeadsUndoesTheStart) {
   ASSERT_EQ(MIVStartup(&MIVBrokerGetProc), 1);  // so the start-up itself allocates nothing
   MIVBrokerTestFailAllocations(1);
   EXPECT_EQ(TL4CLInit(&MIVBrokerGetProc), 0);
@@ -91,7 +91,7 @@ TEST_F(Startup, OutOfMemoryForTheHeadsUndoesTheStart) {
   EXPECT_FALSE(Connected());
 }
 
-TEST_F(Startup, TerminateReleasesPredefinedEncodingsAndANewStartMakesNewOnes) {
+TEST_F(FontClientStartup, TerminateReleasesPredefinedEncodingsAndANewStartMakesNewOnes) {
   ASSERT_EQ(TL4CLInit(&MIVBrokerGetProc), 1);
   const int32_t engineObjects = TLStandInTestLiveObjects();
   ASSERT_NE(TLGetPreDefEncoding(1), nullptr);
@@ -124,7 +124,7 @@ Node* NewNode(void* parent) {
   return n;
 }
 
-TEST_F(Startup, FreeingTheCachesReleasesWhatEveryNodeHolds) {
+TEST_F(FontClientStartup, FreeingTheCachesReleasesWhatEveryNodeHolds) {
   ASSERT_EQ(TL4CLInit(&MIVBrokerGetProc), 1);
   CacheMapHead* names = ClientState().fontNameCache;
   auto* root = NewNode<FontNameNode>(nullptr);
