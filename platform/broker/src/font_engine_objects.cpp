@@ -7,6 +7,7 @@
 #include FT_MULTIPLE_MASTERS_H
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -51,8 +52,19 @@ MIVErrorHandle OpenFace(const char* path, int32_t faceIndex, MIVContainerHandle*
   return NewObject(out, "TLFontDictClass", std::move(dict));
 }
 
+// fontconfig's configuration, loaded on first use and given back when the process ends (so that
+// leak checkers see nothing of it).
+bool FontconfigReady() {
+  static const bool ready = [] {
+    if (!FcInit()) return false;
+    std::atexit(&FcFini);
+    return true;
+  }();
+  return ready;
+}
+
 std::string MatchFile(const char* family, const char* style) {
-  if (family == nullptr || *family == 0 || !FcInit()) return {};
+  if (family == nullptr || *family == 0 || !FontconfigReady()) return {};
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
   if (style && *style) FcPatternAddString(pattern, FC_STYLE, reinterpret_cast<const FcChar8*>(style));
