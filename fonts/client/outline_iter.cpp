@@ -13,6 +13,7 @@
 #include "fonts/client/classic_errors.h"
 #include "fonts/client/tl_classic.h"
 #include "fonts/client/design_vector.h"
+#include "fonts/client/outline_iter_state.h"
 #include "fonts/client/tl_holders.h"
 #include "fonts/client/tl_procs_access.h"
 #include "fonts/numeric/fixed_saturate.h"
@@ -20,22 +21,6 @@
 
 using MIV_T_NMT::MIVContainerBaseGeneric;
 using namespace tl_client;
-
-// Lives in broker memory; the ten state addresses point at words inside the path.
-struct TLOutlineIter {
-  MIVContainerHandle path;
-  void* state[10];  // fields 2 to 11, in the order they are declared
-  const MIVProcPtr* pathInterface;
-  uint32_t contourCount;
-  const int32_t* contours;  // 8 bytes per contour: {first op index, first point index}
-  uint32_t currentContour;
-  bool newContourPending;
-  uint32_t opCount;
-  const float* points;
-  const int32_t* ops;
-  uint32_t pointCursor;
-  uint32_t opCursor;
-};
 
 namespace {
 
