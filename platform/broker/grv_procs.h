@@ -45,6 +45,24 @@ typedef MIVErrorHandle (*GRVDisplayListPortPlayProc)(MIVContainerHandle port,
                                                      MIVContainerHandle target, uintptr_t zero,
                                                      MIVProcPtr callback);
 
+
+/* GRVSharedBezierPathInterface: a path the font engine fills and the client reads in place.
+ * NewPath "GRVNewSharedBezierPathProc": (capacity in points, flags) -> a new empty path (one
+ * reference for the caller), 0 when out of memory.
+ * The path's state is ten words inside the path; GetState "GRVSharedBezierPathGetStateProc"
+ * hands out their addresses, in this order: point-array begin (floats, x then y), op-code
+ * array begin (int32: 0 move, 1 line, 2 cubic (three codes, one per point), 3 close (one
+ * point, the contour's start)), point-array end, op-code array end, point capacity, contour
+ * table begin (8 bytes per contour: {first op index, first point index} as int32), contour
+ * table end, op capacity, contour capacity, glyph count. The words change as the path grows;
+ * read them through the addresses. */
+typedef MIVContainerHandle (*GRVNewSharedBezierPathProc)(uint32_t capacity, uintptr_t flags);
+typedef void (*GRVSharedBezierPathGetStateProc)(MIVContainerHandle path, void** pointBegin,
+                                                void** opBegin, void** pointEnd, void** opEnd,
+                                                void** pointCapacity, void** contourBegin,
+                                                void** contourEnd, void** opCapacity,
+                                                void** contourCapacity, void** glyphCount);
+
 #ifdef __cplusplus
 }
 #endif

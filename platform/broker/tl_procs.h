@@ -113,6 +113,58 @@ typedef MIVErrorHandle (*TLFamilyGetNthFontProc)(TLObj family, const TLWord* ind
 typedef int32_t (*TLBaseAddRefProc)(TLObj object);
 typedef void (*TLBaseReleaseProc)(TLObj object);
 
+
+/* ---- Procs of the exporter's path-text road, with the stand-in font engine's behaviour. ----
+ *
+ * Units: 1.0 is one em of the font at the identity matrix; y grows downward (as in SWF).
+ * Matrices are six floats {a, b, c, d, tx, ty} mapping (x, y) to (a x + c y + tx, b x + d y + ty).
+ */
+
+/* TLFontDictInterface GetNumDesignAxes "TLFontDictGetNumDesignAxesProc": number of design
+ * (variation) axes of the font; 0 for a font that is not variable. */
+typedef MIVErrorHandle (*TLFontDictGetNumDesignAxesProc)(TLObj font, int32_t* count);
+
+/* TLFontInstanceInterface NewFontInstance "TLFontInstanceNewFontInstanceProcV3": a font
+ * instance of font under matrix (six floats, 0 for the identity), writing vertically when
+ * vertical is non-zero, decoding codes through encoding (0: the font's own script codes, as
+ * predefined kind 3), with a design vector of axisCount floats or 0. The record r0..r2 and the
+ * last word are passed through by the client and not read by the stand-in. */
+typedef MIVErrorHandle (*TLFontInstanceNewFontInstanceProc)(TLOut out, TLObj font,
+                                                            const float* matrix, int32_t vertical,
+                                                            TLObj encoding,
+                                                            const float* designVector,
+                                                            int32_t axisCount, int32_t r0,
+                                                            int32_t r1, int32_t r2, TLWord last);
+/* GetNumGlyphIDs "TLFontInstanceGetNumGlyphIDsProcV2": the number of glyphs that codeBytes bytes
+ * of codes give: one per code; a code cut short at the end counts as one glyph. */
+typedef MIVErrorHandle (*TLFontInstanceGetNumGlyphIDsProc)(TLObj instance, uint32_t* count,
+                                                           const void* codes, uint32_t codeBytes,
+                                                           TLWord word);
+/* GetGlyphIDs "TLFontInstanceGetGlyphIDsProcV2": one record of three 32-bit words per glyph
+ * into the shared buffer: {glyph id, byte offset of its code, byte length of its code}. A code
+ * the font does not map gives glyph id 0 (the font's missing glyph). Error "TL" ID 2 when the
+ * buffer is too small for every record. */
+typedef MIVErrorHandle (*TLFontInstanceGetGlyphIDsProc)(TLObj instance, const void* codes,
+                                                        uint32_t codeBytes,
+                                                        MIVSharedBufferHandle records,
+                                                        TLWord word);
+/* GetWidth "TLFontInstanceGetWidthProc": the advance of glyphId from the font's design units
+ * (not hinted), through the instance's matrix. Horizontal: width = M (advance, 0), i.e.
+ * {a adv, b adv}. Vertical: the vertical advance along y first, {d adv, c adv}. The mode flag
+ * and value are accepted and not read. Error "TL" ID 1 for a glyph id the font lacks. */
+typedef MIVErrorHandle (*TLFontInstanceGetWidthProc)(TLObj instance, float* width,
+                                                     uint32_t glyphId, uint8_t modeFlag,
+                                                     TLWord modeValue);
+
+/* Method "TLTextGetOutlines" of text objects (class "TLTextClass"): appends the outlines of
+ * every glyph of the text to path (a GRV shared bezier path). A glyph point p in ems (y down)
+ * lands at T(M (p + position)), M the text's matrix, position the glyph's from the text's
+ * glyph buffer, T the given matrix (0: none). Quadratic segments are raised to cubic exactly.
+ * The clip rectangle (four int32), value and result word are accepted; *result is set to 0. */
+typedef MIVErrorHandle (*TLTextGetOutlinesMethod)(MIVContainerHandle text, const float* matrix,
+                                                  const int32_t* clip, TLWord value,
+                                                  MIVContainerHandle path, int32_t* result);
+
 #ifdef __cplusplus
 }
 #endif

@@ -225,6 +225,9 @@ TEST_F(EngineClients, FontHolderOperationsPassTheirArgumentsAndResultsOn) {
 }
 
 TEST_F(EngineClients, AFailingFontFactoryThrowsAndReturnsNothing) {
+  // The stand-in font engine makes predefined encodings; make this one refuse.
+  MIVBrokerTestFailProc("TLEncodingNewFromPreDefEncodingProc", "not available in this engine",
+                        "TL", 9);
   try {
     TLEncodingNewFromPreDefEncoding(1);
     FAIL();

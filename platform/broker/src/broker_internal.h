@@ -136,6 +136,9 @@ T* PayloadOf(MIVContainerHandle c) {
   return head ? dynamic_cast<T*>(head->body->payload.get()) : nullptr;
 }
 
+// Shared buffers: the memory and size of a live buffer (null and 0 otherwise).
+void* SharedBufferMemory(MIVSharedBufferHandle buffer, uint32_t* size);
+
 // Memory.
 void* Allocate(size_t size);
 void Free(void* block);

@@ -1,9 +1,11 @@
 // Stand-in engines: every proc of the graphics, colour and font interfaces the client loads is
-// registered; those without behaviour yet answer that they are not available.
+// registered; those without behaviour yet answer that they are not available. The font
+// engine's procs of the path-text road are real (font_engine_*.cpp).
 #include <unordered_set>
 
 #include "platform/broker/clx_procs.h"
 #include "platform/broker/src/broker_internal.h"
+#include "platform/broker/src/font_engine.h"
 #include "platform/broker/src/stand_in_names.h"
 
 namespace miv_broker {
@@ -88,13 +90,13 @@ void RegisterStandInEngines() {
   Register(raster, "NewCompositePort", "GRVRasterPortNewCompositePortV4Proc", P(&NoObject));
   Register("GRVDisplayListPortInterface", "NewPort", "GRVDisplayListPortNewPortProcV7",
            P(&NoObject));
-  Register("GRVSharedBezierPathInterface", "NewPath", "GRVNewSharedBezierPathProc", P(&NoObject));
-  Register("TLBaseInterface", "AddRef", "TLBaseAddRefProc", P(&NoObject));
-  Register("TLBaseInterface", "Release", "TLBaseReleaseProc", P(&NoObject));
   const char* clx = "CLXInterface2";
   Register(clx, "ProfileFromCode", "CLX_ProfileFromCodeProc2", P(&ProfileFromCode));
   Register(clx, "ReferenceProfile", "CLX_ReferenceProfileProc2", P(&ReferenceProfile));
   Register(clx, "UnReferenceProfile", "CLX_UnReferenceProfileProc2", P(&UnReferenceProfile));
+  // The font engine's real procs (FreeType), and the bezier path its outlines fill.
+  font_engine::RegisterFontObjects();
+  font_engine::RegisterOutlines();
 }
 
 }  // namespace miv_broker

@@ -88,6 +88,12 @@ uint32_t GetSize(MIVSharedBufferHandle h) {
 
 }  // namespace
 
+void* SharedBufferMemory(MIVSharedBufferHandle h, uint32_t* size) {
+  SharedBuffer* b = From(h);
+  if (size) *size = b ? b->size : 0;
+  return b ? b->memory : nullptr;
+}
+
 void RegisterSharedBufferInterface() {
   const char* i = "MIVSharedBuffInterface";
   Register(i, "NewBuffer", "MIVSharedBuffNewBufferV2Proc", P(&NewBuffer));

@@ -1,0 +1,24 @@
+// The outline iterator's fields, opaque to the callers of the classic calls (tests build
+// iterators over paths of their own with it).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/broker/miv_types.h"
+
+// Lives in broker memory; the ten state addresses point at words inside the path.
+struct TLOutlineIter {
+  MIVContainerHandle path;
+  void* state[10];  // fields 2 to 11, in the order they are declared
+  const MIVProcPtr* pathInterface;
+  uint32_t contourCount;
+  const int32_t* contours;  // 8 bytes per contour: {first op index, first point index}
+  uint32_t currentContour;
+  bool newContourPending;
+  uint32_t opCount;
+  const float* points;
+  const int32_t* ops;
+  uint32_t pointCursor;
+  uint32_t opCursor;
+};
+

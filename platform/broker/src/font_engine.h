@@ -1,0 +1,92 @@
+// Inner objects of the stand-in font engine, shared by its source files.
+#pragma once
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/broker/miv_types.h"
+#include "platform/broker/src/broker_internal.h"
+
+namespace miv_broker::font_engine {
+
+// Every payload of the font engine counts itself, so tests can see that references balance.
+struct Counted : Payload {
+  Counted();
+  ~Counted() override;
+};
+
+struct FontDict : Counted {
+  FT_Face face = nullptr;
+  ~FontDict() override;
+};
+
+struct Encoding : Counted {
+  int32_t kind = 3;
+};
+
+// A container this object holds one reference on, released with it.
+struct HeldContainer {
+  MIVContainerHandle handle = nullptr;
+  HeldContainer() = default;
+  explicit HeldContainer(MIVContainerHandle h);
+  HeldContainer(const HeldContainer&) = delete;
+  HeldContainer& operator=(const HeldContainer&) = delete;
+  ~HeldContainer();
+};
+
+struct FontInstance : Counted {
+  HeldContainer font;
+  HeldContainer encoding;
+  FT_Face face = nullptr;  // the font's, kept alive by font
+  int32_t kind = 3;
+  float matrix[6] = {1, 0, 0, 1, 0, 0};
+  bool vertical = false;
+};
+
+struct PlacedGlyph {
+  uint32_t id;
+  float x, y;
+};
+
+struct Text : Counted {
+  HeldContainer font;
+  FT_Face face = nullptr;
+  float matrix[6] = {1, 0, 0, 1, 0, 0};
+  std::vector<PlacedGlyph> glyphs;
+};
+
+// The shared bezier path: the ten state words live here, at fixed addresses, and follow the
+// vectors as they grow.
+struct BezierPath : Counted {
+  std::vector<float> points;
+  std::vector<int32_t> ops;
+  std::vector<int32_t> contours;  // pairs {first op, first point}
+  void* words[10] = {};
+  void Publish();
+};
+
+struct Glyph {
+  uint32_t id, offset, length;
+};
+
+// Decodes codeBytes bytes of codes in predefined kind `kind` to glyphs of face.
+std::vector<Glyph> DecodeCodes(FT_Face face, int32_t kind, const uint8_t* codes,
+                               uint32_t codeBytes);
+bool KnownKind(int32_t kind);
+
+template <typename T>
+T* Get(MIVContainerHandle c) {
+  return PayloadOf<T>(c);
+}
+
+MIVErrorHandle TLError(const char* message, int32_t id);
+// The failure armed for procName by the test controls, as a new error; 0 when none.
+MIVErrorHandle Armed(const char* procName);
+
+void RegisterFontObjects();
+void RegisterOutlines();
+
+}  // namespace miv_broker::font_engine

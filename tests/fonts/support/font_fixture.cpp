@@ -1,0 +1,52 @@
+#include "tests/fonts/support/font_fixture.h"
+
+#include <ostream>
+
+#include "fonts/client/tl_classic.h"
+#include "fonts/client/tl_holders.h"
+#include "platform/broker/miv_broker.h"
+#include "platform/broker/miv_broker_test.h"
+#include "platform/broker/tl_stand_in.h"
+
+ObjectCounts ObjectCounts::Now() {
+  return ObjectCounts{MIVBrokerTestLiveContainers(),    MIVBrokerTestLiveBlocks(),
+                      MIVBrokerTestLiveAtoms(),         MIVBrokerTestLiveErrors(),
+                      MIVBrokerTestLiveSharedBuffers(), TLStandInTestLiveObjects()};
+}
+
+void PrintTo(const ObjectCounts& c, std::ostream* os) {
+  *os << "{containers " << c.containers << ", blocks " << c.blocks << ", atoms " << c.atoms
+      << ", errors " << c.errors << ", buffers " << c.buffers << ", engine objects "
+      << c.engineObjects << "}";
+}
+
+std::string DejaVuSansPath() {
+  char path[4096];
+  return TLStandInFindFontFile("DejaVu Sans", "Book", path, sizeof path) ? path : "";
+}
+
+void FontClientTest::SetUp() {
+  MIVBrokerTestClearFailures();
+  TLStandInTestOverrideDesignAxes(-1);
+  before_ = ObjectCounts::Now();
+  ASSERT_EQ(TL4CLInit(&MIVBrokerGetProc), 1);
+  ASSERT_EQ(TLStandInNewFontFromName("DejaVu Sans", "Book", &font_), nullptr);
+  ASSERT_NE(font_, nullptr);
+}
+
+void FontClientTest::TearDown() {
+  MIVBrokerTestClearFailures();
+  TLStandInTestOverrideDesignAxes(-1);
+  tl_client::TLRelease(font_);
+  TL4CLTerminate();
+  EXPECT_EQ(ObjectCounts::Now(), before_);
+}
+
+FreeTypeFace::FreeTypeFace() {
+  if (FT_Init_FreeType(&library_) == 0) FT_New_Face(library_, DejaVuSansPath().c_str(), 0, &face);
+}
+
+FreeTypeFace::~FreeTypeFace() {
+  if (face) FT_Done_Face(face);
+  if (library_) FT_Done_FreeType(library_);
+}
