@@ -24,7 +24,12 @@ void SetActiveItem(const model::Item* item);                 // an item of the o
 const QXSP_BasicSuite1* BasicSuite();
 // A switched-off suite answers QX_ERR_MISSING_SUITE to AcquireSuite, as on a host without it.
 void SetSuiteEnabled(const std::string& name, int32_t version, bool enabled);
+// Also gives the broker access back (SetBrokerAccessEnabled).
 void EnableAllSuites();
+// Off: "QXFX Text MIV Suite" is still offered but GetMIVAccess hands over no broker, as on a host
+// that runs none. On by default.
+void SetBrokerAccessEnabled(bool enabled);
+bool BrokerAccessEnabled();
 struct SuiteLogEntry {
   bool acquire;          // false: a release
   std::string name;
