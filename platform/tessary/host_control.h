@@ -41,6 +41,17 @@ void ClearSuiteLog();
 // Acquisitions not yet released, by name and version (empty when every acquire was balanced).
 std::map<std::pair<std::string, int32_t>, int> HeldSuites();
 
+// ---- module version checks ----
+// Every *_CheckVersions call, in order: the module's prefix ("CHR", "Q", ...) and the arguments.
+struct VersionCheck {
+  std::string module;
+  uint32_t api_word;
+  int32_t min_version;
+  bool operator==(const VersionCheck&) const = default;
+};
+const std::vector<VersionCheck>& VersionChecks();
+void ClearVersionChecks();
+
 // ---- what the user sees ----
 // Every message the host shows (error reports, failed verifications, exceptions) goes to the
 // sink and into the message log. The default sink writes "tessary: MESSAGE" to stderr.
