@@ -1,5 +1,8 @@
 #include "plugin/plugin_entry.h"
 
+#include <type_traits>
+
+#include "engines/core/miv_client.h"
 #include "plugin/export_command.h"
 #include "plugin/localized_strings.h"
 #include "plugin/plugin_module.h"
@@ -21,10 +24,27 @@ WinModuleH gModule = nullptr;
 
 QXErr DeathHook(QXGP_GlobalRefcon, QXGP_DeathRefcon) { return ShutdownPlugin(); }
 
-// Connects to the broker, registers the drawing ports and starts the font client: these come
-// with the engine and font clients. Until then start-up goes on with the version checks.
-QXErr StartEngineClients(QXFX_MIVGetProcFunc /*access*/) { return kErrNone; }
-QXErr StopEngineClients() { return kErrNone; }
+// The host's access value is the broker's get-proc, handed on as it is.
+static_assert(std::is_same_v<QXFX_MIVGetProcFunc, MIVGetProcPtr>);
+
+// Connects to the broker, registers the drawing ports and starts the font client, each only
+// after the one before it succeeded. A failure gives 1 without a message; start-up still runs the
+// version checks and then shuts down, which undoes a half-made connection too.
+QXErr StartEngineClients(QXFX_MIVGetProcFunc access) {
+  if (!MIVStartup(access)) return kErrGeneric;
+  // The drawing ports register here: RegisterNOXPortInterface, then
+  // RegisterNOXTranslatePortInterface.
+  // The font client starts here: TL4CLInit(access); its failure shows "TL4CLInit failed in SWF
+  // Exporter." through Q_ReportFailedVerification(0, 7280, 0, ...).
+  return kErrNone;
+}
+
+// Every step accepts clients that were never started: start-up may have stopped before them.
+QXErr StopEngineClients() {
+  // The font client stops here, before the broker goes: TL4CLTerminate.
+  MIVShutdown();
+  return kErrNone;
+}
 
 QXErr InsertMenuCommand() {
   ScopedSuite commands(QXGP_COMMAND_SUITE, QXGP_COMMAND_SUITE_VERSION);

@@ -17,7 +17,8 @@
 #define QXFX_TEXT_MIV_SUITE "QXFX Text MIV Suite"
 #define QXFX_TEXT_MIV_SUITE_VERSION 1
 typedef struct QXFX_TextMIVSuite1 {
-  // 0: the broker's get-proc function. *access is null while the host runs no broker; the call
-  // still succeeds, and a plug-in then runs without the engines.
+  // 0: the broker's get-proc function, valid until the host shuts down. *access is null when the
+  // host runs no broker (tessary::SetBrokerAccessEnabled); the call still succeeds then.
+  // QX_ERR_PARAMETER when access is null.
   QXErr (*GetMIVAccess)(QXFX_MIVGetProcFunc* access);
 } QXFX_TextMIVSuite1;

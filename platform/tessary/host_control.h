@@ -24,7 +24,12 @@ void SetActiveItem(const model::Item* item);                 // an item of the o
 const QXSP_BasicSuite1* BasicSuite();
 // A switched-off suite answers QX_ERR_MISSING_SUITE to AcquireSuite, as on a host without it.
 void SetSuiteEnabled(const std::string& name, int32_t version, bool enabled);
+// Also gives the broker access back (SetBrokerAccessEnabled).
 void EnableAllSuites();
+// Off: "QXFX Text MIV Suite" is still offered but GetMIVAccess hands over no broker, as on a host
+// that runs none. On by default.
+void SetBrokerAccessEnabled(bool enabled);
+bool BrokerAccessEnabled();
 struct SuiteLogEntry {
   bool acquire;          // false: a release
   std::string name;
@@ -35,6 +40,17 @@ const std::vector<SuiteLogEntry>& SuiteLog();
 void ClearSuiteLog();
 // Acquisitions not yet released, by name and version (empty when every acquire was balanced).
 std::map<std::pair<std::string, int32_t>, int> HeldSuites();
+
+// ---- module version checks ----
+// Every *_CheckVersions call, in order: the module's prefix ("CHR", "Q", ...) and the arguments.
+struct VersionCheck {
+  std::string module;
+  uint32_t api_word;
+  int32_t min_version;
+  bool operator==(const VersionCheck&) const = default;
+};
+const std::vector<VersionCheck>& VersionChecks();
+void ClearVersionChecks();
 
 // ---- what the user sees ----
 // Every message the host shows (error reports, failed verifications, exceptions) goes to the

@@ -67,4 +67,6 @@ typedef struct QXGP_MemHandleOpaque* QXGP_MemHandle;
 typedef struct QXGP_PersistentBlobOpaque* QXGP_PersistentBlobH;
 
 // The broker's get-proc function (interface name, selector, proc name) -> proc address or null.
-typedef void* (*QXFX_MIVGetProcFunc)(const char* interface_name, const char* selector, const char* proc_name);
+// Procs come back as a plain function pointer, which the caller casts to the proc's own type.
+typedef void (*QXFX_MIVProc)(void);
+typedef QXFX_MIVProc (*QXFX_MIVGetProcFunc)(const char* interface_name, const char* selector, const char* proc_name);

@@ -48,6 +48,7 @@ struct Bookkeeping {
   std::set<Key> disabled;
   std::vector<SuiteLogEntry> log;
   std::map<Key, int> held;
+  bool broker_access = true;
 };
 
 Bookkeeping& Books() {
@@ -97,7 +98,12 @@ void SetSuiteEnabled(const std::string& name, int32_t version, bool enabled) {
   else Books().disabled.insert({name, version});
 }
 
-void EnableAllSuites() { Books().disabled.clear(); }
+void EnableAllSuites() {
+  Books().disabled.clear();
+  Books().broker_access = true;
+}
+void SetBrokerAccessEnabled(bool enabled) { Books().broker_access = enabled; }
+bool BrokerAccessEnabled() { return Books().broker_access; }
 const std::vector<SuiteLogEntry>& SuiteLog() { return Books().log; }
 void ClearSuiteLog() { Books().log.clear(); }
 std::map<std::pair<std::string, int32_t>, int> HeldSuites() { return Books().held; }

@@ -4,7 +4,9 @@
 #include <new>
 #include <vector>
 
+#include "platform/broker/miv_broker.h"
 #include "platform/tessary/host/host_state.h"
+#include "platform/tessary/host_control.h"
 #include "platform/tessary/suites/memory_handles.h"
 #include "platform/tessary/suites/suite_tables.h"
 
@@ -83,11 +85,10 @@ QXErr ResizeMemHandle(const char*, size_t new_size, QXGP_MemHandle handle) {
   return QX_ERR_NONE;
 }
 
-// The broker stand-in is not part of this host yet: plug-ins get no access and run without the
-// engines.
+// The host runs the broker stand-in (libmivbroker.so) and hands its get-proc over.
 QXErr GetMIVAccess(QXFX_MIVGetProcFunc* access) {
   if (!access) return QX_ERR_PARAMETER;
-  *access = nullptr;
+  *access = BrokerAccessEnabled() ? &MIVBrokerGetProc : nullptr;
   return QX_ERR_NONE;
 }
 
