@@ -3,11 +3,13 @@
 #include <type_traits>
 
 #include "engines/core/miv_client.h"
+#include "fonts/client/tl_classic.h"
 #include "plugin/export_command.h"
 #include "plugin/localized_strings.h"
 #include "plugin/plugin_module.h"
 #include "plugin/suite_table.h"
 #include "platform/tessary/fx_suites.h"
+#include "platform/tessary/mod_q.h"
 #include "platform/tessary/mod_versions.h"
 
 namespace pelagon {
@@ -28,20 +30,23 @@ QXErr DeathHook(QXGP_GlobalRefcon, QXGP_DeathRefcon) { return ShutdownPlugin(); 
 static_assert(std::is_same_v<QXFX_MIVGetProcFunc, MIVGetProcPtr>);
 
 // Connects to the broker, registers the drawing ports and starts the font client, each only
-// after the one before it succeeded. A failure gives 1 without a message; start-up still runs the
-// version checks and then shuts down, which undoes a half-made connection too.
+// after the one before it succeeded. A failure gives 1, with a message only for the font client;
+// start-up still runs the version checks and then shuts down, which undoes a half-made connection.
 QXErr StartEngineClients(QXFX_MIVGetProcFunc access) {
   if (!MIVStartup(access)) return kErrGeneric;
   // The drawing ports register here: RegisterNOXPortInterface, then
   // RegisterNOXTranslatePortInterface.
-  // The font client starts here: TL4CLInit(access); its failure shows "TL4CLInit failed in SWF
-  // Exporter." through Q_ReportFailedVerification(0, 7280, 0, ...).
+  if (TL4CLInit(access) == 0) {
+    Q_ReportFailedVerification(0, 7280, 0, "TL4CLInit failed in SWF Exporter.");
+    return kErrGeneric;
+  }
   return kErrNone;
 }
 
 // Every step accepts clients that were never started: start-up may have stopped before them.
 QXErr StopEngineClients() {
-  // The font client stops here, before the broker goes: TL4CLTerminate.
+  // The font client stops first: its caches live in broker memory.
+  TL4CLTerminate();
   MIVShutdown();
   return kErrNone;
 }

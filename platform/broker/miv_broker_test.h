@@ -27,7 +27,10 @@ void MIVBrokerTestRefuseRegistration(const char* procName);
 /* The next count broker allocations (memory blocks, atoms, shared buffers, progress objects,
  * containers) fail. */
 void MIVBrokerTestFailAllocations(int32_t count);
-/* Undoes every FailProc, RefuseRegistration and FailAllocations. */
+/* The next count allocations of memory blocks (Memory Alloc) fail; atoms, containers and the other
+ * objects are still made. */
+void MIVBrokerTestFailBlockAllocations(int32_t count);
+/* Undoes every FailProc, RefuseRegistration, FailAllocations and FailBlockAllocations. */
 void MIVBrokerTestClearFailures(void);
 
 /* Live objects of each kind (core errors not counted). */

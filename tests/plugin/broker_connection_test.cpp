@@ -128,6 +128,27 @@ TEST_F(BrokerConnection, WithoutABrokerStartUpGivesOneAfterTheVersionChecks) {
   EXPECT_EQ(MIVBrokerTestLiveAtoms(), objects_.atoms + 2);
 }
 
+TEST_F(BrokerConnection, TheFontClientStartsAndStopsWithThePlugIn) {
+  ASSERT_EQ(StartPlugin(), 0);
+  // The font client's four cache heads live in broker memory from start-up to the death hook.
+  EXPECT_EQ(MIVBrokerTestLiveBlocks(), objects_.blocks + 4);
+  EXPECT_EQ(plugin_->Shutdown(), 0);
+  EXPECT_EQ(MIVBrokerTestLiveBlocks(), objects_.blocks);
+}
+
+// The font client's only way to fail is broker memory running out while it makes its caches:
+// start-up then says so, gives 1 and still leaves the broker as it found it.
+TEST_F(BrokerConnection, AFontClientThatCannotStartIsReported) {
+  tessary::ClearMessages();
+  MIVBrokerTestFailBlockAllocations(1);
+  EXPECT_EQ(StartPlugin(), 1);
+  ASSERT_EQ(tessary::Messages().size(), 1u);
+  EXPECT_NE(tessary::Messages()[0].find("TL4CLInit failed in SWF Exporter."), std::string::npos);
+  EXPECT_EQ(tessary::VersionChecks(), ExpectedVersionChecks());
+  EXPECT_TRUE(tessary::MenuCommands().empty());
+  EXPECT_TRUE(tessary::HeldSuites().empty());
+}
+
 TEST_F(BrokerConnection, TheHostHandsOverTheBrokersGetProcUnlessSwitchedOff) {
   const void* raw = nullptr;
   ASSERT_EQ(tessary::BasicSuite()->AcquireSuite(QXFX_TEXT_MIV_SUITE, QXFX_TEXT_MIV_SUITE_VERSION, &raw), 0);

@@ -82,6 +82,7 @@ struct State {
   std::map<std::string, Failure> failures;
   std::unordered_set<std::string> refusedRegistrations;
   int32_t failingAllocations = 0;
+  int32_t failingBlockAllocations = 0;  // memory blocks only
   std::vector<std::string> reported;
   int32_t liveSharedBuffers = 0;
   int32_t liveProgress = 0;

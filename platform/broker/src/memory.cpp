@@ -8,6 +8,10 @@ namespace miv_broker {
 
 void* Allocate(size_t size) {
   if (AllocationFails()) return nullptr;
+  if (S().failingBlockAllocations > 0) {
+    --S().failingBlockAllocations;
+    return nullptr;
+  }
   if (size > SIZE_MAX - 16) return nullptr;
   size_t rounded = (size + 15) & ~static_cast<size_t>(15);
   void* block = std::aligned_alloc(16, rounded == 0 ? 16 : rounded);

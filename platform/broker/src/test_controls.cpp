@@ -54,10 +54,13 @@ void MIVBrokerTestRefuseRegistration(const char* procName) {
 
 void MIVBrokerTestFailAllocations(int32_t count) { S().failingAllocations = count; }
 
+void MIVBrokerTestFailBlockAllocations(int32_t count) { S().failingBlockAllocations = count; }
+
 void MIVBrokerTestClearFailures(void) {
   S().failures.clear();
   S().refusedRegistrations.clear();
   S().failingAllocations = 0;
+  S().failingBlockAllocations = 0;
 }
 
 int32_t MIVBrokerTestLiveContainers(void) { return static_cast<int32_t>(S().containers.size()); }
