@@ -89,10 +89,12 @@ std::unique_ptr<SwfTag> TagFactory(uint32_t code) {
         if (auto t = MakeBaseFamilyTag(e->name, c)) {
             return t;
         }
-        return MakeDefinitionFamilyTag(e->name, c);
+        if (auto t = MakeDefinitionFamilyTag(e->name, c)) {
+            return t;
+        }
+        return MakeFontFamilyTag(e->name, c);
     });
     if (!tag) {
-        // Font and text tags (codes 10, 11, 13, 33, 37, 48) come with the font tags' own family.
         throw SwfException(kSwfErrorNoTagClass, "This tag code has no tag class in this build.", nullptr);
     }
     return tag;

@@ -9,6 +9,8 @@
 std::unique_ptr<SwfTag> MakeBaseFamilyTag(const char* name, uint16_t code);
 // Shape, bitmap, sound, sprite, button and morph-shape tags.
 std::unique_ptr<SwfTag> MakeDefinitionFamilyTag(const char* name, uint16_t code);
+// Font and text tags.
+std::unique_ptr<SwfTag> MakeFontFamilyTag(const char* name, uint16_t code);
 
 template <typename T>
 std::unique_ptr<SwfTag> MakeTag(const char* name, uint16_t code) {

@@ -16,7 +16,10 @@ JPEG3 alpha offset, sprites with their own frames and End).
 """
 
 import json
+import struct
 import sys
+
+import swf_refs  # references from inside records (fills, text fonts, button characters)
 
 # Tags whose body starts with the id of the character they define.
 DEFINING = {2, 6, 7, 10, 11, 14, 20, 21, 22, 32, 33, 34, 35, 36, 37, 39, 46, 48, 60, 83, 84, 87, 90, 91}
@@ -345,6 +348,12 @@ def walk_tags(data, pos, end, version, defined, problems, in_sprite):
             ref = body[0] | (body[1] << 8)
             if ref not in defined:
                 problems.append("%s: character %d used before it is defined" % (where, ref))
+        try:
+            for ref in swf_refs.record_references(code, body):
+                if ref not in defined:
+                    problems.append("%s: character %d used before it is defined" % (where, ref))
+        except (ValueError, IndexError, struct.error) as e:
+            problems.append("%s: references cannot be read: %s" % (where, e))
         if code in DEFINING and len(body) >= 2:
             cid = body[0] | (body[1] << 8)
             if cid in defined:

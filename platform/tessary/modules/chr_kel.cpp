@@ -1,4 +1,5 @@
 // Modules CHR (text checks) and KEL (the file-format module registry).
+#include "platform/tessary/host_file_formats.h"
 #include <cstring>
 
 #include "platform/tessary/mod_chr.h"
@@ -19,10 +20,9 @@ QX_API QXErr CHR_IsValidText(const char* text, uint8_t* valid) {
   return QX_ERR_NONE;
 }
 
-// No file-format module is installed in this host yet; the JPEG output module registers here
-// when the host gains it.
-QX_API QXErr KEL_GetSigFromType(uint32_t, int32_t, int32_t, int32_t, KEL_ModuleSig* sig) {
+// A module's signature is its file type; switched-off modules answer KEL_NO_MODULE.
+QX_API QXErr KEL_GetSigFromType(uint32_t file_type, int32_t, int32_t, int32_t, KEL_ModuleSig* sig) {
   if (!sig) return QX_ERR_PARAMETER;
-  *sig = KEL_NO_MODULE;
+  *sig = tessary::FileFormatModuleInstalled(file_type) ? static_cast<KEL_ModuleSig>(file_type) : KEL_NO_MODULE;
   return QX_ERR_NONE;
 }

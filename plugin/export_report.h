@@ -1,0 +1,59 @@
+// The HTML export report written beside the SWF file: project and composition, date, the
+// embedded page that plays the movie, the settings used and the unsupported features met.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "plugin/export_settings.h"
+#include "platform/tessary/mod_stor.h"
+
+namespace pelagon {
+
+class ExportReport {
+ public:
+  ExportReport() = default;
+  ~ExportReport() = default;
+  ExportReport(const ExportReport&) = delete;
+  ExportReport& operator=(const ExportReport&) = delete;
+
+  QXErr Open(STOR_FileSpecH swf_file);
+  QXErr GetFileName(char name[STOR_MAX_NAME_SIZE]) const;
+  QXErr Close();
+  bool IsOpen() const { return file_ != nullptr; }
+
+  QXErr WriteHeader();
+  QXErr WriteProjectTable(const char* project, const char* composition);
+  QXErr WriteEmbeddedPage(const char* swf_name, int32_t width, int32_t height, uint8_t loop);
+  QXErr WriteSettingsTable(const ExportSettings& settings, int32_t bit_rate);
+  QXErr ResetUnsupportedTable();
+  QXErr SetRowTime(const char* time_text);
+  QXErr AddUnsupportedFeature(const char* text);
+  QXErr AddLayerUnsupportedFeature(const char* text);
+  QXErr EndRow();
+  QXErr SetLayerName(const char* name);
+  QXErr ClearLayerName();
+  QXErr CloseUnsupportedTable();
+  QXErr WriteFooter();
+
+ private:
+  QXErr Write(const char* text) const;
+  QXErr WriteAll(std::initializer_list<const char*> pieces) const;
+  QXErr OpenUnsupportedTable();
+  QXErr BeginFeatureCell();
+  QXErr WriteEntry(const char* text);
+  void WritePlayerScriptFile() const;
+
+  STOR_FileSpecH file_ = nullptr;
+  uint8_t layer_name_set_ = 0;
+  char layer_name_[32] = {};
+  uint8_t table_open_ = 0;
+  uint8_t entry_open_ = 0;
+  uint8_t row_open_ = 0;
+  char time_text_[1024] = {};
+};
+
+// The current date (short form) and time (with seconds) as texts of at most 255 bytes.
+QXErr GetDateTimeStrings(char date[256], char time[256]);
+
+}  // namespace pelagon

@@ -1,0 +1,82 @@
+// Plyrix.js: writes the markup that plays an SWF movie into the page that loads it.
+// Plyrun takes name and value pairs, as the export report's page passes them. The movie is
+// written as an object element of the SWF type (with an embed element inside for players that
+// look for one), which a browser's SWF player extension or polyfill picks up.
+
+function PlyrixAddExtension(src, ext) {
+	var query = src.indexOf('?');
+	if (query != -1)
+		return src.substring(0, query) + ext + src.substring(query);
+	return src + ext;
+}
+
+function PlyrixEscape(value) {
+	return String(value).replace(/&/g, '&amp;').replace(/"/g, '&quot;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+}
+
+// Splits the pairs into the attributes of the object element, its parameters and the attributes
+// of the embed element.
+function PlyrixGetArgs(args, ext, srcParamName, classid, mimeType) {
+	var ret = { objAttrs: {}, params: {}, embedAttrs: {} };
+	for (var i = 0; i + 1 < args.length; i += 2) {
+		var name = String(args[i]);
+		var value = args[i + 1];
+		switch (name.toLowerCase()) {
+			case 'classid':
+				break;
+			case 'pluginspage':
+				ret.embedAttrs[name] = value;
+				break;
+			case 'src':
+			case 'movie':
+				value = PlyrixAddExtension(value, ext);
+				ret.embedAttrs['src'] = value;
+				ret.params[srcParamName] = value;
+				break;
+			case 'codebase':
+				ret.objAttrs[name] = value;
+				break;
+			case 'width':
+			case 'height':
+			case 'align':
+			case 'vspace':
+			case 'hspace':
+			case 'class':
+			case 'title':
+			case 'accesskey':
+			case 'tabindex':
+				ret.embedAttrs[name] = ret.objAttrs[name] = value;
+				break;
+			case 'id':
+			case 'name':
+				ret.embedAttrs[name] = value;
+				ret.objAttrs[name] = value;
+				break;
+			default:
+				ret.embedAttrs[name] = ret.params[name] = value;
+		}
+	}
+	ret.objAttrs['type'] = mimeType;
+	ret.objAttrs['data'] = ret.params[srcParamName];
+	ret.embedAttrs['type'] = mimeType;
+	return ret;
+}
+
+function PlyrixGenerate(objAttrs, params, embedAttrs) {
+	var str = '<object ';
+	for (var a in objAttrs)
+		str += a + '="' + PlyrixEscape(objAttrs[a]) + '" ';
+	str += '>';
+	for (var p in params)
+		str += '<param name="' + PlyrixEscape(p) + '" value="' + PlyrixEscape(params[p]) + '" /> ';
+	str += '<embed ';
+	for (var e in embedAttrs)
+		str += e + '="' + PlyrixEscape(embedAttrs[e]) + '" ';
+	str += ' ></embed></object>';
+	document.write(str);
+}
+
+function Plyrun() {
+	var ret = PlyrixGetArgs(arguments, '.swf', 'movie', '', 'application/x-shockwave-flash');
+	PlyrixGenerate(ret.objAttrs, ret.params, ret.embedAttrs);
+}

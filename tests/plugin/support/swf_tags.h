@@ -1,0 +1,29 @@
+// A plain reading of an uncompressed SWF file for the exporter's tests: header fields and the
+// top-level tags with their bodies. The strict checks are the walker's (tests/tools).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pelagon::testing {
+
+struct SwfTagBody {
+  uint16_t code = 0;
+  std::vector<uint8_t> body;
+};
+
+struct SwfFileInfo {
+  bool valid = false;
+  uint32_t length = 0;     // the header's file length
+  uint16_t frame_count = 0;
+  std::vector<SwfTagBody> tags;
+  size_t file_size = 0;
+  // The codes in order, e.g. "9 1 1 12 1 0".
+  std::string Codes() const;
+  int Count(uint16_t code) const;
+};
+
+SwfFileInfo ReadSwf(const std::string& path);
+
+}  // namespace pelagon::testing
