@@ -61,7 +61,7 @@ bool IsUrlSpecial(uint32_t c) {
 }  // namespace
 
 const char* HtmlEntityName(uint32_t code, bool url_mode) {
-  static char numeric[8];
+  static char numeric[16];
   switch (code) {
     case 34: return "quot";
     case 38: return "amp";

@@ -29,11 +29,11 @@ void SwfFillStyle::AddToShape(DefineShapeTag& tag) {
     if (!AddRecord(*records)) return;
     // The selection belongs in the record stream of the tag's own shape: a new style group
     // only holds style lists, and records put there would never be written.
-    TagChangeRecord* select = tag.shape().NewChangeRecord();
+    TagChangeRecord* select = tag.Shape().NewChangeRecord();
     if (mSide == kSideFill1) {
-        select->SetFillStyle1(records->fill_style_count());
+        select->SetFillStyle1(records->FillStyleCount());
     } else if (mSide == kSideFill0) {
-        select->SetFillStyle0(records->fill_style_count());
+        select->SetFillStyle0(records->FillStyleCount());
     }
 }
 
@@ -84,8 +84,8 @@ bool SwfBitmapFill::AddRecord(TagShape& records) {
         record = records.NewTiledBitmapFill();
     }
     // With the identity placement one bitmap pixel covers one movie pixel (20 twips).
-    record->bitmap_id = static_cast<uint16_t>(mBitmapId);
-    record->matrix().SetMatrix(PixelsToTwips().Multiply(mPlacement.combined));
+    record->bitmapId = static_cast<uint16_t>(mBitmapId);
+    record->Matrix().SetMatrix(PixelsToTwips().Multiply(mPlacement.combined));
     return true;
 }
 
@@ -147,7 +147,7 @@ bool SwfGradientFill::AddRecord(TagShape& records) {
                             ColorByte(entry.a), static_cast<uint8_t>(entry.ratio & 0xFF));
     }
     const SwfMatrix unit = SwfMatrix::Scale(kGradientUnit, kGradientUnit);
-    record->matrix().SetMatrix(unit.Multiply(PixelsToTwips()).Multiply(mPlacement.combined));
+    record->Matrix().SetMatrix(unit.Multiply(PixelsToTwips()).Multiply(mPlacement.combined));
     return true;
 }
 

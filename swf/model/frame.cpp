@@ -174,15 +174,15 @@ namespace {
 void FillSoundInfo(TagSoundInfo& target, const SwfSoundInfo& info, uint8_t sync) {
   target.sync = sync;
   if (info.mHasInPoint) {
-    target.in_point = info.mInPoint;
+    target.inPoint = info.mInPoint;
     target.flags |= TagSoundInfo::kHasInPoint;
   }
   if (info.mHasOutPoint) {
-    target.out_point = info.mOutPoint;
+    target.outPoint = info.mOutPoint;
     target.flags |= TagSoundInfo::kHasOutPoint;
   }
   if (info.mLoopCount != 0) {
-    target.loop_count = static_cast<uint16_t>(std::min<uint32_t>(info.mLoopCount, 0xFFFF));
+    target.loopCount = static_cast<uint16_t>(std::min<uint32_t>(info.mLoopCount, 0xFFFF));
     target.flags |= TagSoundInfo::kHasLoops;
   }
   for (const auto& point : info.mEnvelope) {
@@ -194,17 +194,17 @@ void FillSoundInfo(TagSoundInfo& target, const SwfSoundInfo& info, uint8_t sync)
 
 void SwfFrame::StartSound(const SwfSoundInfo& info, bool allowMultiple) {
   auto tag = MakeModelTag<StartSoundTag>(15, this);
-  tag->sound_id = static_cast<uint16_t>(info.mSoundId);
+  tag->soundId = static_cast<uint16_t>(info.mSoundId);
   SwfGuardAlloc(tag.get(), [&] {
-    FillSoundInfo(tag->sound_info, info, allowMultiple ? 0 : TagSoundInfo::kNoMultiple);
+    FillSoundInfo(tag->soundInfo, info, allowMultiple ? 0 : TagSoundInfo::kNoMultiple);
   });
   SwfGuardAlloc(this, [&] { mControlTags.push_back(std::move(tag)); });
 }
 
 void SwfFrame::StopSound(const SwfSoundInfo& info) {
   auto tag = MakeModelTag<StartSoundTag>(15, this);
-  tag->sound_id = static_cast<uint16_t>(info.mSoundId);
-  SwfGuardAlloc(tag.get(), [&] { FillSoundInfo(tag->sound_info, info, TagSoundInfo::kStop); });
+  tag->soundId = static_cast<uint16_t>(info.mSoundId);
+  SwfGuardAlloc(tag.get(), [&] { FillSoundInfo(tag->soundInfo, info, TagSoundInfo::kStop); });
   SwfGuardAlloc(this, [&] { mControlTags.push_back(std::move(tag)); });
 }
 

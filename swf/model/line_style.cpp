@@ -87,5 +87,5 @@ void SwfLineStyle::AddToShape() {
     record->SetColor(ColorByte(mR), ColorByte(mG), ColorByte(mB), ColorByte(mA));
     // The selection goes into the record stream, which is the owner's; a new style group only
     // holds style lists, and records put there would never be written.
-    mOwner->NewChangeRecord()->SetLineStyle(records->line_style_count());
+    mOwner->NewChangeRecord()->SetLineStyle(records->LineStyleCount());
 }

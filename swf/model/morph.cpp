@@ -111,7 +111,7 @@ bool SwfMorph::AddMorphFill() {
     auto fill = SwfGuardAlloc(mTag, [] { return std::make_unique<TagMorphSolidFill>(); });
     fill->SetStartColor(ColorByte(a->mR), ColorByte(a->mG), ColorByte(a->mB), ColorByte(a->mA));
     fill->SetEndColor(ColorByte(b->mR), ColorByte(b->mG), ColorByte(b->mB), ColorByte(b->mA));
-    mTag->fill_styles().Add(std::move(fill));
+    mTag->FillStyles().Add(std::move(fill));
     return true;
   }
   if (mFillKind != kFillLinearGradient && mFillKind != kFillRadialGradient) return false;
@@ -125,10 +125,10 @@ bool SwfMorph::AddMorphFill() {
     const SwfGradientEntry& s = a->mEntries[std::min(i, a->mEntries.size() - 1)];
     const SwfGradientEntry& e = b->mEntries[std::min(i, b->mEntries.size() - 1)];
     TagMorphGradient* g = fill->AddGradient();
-    g->start_ratio = static_cast<uint8_t>(s.ratio & 0xFF);
-    SetColor(g->start_color, s.r, s.g, s.b, s.a);
-    g->end_ratio = static_cast<uint8_t>(e.ratio & 0xFF);
-    SetColor(g->end_color, e.r, e.g, e.b, e.a);
+    g->startRatio = static_cast<uint8_t>(s.ratio & 0xFF);
+    SetColor(g->startColor, s.r, s.g, s.b, s.a);
+    g->endRatio = static_cast<uint8_t>(e.ratio & 0xFF);
+    SetColor(g->endColor, e.r, e.g, e.b, e.a);
   }
   const double scale = radial ? 2.0 : 1.0;
   fill->RotateStart(a->mRotation);
@@ -154,8 +154,8 @@ void SwfMorph::CreateTags() {
     mTag->SetStartBounds(startBox[0], startBox[1], startBox[2], startBox[3]);
     mTag->SetEndBounds(endBox[0], endBox[1], endBox[2], endBox[3]);
     bool filled = AddMorphFill();
-    mTag->SetStartEdges(mStart->ShapeTag()->shape(), filled, false);
-    mTag->SetEndEdges(mEnd->ShapeTag()->shape());
+    mTag->SetStartEdges(mStart->ShapeTag()->Shape(), filled, false);
+    mTag->SetEndEdges(mEnd->ShapeTag()->Shape());
   });
   mTagState = kStateReady;
 }

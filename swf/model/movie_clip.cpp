@@ -41,7 +41,7 @@ void SwfMovieClip::CreateTags() {
     }
     mTag->AddTag(std::move(end));
     // The header of a sprite counts the frames it holds: its ShowFrames.
-    mTag->frame_count = static_cast<uint16_t>(showFrames);
+    mTag->frameCount = static_cast<uint16_t>(showFrames);
     mPlacedIds = std::move(placed);
     ClearUnflushed();
   });

@@ -22,15 +22,15 @@ int32_t Twips(float pixels) { return RoundHalfAway(static_cast<double>(pixels) *
 }  // namespace
 
 TagChangeRecord* SwfShape::ShapeOutline::NewChangeRecord() {
-    return mShape.mShapeTag->shape().NewChangeRecord();
+    return mShape.mShapeTag->Shape().NewChangeRecord();
 }
 
 TagCurveRecord* SwfShape::ShapeOutline::NewCurveRecord() {
-    return mShape.mShapeTag->shape().NewCurveRecord();
+    return mShape.mShapeTag->Shape().NewCurveRecord();
 }
 
 TagStraightLineRecord* SwfShape::ShapeOutline::NewStraightEdgeRecord() {
-    return mShape.mShapeTag->shape().NewStraightEdgeRecord();
+    return mShape.mShapeTag->Shape().NewStraightEdgeRecord();
 }
 
 TagShape* SwfShape::ShapeOutline::CurrentShapeRecords() { return mShape.mShapeTag->StylesShape(); }
@@ -212,6 +212,6 @@ void SwfShape::Finish(bool force) {
     const SwfBounds b = box ? *box : SwfBounds();
     mShapeTag->SetBounds(RoundHalfAway(b.xmin - pad), RoundHalfAway(b.ymin - pad),
                          RoundHalfAway(b.xmax + pad), RoundHalfAway(b.ymax + pad));
-    mShapeTag->shape().NewEndRecord();
+    mShapeTag->Shape().NewEndRecord();
     mTagState = kStateReady;
 }

@@ -52,9 +52,9 @@ void SwfEventSound::CreateTags() {
   if (mTagState != kStateInUse) return;
   mTag->format = Code(mFormat, 4, "A sound format code does not fit 4 bits.", this);
   mTag->rate = Code(mRate, 2, "A sound rate code does not fit 2 bits.", this);
-  mTag->is_16bit = Code(mSampleSize, 1, "A sound sample size does not fit 1 bit.", this);
+  mTag->is16bit = Code(mSampleSize, 1, "A sound sample size does not fit 1 bit.", this);
   mTag->stereo = Code(mSoundType, 1, "A sound type does not fit 1 bit.", this);
-  mTag->sample_count = mSampleCount;
+  mTag->sampleCount = mSampleCount;
   mTagState = kStateReady;
 }
 
@@ -81,15 +81,15 @@ void SwfStreamSound::CreateTags() {
     ThrowSwfOverflow("A stream's latency seek does not fit 16 bits.", this);
   }
   // Players take the playback fields as the format to mix at, so they repeat the stream's.
-  mTag->playback_rate = rate;
-  mTag->playback_16bit = size;
-  mTag->playback_stereo = type;
-  mTag->stream_compression = compression;
-  mTag->stream_rate = rate;
-  mTag->stream_16bit = size;
-  mTag->stream_stereo = type;
-  mTag->samples_per_frame = static_cast<uint16_t>(f.samplesPerBlock);
-  mTag->latency_seek = static_cast<int16_t>(f.latencySeek);
+  mTag->playbackRate = rate;
+  mTag->playback16bit = size;
+  mTag->playbackStereo = type;
+  mTag->streamCompression = compression;
+  mTag->streamRate = rate;
+  mTag->stream16bit = size;
+  mTag->streamStereo = type;
+  mTag->samplesPerFrame = static_cast<uint16_t>(f.samplesPerBlock);
+  mTag->latencySeek = static_cast<int16_t>(f.latencySeek);
   mTagState = kStateReady;
 }
 

@@ -116,7 +116,7 @@ TEST(GeomShape, StrokePadsTheBoundsByHalfTheWidestLine) {
     shape->MoveTo(0, 0);
     shape->LineTo(10, 0);
     shape->CreateTags();
-    const SwfRect& b = shape->ShapeTag()->bounds();
+    const SwfRect& b = shape->ShapeTag()->Bounds();
     EXPECT_EQ((std::vector<int32_t>{b.XMin(), b.YMin(), b.XMax(), b.YMax()}),
               (std::vector<int32_t>{-20, -20, 220, 20}));
 }
@@ -128,7 +128,7 @@ TEST(GeomShape, PixelCoordinatesRoundHalfAwayFromZero) {
     shape->MoveTo(0.125f, -0.125f);
     shape->LineTo(1, 2);
     shape->CreateTags();
-    const auto lines = DescribeRecords(shape->ShapeTag()->shape());
+    const auto lines = DescribeRecords(shape->ShapeTag()->Shape());
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "move 3 -3");
     EXPECT_EQ(lines[1], "line 17 43");
@@ -154,8 +154,8 @@ TEST(GeomShape, DrawingAndFinishingNeedTheShapeInUse) {
     shape->CreateTags();
     EXPECT_EQ(shape->TagState(), SwfDefinition::kStateReady);
     // only the end record: no drawing, no styles
-    EXPECT_EQ(DescribeRecords(shape->ShapeTag()->shape()), (std::vector<std::string>{"end"}));
-    const SwfRect& b = shape->ShapeTag()->bounds();
+    EXPECT_EQ(DescribeRecords(shape->ShapeTag()->Shape()), (std::vector<std::string>{"end"}));
+    const SwfRect& b = shape->ShapeTag()->Bounds();
     EXPECT_EQ((std::vector<int32_t>{b.XMin(), b.YMin(), b.XMax(), b.YMax()}),
               (std::vector<int32_t>{0, 0, 0, 0}));
     shape->LineTo(9, 9);  // finished: ignored
@@ -202,7 +202,7 @@ TEST(GeomShape, CurvedShapeBoundsHoldTheWholeCircle) {
     shape->CurveTo(-r, -k, -k, -r, 0.0f, -r);
     shape->CurveTo(k, -r, r, -k, r, 0.0f);
     shape->CreateTags();
-    const SwfRect& b = shape->ShapeTag()->bounds();
+    const SwfRect& b = shape->ShapeTag()->Bounds();
     for (int32_t v : {-b.XMin(), -b.YMin(), b.XMax(), b.YMax()}) {
         EXPECT_GE(v, 2000);
         EXPECT_LE(v, 2002);

@@ -13,7 +13,7 @@ namespace {
 using geomtest::DescribeRecords;
 
 const TagSolidFill& SolidAt(DefineShapeTag& tag, uint32_t i) {
-    return dynamic_cast<const TagSolidFill&>(*tag.shape().fill_styles()->at(i));
+    return dynamic_cast<const TagSolidFill&>(*tag.Shape().fill_styles()->At(i));
 }
 
 TEST(GeomStyles, ColourComponentsScaleRoundAndClamp) {
@@ -28,11 +28,11 @@ TEST(GeomStyles, SolidFillsAreSelectedByTheirIndex) {
     DefineShapeTag tag("DefineShape3", 32);
     SwfSolidFill(1.0f, 0.5f, 0.0f, 1.0f).AddToShape(tag);
     SwfSolidFill(1.2f, 0.0f, 0.0f, 1.0f).AddToShape(tag);
-    const SwfColor first = SolidAt(tag, 0).color();
+    const SwfColor first = SolidAt(tag, 0).Color();
     EXPECT_EQ((std::vector<int>{first.red, first.green, first.blue, first.alpha}),
               (std::vector<int>{255, 128, 0, 255}));
-    EXPECT_EQ(SolidAt(tag, 1).color().red, 255);
-    EXPECT_EQ(DescribeRecords(tag.shape()),
+    EXPECT_EQ(SolidAt(tag, 1).Color().red, 255);
+    EXPECT_EQ(DescribeRecords(tag.Shape()),
               (std::vector<std::string>{"style fill1=1", "style fill1=2"}));
 }
 
@@ -44,14 +44,14 @@ TEST(GeomStyles, FillSidesSelectFillStyleZeroOrNothing) {
     SwfSolidFill none(0, 0, 0, 255);
     none.mSide = 7;
     none.AddToShape(tag);
-    const auto& records = tag.shape().records();
+    const auto& records = tag.Shape().records();
     ASSERT_EQ(records.size(), 2u);
     const auto* a = dynamic_cast<const TagChangeRecord*>(records[0].get());
     const auto* b = dynamic_cast<const TagChangeRecord*>(records[1].get());
     ASSERT_TRUE(a && b);
-    EXPECT_EQ(a->flags(), TagChangeRecord::kFillStyle0);
-    EXPECT_EQ(a->fill_style0(), 1u);
-    EXPECT_EQ(b->flags(), 0u);
+    EXPECT_EQ(a->Flags(), TagChangeRecord::kFillStyle0);
+    EXPECT_EQ(a->FillStyle0(), 1u);
+    EXPECT_EQ(b->Flags(), 0u);
 }
 
 TEST(GeomStyles, GradientEntriesKeepRatioOrderAndAtMostEight) {
@@ -67,10 +67,10 @@ TEST(GeomStyles, GradientEntriesKeepRatioOrderAndAtMostEight) {
 
     DefineShapeTag tag("DefineShape3", 32);
     SwfGradientFill(1).AddToShape(tag);  // no entries: nothing at all
-    EXPECT_EQ(tag.shape().fill_style_count(), 0u);
-    EXPECT_TRUE(tag.shape().records().empty());
+    EXPECT_EQ(tag.Shape().FillStyleCount(), 0u);
+    EXPECT_TRUE(tag.Shape().records().empty());
     gradient.AddToShape(tag);
-    EXPECT_EQ(tag.shape().fill_style_count(), 1u);
+    EXPECT_EQ(tag.Shape().FillStyleCount(), 1u);
 }
 
 TEST(GeomStyles, ClonesKeepKindAndSide) {
@@ -96,10 +96,10 @@ TEST(GeomStyles, LineStyleRecordAndSelection) {
     style.mA = 0.5f;
     style.mWidth = 0.01f;
     style.AddToShape();
-    const TagLineStyle* record = outline.Shape().line_styles()->at(0);
-    EXPECT_EQ(record->width(), 1);
-    EXPECT_EQ((std::vector<int>{record->color().red, record->color().green, record->color().blue,
-                                record->color().alpha}),
+    const TagLineStyle* record = outline.Shape().line_styles()->At(0);
+    EXPECT_EQ(record->Width(), 1);
+    EXPECT_EQ((std::vector<int>{record->Color().red, record->Color().green, record->Color().blue,
+                                record->Color().alpha}),
               (std::vector<int>{255, 255, 0, 128}));
     EXPECT_EQ(DescribeRecords(outline.Shape()), (std::vector<std::string>{"style line=1"}));
 }

@@ -38,21 +38,21 @@ std::vector<std::string> DescribeRecords(const TagShape& shape) {
     for (const auto& record : shape.records()) {
         std::ostringstream line;
         if (const auto* change = dynamic_cast<const TagChangeRecord*>(record.get())) {
-            if (change->flags() & TagChangeRecord::kNewStyles) {
+            if (change->Flags() & TagChangeRecord::kNewStyles) {
                 line << "styles";
-            } else if (change->flags() & TagChangeRecord::kMoveTo) {
-                line << "move " << change->move_x() << " " << change->move_y();
+            } else if (change->Flags() & TagChangeRecord::kMoveTo) {
+                line << "move " << change->MoveX() << " " << change->MoveY();
             } else {
                 line << "style";
-                if (change->flags() & TagChangeRecord::kFillStyle1) {
-                    line << " fill1=" << change->fill_style1();
+                if (change->Flags() & TagChangeRecord::kFillStyle1) {
+                    line << " fill1=" << change->FillStyle1();
                 }
-                if (change->flags() & TagChangeRecord::kLineStyle) {
-                    line << " line=" << change->line_style();
+                if (change->Flags() & TagChangeRecord::kLineStyle) {
+                    line << " line=" << change->LineStyle();
                 }
             }
         } else if (const auto* straight = dynamic_cast<const TagStraightLineRecord*>(record.get())) {
-            line << "line " << straight->dx() << " " << straight->dy();
+            line << "line " << straight->Dx() << " " << straight->Dy();
         } else if (dynamic_cast<const TagCurveRecord*>(record.get())) {
             int v[4] = {0, 0, 0, 0};
             const std::string dump = DumpOf(*record);
@@ -71,9 +71,9 @@ PenTravel SumEdges(const TagShape& shape) {
     PenTravel travel;
     for (const auto& record : shape.records()) {
         if (const auto* straight = dynamic_cast<const TagStraightLineRecord*>(record.get())) {
-            travel.dx += straight->dx();
-            travel.dy += straight->dy();
-            travel.widest = std::max<unsigned>(travel.widest, straight->width());
+            travel.dx += straight->Dx();
+            travel.dy += straight->Dy();
+            travel.widest = std::max<unsigned>(travel.widest, straight->Width());
             ++travel.edges;
         } else if (const auto* curve = dynamic_cast<const TagCurveRecord*>(record.get())) {
             int v[4] = {0, 0, 0, 0};
@@ -81,7 +81,7 @@ PenTravel SumEdges(const TagShape& shape) {
             EXPECT_TRUE(Parse(dump, "<rcurveto x1=\"%d\" y1=\"%d\" x2=\"%d\" y2=\"%d\"", v, 4));
             travel.dx += static_cast<long long>(v[0]) + v[2];
             travel.dy += static_cast<long long>(v[1]) + v[3];
-            travel.widest = std::max<unsigned>(travel.widest, curve->width());
+            travel.widest = std::max<unsigned>(travel.widest, curve->Width());
             ++travel.edges;
         }
     }
