@@ -61,6 +61,9 @@ bool WriteJpeg(const Image& image, int32_t quality, const std::string& path, std
   info.in_color_space = JCS_RGB;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, LibjpegQuality(quality), TRUE);
+  // Full-resolution colour: rendered frames have hard coloured edges that halved chroma smears.
+  info.comp_info[0].h_samp_factor = 1;
+  info.comp_info[0].v_samp_factor = 1;
   jpeg_start_compress(&info, TRUE);
   jpeg_write_marker(&info, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(kAppSegment), sizeof kAppSegment - 1);
   jpeg_write_marker(&info, JPEG_COM, reinterpret_cast<const JOCTET*>(kComment), sizeof kComment - 1);
