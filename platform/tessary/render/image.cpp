@@ -43,4 +43,31 @@ bool WritePng(const Image& image, const std::string& path, std::string* error) {
   return true;
 }
 
+bool ReadPng(const std::string& path, Image* image, std::string* error) {
+  cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
+  const cairo_status_t status = cairo_surface_status(surface);
+  if (status != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_format(surface) == CAIRO_FORMAT_INVALID) {
+    cairo_surface_destroy(surface);
+    if (error) *error = "cannot read " + path + ": " + cairo_status_to_string(status);
+    return false;
+  }
+  // Every format Cairo gives a PNG is drawn into ARGB32, so callers see one layout.
+  cairo_surface_t* argb = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(surface),
+                                                     cairo_image_surface_get_height(surface));
+  cairo_t* c = cairo_create(argb);
+  cairo_set_source_surface(c, surface, 0, 0);
+  cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(c);
+  cairo_destroy(c);
+  cairo_surface_flush(argb);
+  image->width = cairo_image_surface_get_width(argb);
+  image->height = cairo_image_surface_get_height(argb);
+  image->stride = cairo_image_surface_get_stride(argb);
+  const uint8_t* data = cairo_image_surface_get_data(argb);
+  image->pixels.assign(data, data + static_cast<size_t>(image->stride) * image->height);
+  cairo_surface_destroy(argb);
+  cairo_surface_destroy(surface);
+  return true;
+}
+
 }  // namespace tessary::render

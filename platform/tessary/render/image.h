@@ -21,4 +21,7 @@ Image FlattenOver(const Image& image, double red, double green, double blue);
 // Writes the image as a PNG file (straight alpha, as PNG keeps it); false with *error set on failure.
 bool WritePng(const Image& image, const std::string& path, std::string* error);
 
+// Reads a PNG file (any colour type Cairo reads); false with *error set when it cannot.
+bool ReadPng(const std::string& path, Image* image, std::string* error);
+
 }  // namespace tessary::render
