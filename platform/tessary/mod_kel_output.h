@@ -15,7 +15,7 @@ typedef struct KEL_OutputSpecOpaque* KEL_OutputSpecH;
 // module and depth mean something to this host; the others are checked to hold the values
 // plug-ins pass (0 and 1 words as named).
 typedef struct KEL_OutputSpecDesc {
-  uint32_t file_type;      // the module's file type, e.g. 'JPEG'
+  uint32_t file_type;      // of the files written; the module decides what it writes
   uint32_t creator;
   int32_t zero0, zero1, zero2;
   uint8_t zero_byte;

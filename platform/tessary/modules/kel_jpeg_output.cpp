@@ -52,7 +52,7 @@ QX_API QXErr KEL_GetModuleInfo(KEL_ModuleSig module, int32_t* info) {
 QX_API QXErr KEL_NewOutputSpec(const KEL_OutputSpecDesc* desc, KEL_OutputSpecH* spec) {
   if (!desc || !spec) return QX_ERR_PARAMETER;
   *spec = nullptr;
-  if (desc->file_type != kJpegType || !IsJpegModule(desc->module)) return QX_ERR_NOT_FOUND;
+  if (!IsJpegModule(desc->module)) return QX_ERR_NOT_FOUND;
   if (desc->depth != 24) return QX_ERR_UNSUPPORTED;
   auto* s = new (std::nothrow) KEL_OutputSpecOpaque;
   if (!s) return QX_ERR_OUT_OF_MEMORY;
