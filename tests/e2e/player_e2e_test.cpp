@@ -3,6 +3,8 @@
 // by the host's JPEG module and the exporter's splitter within a PSNR floor.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <cmath>
 #include <memory>
 
@@ -212,6 +214,54 @@ TEST_F(RealPlayer, HostJpegSplitIntoTablesAndImageShowsTheHostFrame) {
   jpeg_tag.SetCharacterId(1);
   jpeg_tag.SetTables(blocks.tables.data(), static_cast<uint32_t>(blocks.tables.size()));
   jpeg_tag.SetImageData(blocks.image.data(), static_cast<uint32_t>(blocks.image.size()));
+  movie.Tag(*bits);
+  auto shape = RectangleShape(2, kWidth, kHeight, 0, 0, 0, 1);
+  movie.Tag(*shape);
+  Place(movie, 2, 1, 0, 0, false);
+  movie.ShowFrame();
+  movie.Finish();
+
+  const std::vector<Image> shots = PlayerFrames(dir_.File("m.swf"), {0});
+  ASSERT_EQ(shots.size(), 1u);
+  const FrameDifference d = CompareFrames(shots[0], HostFrame(0), 24);
+  EXPECT_EQ(d.size_error, "");
+  EXPECT_GE(d.psnr, kJpegPsnrFloor) << "mismatched share " << d.mismatched;
+  RecordProperty("psnr_db", std::to_string(d.psnr));
+}
+
+// A semi-transparent frame as DefineBitsJPEG3: colour premultiplied over black (the host's matte
+// mode 1) and the alpha plane; the player composes it over the movie's white background.
+TEST_F(RealPlayer, SemiTransparentJpegWithAlphaPlaneShowsTheHostFrame) {
+  dir_.Write("p.json", R"({"project": "P", "items": [
+    {"id": "blue", "type": "solid", "width": 50, "height": 40, "color": "#2040e0"},
+    {"id": "c", "type": "composition", "name": "C", "width": 80, "height": 60, "frame_rate": 10, "duration": 1,
+     "background": "#ffffff", "layers": [
+       {"source": "blue", "transform": {"position": [10, 10], "opacity": 50},
+        "masks": [{"mode": "add", "path": {"vertices": [{"x": 25, "y": 0, "in": [-14, 0], "out": [14, 0]},
+          {"x": 50, "y": 20, "in": [0, -11], "out": [0, 11]}, {"x": 25, "y": 40, "in": [14, 0], "out": [-14, 0]},
+          {"x": 0, "y": 20, "in": [0, 11], "out": [0, -11]}]}}]}]}]})");
+  auto project = tessary::model::LoadProjectFile(dir_.File("p.json"));
+  tessary::render::RenderLog log;
+  const Image frame = tessary::render::RenderItem(*project->FindComposition("C"), {0, 10}, log);
+  std::string error;
+  ASSERT_TRUE(tessary::render::WriteJpeg(frame, 8, dir_.File("frame.jpg"), &error)) << error;
+  const std::string jpeg = tessary::testing::ReadFile(dir_.File("frame.jpg"));
+  JpegStreamBlocks blocks;
+  ASSERT_EQ(SplitJpegSegments(reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size(), blocks), JpegSplitStatus::kOk);
+  std::vector<uint8_t> alpha;
+  for (int32_t y = 0; y < frame.height; ++y)
+    for (int32_t x = 0; x < frame.width; ++x) alpha.push_back(static_cast<uint8_t>(frame.Pixel(x, y) >> 24));
+  uLongf packed_size = compressBound(static_cast<uLong>(alpha.size()));
+  std::vector<uint8_t> packed(packed_size);
+  ASSERT_EQ(compress2(packed.data(), &packed_size, alpha.data(), static_cast<uLong>(alpha.size()), 9), Z_OK);
+
+  MovieWriter movie(dir_.File("m.swf"));
+  std::unique_ptr<SwfTag> bits = TagFactory(35);
+  auto& jpeg_tag = static_cast<DefineBitsJPEGTag&>(*bits);
+  jpeg_tag.SetCharacterId(1);
+  jpeg_tag.SetTables(blocks.tables.data(), static_cast<uint32_t>(blocks.tables.size()));
+  jpeg_tag.SetImageData(blocks.image.data(), static_cast<uint32_t>(blocks.image.size()));
+  jpeg_tag.SetAlphaData(packed.data(), static_cast<uint32_t>(packed_size));
   movie.Tag(*bits);
   auto shape = RectangleShape(2, kWidth, kHeight, 0, 0, 0, 1);
   movie.Tag(*shape);
