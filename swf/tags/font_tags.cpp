@@ -85,7 +85,7 @@ void DumpFont(const DefineFontTag& font, const DefineFontInfoTag* info,
         const uint32_t code = (info && info->CodeTable()) ? info->CodeTable()->Get(i) : 0;
         const double advance = advances ? advances->AdvanceOf(i) / 200.0 : 0.0;
         std::printf("<glyph code=\"%d\" advance=\"%4.3f\">\n", static_cast<int>(code), advance);
-        for (const auto& record : glyphs[i]->records()) record->Dump();
+        for (const auto& record : glyphs[i]->Records()) record->Dump();
         std::printf("</glyph>\n");
     }
     std::printf("</font>\n");

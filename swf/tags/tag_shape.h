@@ -46,12 +46,9 @@ class TagShape : public SwfSerializeable {
 
   bool HasAlpha() const { return has_alpha_; }
   bool HasStyles() const { return fill_styles_ != nullptr; }
+  const TagFillStyleArray* FillStyles() const { return fill_styles_.get(); }
+  const TagLineStyleArray* LineStyles() const { return line_styles_.get(); }
   const std::vector<std::unique_ptr<TagShapeRecord>>& Records() const { return records_; }
-  bool has_alpha() const { return has_alpha_; }
-  bool has_styles() const { return fill_styles_ != nullptr; }
-  const TagFillStyleArray* fill_styles() const { return fill_styles_.get(); }
-  const TagLineStyleArray* line_styles() const { return line_styles_.get(); }
-  const std::vector<std::unique_ptr<TagShapeRecord>>& records() const { return records_; }
 
  private:
   template <typename Record>

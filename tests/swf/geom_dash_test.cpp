@@ -70,7 +70,7 @@ TEST(GeomDash, LongGapCarriesThroughWithoutDrawing) {
     curve.EmitDashed(&pattern, 7, 250);
     EXPECT_FLOAT_EQ(curve.GetGapCarry(), 150.0f);
     EXPECT_FLOAT_EQ(curve.GetDashCarry(), 7.0f);
-    EXPECT_TRUE(outline.Shape().records().empty());
+    EXPECT_TRUE(outline.Shape().Records().empty());
 }
 
 TEST(GeomDash, ClosedCurvePassesItsCarriesOn) {
@@ -80,7 +80,7 @@ TEST(GeomDash, ClosedCurvePassesItsCarriesOn) {
     curve.EmitDashed(&pattern, 3, 0);
     EXPECT_EQ(curve.GetDashCarry(), 3.0f);
     EXPECT_EQ(curve.GetGapCarry(), 0.0f);
-    EXPECT_TRUE(outline.Shape().records().empty());
+    EXPECT_TRUE(outline.Shape().Records().empty());
 }
 
 TEST(GeomDash, DashLongerThanCurveDrawsItWholeAndCarriesTheRest) {

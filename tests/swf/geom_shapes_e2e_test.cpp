@@ -147,13 +147,8 @@ TEST(GeomShapesE2E, FontAndStaticTextPassBothReaders) {
     EXPECT_EQ(walk.exitCode, 0) << walk.output;
     const auto parsed = Check("yaswfp_summary.py", file);
     EXPECT_EQ(parsed.exitCode, 0) << parsed.output;
-    // A line per tag: the name alone or followed by what the summary reads of it.
-    const auto has_tag_line = [&](const std::string& name) {
-        const std::string text = "\n" + parsed.output;
-        return text.find("\n" + name + "\n") != std::string::npos || text.find("\n" + name + " ") != std::string::npos;
-    };
-    for (const char* tag : {"DefineFont", "DefineFontInfo", "DefineText", "PlaceObject2"}) {
-        EXPECT_TRUE(has_tag_line(tag)) << tag << parsed.output;
+    for (const char* tag : {"\nDefineFont ", "\nDefineFontInfo ", "\nDefineText\n", "\nPlaceObject2"}) {
+        EXPECT_NE(parsed.output.find(tag), std::string::npos) << tag << parsed.output;
     }
 }
 

@@ -13,7 +13,7 @@ namespace {
 using geomtest::DescribeRecords;
 
 const TagSolidFill& SolidAt(DefineShapeTag& tag, uint32_t i) {
-    return dynamic_cast<const TagSolidFill&>(*tag.Shape().fill_styles()->At(i));
+    return dynamic_cast<const TagSolidFill&>(*tag.Shape().FillStyles()->At(i));
 }
 
 TEST(GeomStyles, ColourComponentsScaleRoundAndClamp) {
@@ -44,7 +44,7 @@ TEST(GeomStyles, FillSidesSelectFillStyleZeroOrNothing) {
     SwfSolidFill none(0, 0, 0, 255);
     none.mSide = 7;
     none.AddToShape(tag);
-    const auto& records = tag.Shape().records();
+    const auto& records = tag.Shape().Records();
     ASSERT_EQ(records.size(), 2u);
     const auto* a = dynamic_cast<const TagChangeRecord*>(records[0].get());
     const auto* b = dynamic_cast<const TagChangeRecord*>(records[1].get());
@@ -68,7 +68,7 @@ TEST(GeomStyles, GradientEntriesKeepRatioOrderAndAtMostEight) {
     DefineShapeTag tag("DefineShape3", 32);
     SwfGradientFill(1).AddToShape(tag);  // no entries: nothing at all
     EXPECT_EQ(tag.Shape().FillStyleCount(), 0u);
-    EXPECT_TRUE(tag.Shape().records().empty());
+    EXPECT_TRUE(tag.Shape().Records().empty());
     gradient.AddToShape(tag);
     EXPECT_EQ(tag.Shape().FillStyleCount(), 1u);
 }
@@ -96,7 +96,7 @@ TEST(GeomStyles, LineStyleRecordAndSelection) {
     style.mA = 0.5f;
     style.mWidth = 0.01f;
     style.AddToShape();
-    const TagLineStyle* record = outline.Shape().line_styles()->At(0);
+    const TagLineStyle* record = outline.Shape().LineStyles()->At(0);
     EXPECT_EQ(record->Width(), 1);
     EXPECT_EQ((std::vector<int>{record->Color().red, record->Color().green, record->Color().blue,
                                 record->Color().alpha}),

@@ -35,7 +35,7 @@ bool Parse(const std::string& text, const char* format, int* values, int count) 
 
 std::vector<std::string> DescribeRecords(const TagShape& shape) {
     std::vector<std::string> lines;
-    for (const auto& record : shape.records()) {
+    for (const auto& record : shape.Records()) {
         std::ostringstream line;
         if (const auto* change = dynamic_cast<const TagChangeRecord*>(record.get())) {
             if (change->Flags() & TagChangeRecord::kNewStyles) {
@@ -69,7 +69,7 @@ std::vector<std::string> DescribeRecords(const TagShape& shape) {
 
 PenTravel SumEdges(const TagShape& shape) {
     PenTravel travel;
-    for (const auto& record : shape.records()) {
+    for (const auto& record : shape.Records()) {
         if (const auto* straight = dynamic_cast<const TagStraightLineRecord*>(record.get())) {
             travel.dx += straight->Dx();
             travel.dy += straight->Dy();
