@@ -6,11 +6,13 @@
 #include <initializer_list>
 
 #include "plugin/export_settings.h"
+#include "platform/tessary/mod_q.h"
 #include "platform/tessary/mod_stor.h"
 
 namespace pelagon {
 
-class ExportReport {
+// Lives in the host's tracked heap, so that the host counts a report left behind.
+class ExportReport : public Q_MemTrackedObject {
  public:
   ExportReport() = default;
   ~ExportReport() = default;

@@ -76,7 +76,8 @@ function PlyrixGenerate(objAttrs, params, embedAttrs) {
 	document.write(str);
 }
 
-function Plyrun() {
+// Assigned, not declared, so that it replaces the page's Plyrun = 0 wherever the script runs.
+var Plyrun = function () {
 	var ret = PlyrixGetArgs(arguments, '.swf', 'movie', '', 'application/x-shockwave-flash');
 	PlyrixGenerate(ret.objAttrs, ret.params, ret.embedAttrs);
-}
+};

@@ -1,6 +1,6 @@
 // The report beside the movie: its name, its fixed texts, the embedded page, the escaping of
 // the movie's name and the settings table.
-#include <regex>
+#include <cctype>
 
 #include "platform/tessary/mod_tesshost.h"
 #include "tests/app/support/run_program.h"
@@ -15,6 +15,17 @@ class ReportTest : public PluginTest {
     PluginTest::SetUp();
     LoadProject(ProjectJson(0.5, "[]", "Main & <Co>"));
     ASSERT_EQ(StartPlugin(), 0);
+  }
+  // True when the text holds the pattern somewhere, each '#' of the pattern standing for a digit.
+  static bool HasPattern(const std::string& text, const std::string& pattern) {
+    for (size_t at = 0; at + pattern.size() <= text.size(); ++at) {
+      size_t i = 0;
+      while (i < pattern.size() &&
+             (pattern[i] == '#' ? std::isdigit(static_cast<unsigned char>(text[at + i])) != 0 : pattern[i] == text[at + i]))
+        ++i;
+      if (i == pattern.size()) return true;
+    }
+    return false;
   }
   static int Count(const std::string& text, const std::string& piece) {
     int n = 0;
@@ -53,7 +64,7 @@ TEST_F(ReportTest, HeadTablesAndPage) {
   EXPECT_NE(r.find("<TH align=right>Project</TH><TD align=left>Test &lt;Project&gt;</TD><TD></TD>"
                    "<TH align=right>Composition</TH><TD align=left>Main &amp; &lt;Co&gt;</TD></TR>\r\n</TABLE>"),
             std::string::npos);
-  EXPECT_TRUE(std::regex_search(r, std::regex("exported on \\d{4}-\\d\\d-\\d\\d at \\d\\d:\\d\\d:\\d\\d\r\n\r\n<BR>")));
+  EXPECT_TRUE(HasPattern(r, "exported on ####-##-## at ##:##:##\r\n\r\n<BR>"));
   EXPECT_NE(r.find("'width', '64',"), std::string::npos);
   EXPECT_NE(r.find("'height', '48',"), std::string::npos);
   EXPECT_NE(r.find("'src', 'clip',"), std::string::npos);
@@ -93,7 +104,7 @@ TEST_F(ReportTest, WithoutTheEmbeddedPageNothingStandsBetweenDateAndSettings) {
   WritePrefs("[KRVNPelagon]\nEmbed SWF In Report (Boolean)=0\n");
   ASSERT_EQ(RunExport("clip.swf").result, 0);
   const std::string r = Read("clipR.htm");
-  EXPECT_TRUE(std::regex_search(r, std::regex("\\d\\d:\\d\\d:\\d\\d\r\n\r\n<BR>\r\n\r\n<BR>\r\n\r\n<TABLE CELLPADDING=3 >")))
+  EXPECT_TRUE(HasPattern(r, "##:##:##\r\n\r\n<BR>\r\n\r\n<BR>\r\n\r\n<TABLE CELLPADDING=3 >"))
       << r;
   EXPECT_FALSE(Exists("Plyrix.js"));
   EXPECT_NE(Read("prefs.ini").find("Embed SWF In Report (Boolean)=0"), std::string::npos);
@@ -107,6 +118,43 @@ TEST_F(ReportTest, TheSettingsAreStoredAfterAnExportWithoutTheHiddenOnes) {
     EXPECT_NE(prefs.find(line), std::string::npos) << line;
   for (const char* key : {"Flatten", "Initial Audio", "Add Clipping", "Embed SWF", "SWF File Creator"})
     EXPECT_EQ(prefs.find(key), std::string::npos) << key;
+}
+
+}  // namespace
+}  // namespace pelagon::testing
+
+namespace pelagon::testing {
+namespace {
+
+class LanguageTest : public PluginTest {
+ protected:
+  void TearDown() override {
+    PluginTest::TearDown();
+    unsetenv("TESSARY_LANGUAGE");
+  }
+};
+
+TEST_F(LanguageTest, TheHostsLanguagePicksTheTranslatedTexts) {
+  const struct {
+    const char *language, *project, *loop;
+  } cases[] = {{"1031", "<TH align=right>Projekt</TH>", "Endlos wiederholen"},
+               {"1036", "<TH align=right>Projet</TH>", "Lire en boucle"},
+               {"1033", "<TH align=right>Project</TH>", "Loop Continuously"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    setenv("TESSARY_LANGUAGE", c.language, 1);
+    LoadProject(ProjectJson(0.5));
+    ASSERT_EQ(StartPlugin(), 0);
+    ASSERT_EQ(RunExport("").result, 0);  // the proposed name: the composition's plus ".swf"
+    EXPECT_EQ(tessary::LastSaveDialog().second, "Clip.swf");
+    const std::string r = Read("ClipR.htm");
+    EXPECT_NE(r.find(c.project), std::string::npos);
+    EXPECT_NE(r.find(c.loop), std::string::npos);
+    EXPECT_EQ(r.find("charset=utf-8"), r.rfind("charset=utf-8"));  // declared once
+    EXPECT_NE(r.find("charset=utf-8"), std::string::npos);
+    plugin_->Shutdown();
+    plugin_.reset();
+  }
 }
 
 }  // namespace
