@@ -4,6 +4,9 @@
 # (scripts/packages/player.txt). Exit 0 when the harness can run.
 set -euo pipefail
 cd "$(dirname "$0")"
+# Tests run in parallel: one installs, the others wait for it.
+exec 9>.setup.lock
+flock 9
 if [ ! -f node_modules/@ruffle-rs/ruffle/ruffle.js ] || [ ! -d node_modules/playwright-core ]; then
   npm ci --no-audit --no-fund --loglevel=error >&2
 fi
