@@ -76,12 +76,18 @@ TEST(CoreQualityE2e, BurstsSwitchBlocksAndKeepPreEchoLow) {
     EXPECT_GE(start, 0);
     EXPECT_GT(shortb, start);
     EXPECT_GT(stop, shortb);
+    // The detector reads the newest granule, which the filterbank reaches one call later: the
+    // onset's own granule is the start block and the next one is short, at every onset phase.
+    EXPECT_EQ(start, g0);
+    EXPECT_EQ(shortb, g0 + 1);
     double pre = 0, body = 0;
     const int32_t before = rate / 200;
     for (int32_t i = onset - before; i < onset; ++i) pre += std::pow(out[2 * size_t(i + 1201)], 2);
     for (int32_t i = onset; i < onset + burst; ++i) body += std::pow(out[2 * size_t(i + 1201)], 2);
-    // The burst's tail falls into the stop block, whose window reaches about 4 ms before the
-    // onset; this bound guards the level the block switching and the reservoir reach now.
+    // What reaches before the onset is the noise of the short windows that hold it (and, for
+    // onsets in the last 170 samples of their granule, of the stop block's rising slope); its
+    // level follows the bits the allocation gives short granules, not the onset's phase.
+    // This bound guards the level the block switching and the allocation reach now.
     EXPECT_GE(10 * std::log10((body / burst) / (pre / before + 1e-30)), 18.0);
   }
   EXPECT_EQ(onsets, 8);
