@@ -76,6 +76,14 @@ class CGRVColorSpace : public TMIVContainerBase<GRVColorSpaceTag> {
   CGRVColorSpace(int32_t kind, bool b1, bool b2, bool b3, bool b4, bool b5);
   explicit CGRVColorSpace(MIVContainerHandle colorSpace);
   const MIVProcPtr* Table() const noexcept { return table_; }
+  // The engine's answers (grv_colors.cpp); each throws when the interface is unavailable.
+  int32_t GetFamily() const;
+  int32_t NumComponents() const;
+  int32_t NumColorComponents() const;
+  // Converts one colour through this (the source) space's table; options may be a null
+  // holder. The engine's error is thrown and out is then left as the engine left it.
+  void ConvertOneColor(const CGRVColorSpace& destination, const float* in, float* out,
+                       MIVContainerHandle options) const;
 
  private:
   const MIVProcPtr* table_ = nullptr;
@@ -87,6 +95,11 @@ class CGRVPaint : public TMIVContainerBase<GRVPaintTag> {
   explicit CGRVPaint(MIVContainerHandle paint);
   CGRVPaint(MIVContainerHandle paint, bool adopt);
   const MIVProcPtr* Table() const noexcept { return table_; }
+  // Paint-server type (kGRV...PaintServer), its colour space (own reference) and the constant
+  // colour's components (null for a paint that is not constant).
+  int32_t GetType() const;
+  CGRVColorSpace GetColorSpace() const;
+  const float* GetConstantValues() const;
 
  private:
   const MIVProcPtr* table_ = nullptr;

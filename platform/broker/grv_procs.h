@@ -12,7 +12,32 @@ extern "C" {
 #endif
 
 /* Colour-space kinds given to NewBaseColorSpace. */
-enum { kGRVCsGray = 0, kGRVCsRGB = 1, kGRVCsCMYK = 2, kGRVCsLab = 3 };
+enum {
+  kGRVCsGray = 0,
+  kGRVCsRGB = 1,
+  kGRVCsCMYK = 2,
+  kGRVCsLab = 3,
+  kGRVCsSeparation = 4,
+  kGRVCsDeviceN = 5,
+  kGRVCsIndexed = 6
+};
+
+/* Paint-server types answered by Paint GetType. */
+enum {
+  kGRVConstantPaintServer = 0,
+  kGRVImagePaintServer = 1,
+  kGRVMaskPaintServer = 2,
+  kGRVPatternPaintServer = 3,
+  kGRVFunctionShadingPaintServer = 4,
+  kGRVAxialShadingPaintServer = 5,
+  kGRVRadialShadingPaintServer = 6,
+  kGRVMeshShadingPaintServer = 7,
+  kGRVLatticeShadingPaintServer = 8,
+  kGRVTransparencyGroupPaintServer = 9,
+  kGRVCompositePaintServer = 10,
+  kGRVImageListPaintServer = 11,
+  kGRVDDRPaintServer = 12
+};
 
 /* GRVNewColorSpaceInterface NewBaseColorSpace "GRVNewColorSpaceBaseProcV5": (out, kind, mask of
  * five options 0x1 to 0x10). */
@@ -26,10 +51,36 @@ typedef MIVErrorHandle (*GRVNewColorSpaceUcrBgProc)(MIVContainerHandle* out, uin
                                                     MIVContainerHandle base,
                                                     MIVContainerHandle second, uint32_t mask);
 /* GRVNewPaintInterface NewConstantServer "GRVNewConstantServerProcV3": (out, colour space,
- * component values). */
+ * component values). The server takes its own reference on the colour space and copies as
+ * many values as the space has components. */
 typedef MIVErrorHandle (*GRVNewConstantServerProc)(MIVContainerHandle* out,
                                                    MIVContainerHandle colorSpace,
                                                    const float* values);
+/* GRVColorSpaceInterface GetFamily "GRVColorSpaceGetFamilyProc": (colour space) the family
+ * (kGRVCs...), -1 for a container that is not a colour space. NumComponents
+ * "GRVColorSpaceNumComponentsProc" and NumColorComponents "GRVColorSpaceNumColorComponentsProc":
+ * (colour space) component counts (with and without alpha), 0 for a non-colour space. */
+typedef int32_t (*GRVColorSpaceGetFamilyProc)(MIVContainerHandle colorSpace);
+typedef int32_t (*GRVColorSpaceNumComponentsProc)(MIVContainerHandle colorSpace);
+/* ConvertOneColor "GRVColorSpaceConvertOneColorV3": (source, destination, source components,
+ * destination components, options dictionary, 0, 0, 0). Gray, RGB and CMYK convert among
+ * themselves (CMYK to RGB: r = (1 - c)(1 - k), g = (1 - m)(1 - k), b = (1 - y)(1 - k); gray to
+ * RGB: r = g = b = gray; RGB to gray: 0.3 r + 0.59 g + 0.11 b; to CMYK with k = 1 - max(r, g,
+ * b)); components are clamped to [0, 1]. Other families answer an error; the destination is
+ * untouched on error. */
+typedef MIVErrorHandle (*GRVColorSpaceConvertOneColorProc)(
+    MIVContainerHandle source, MIVContainerHandle destination, const float* sourceValues,
+    float* destinationValues, MIVContainerHandle options, uintptr_t zero1, uintptr_t zero2,
+    uintptr_t zero3);
+/* GRVPaintInterface GetType "GRVPaintGetTypeProc": (paint) the paint-server type, -1 for a
+ * container that is not a paint server. GetColorSpace "GRVPaintGetColorSpaceProcV2": (paint)
+ * its colour space (no reference for the caller), 0 when it has none. GetConstantValues
+ * "GRVPaintGetConstantValuesProc": (paint) the constant colour's components, valid while the
+ * paint lives; null for a non-constant paint. */
+typedef int32_t (*GRVPaintGetTypeProc)(MIVContainerHandle paint);
+typedef MIVContainerHandle (*GRVPaintGetColorSpaceProc)(MIVContainerHandle paint);
+typedef const float* (*GRVPaintGetConstantValuesProc)(MIVContainerHandle paint);
+
 /* GRVNewDictionaryInterface NewDictionary "GRVNewDictionaryProc": (out). */
 typedef MIVErrorHandle (*GRVNewDictionaryProc)(MIVContainerHandle* out);
 /* GRVNewRasterPortInterface NewImagePort "GRVRasterPortNewImagePortV3Proc": returns the new

@@ -4,6 +4,7 @@
 
 #include "platform/broker/clx_procs.h"
 #include "platform/broker/src/broker_internal.h"
+#include "platform/broker/src/graphics_engine_internal.h"
 #include "platform/broker/src/stand_in_names.h"
 
 namespace miv_broker {
@@ -89,6 +90,7 @@ void RegisterStandInEngines() {
   Register("GRVDisplayListPortInterface", "NewPort", "GRVDisplayListPortNewPortProcV7",
            P(&NoObject));
   Register("GRVSharedBezierPathInterface", "NewPath", "GRVNewSharedBezierPathProc", P(&NoObject));
+  RegisterGraphicsEngineColor();
   Register("TLBaseInterface", "AddRef", "TLBaseAddRefProc", P(&NoObject));
   Register("TLBaseInterface", "Release", "TLBaseReleaseProc", P(&NoObject));
   const char* clx = "CLXInterface2";
