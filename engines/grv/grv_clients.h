@@ -75,6 +75,7 @@ class CGRVColorSpace : public TMIVContainerBase<GRVColorSpaceTag> {
   // A new base colour space of kind with five options (the new container is adopted).
   CGRVColorSpace(int32_t kind, bool b1, bool b2, bool b3, bool b4, bool b5);
   explicit CGRVColorSpace(MIVContainerHandle colorSpace);
+  CGRVColorSpace(MIVContainerHandle colorSpace, bool adopt);
   const MIVProcPtr* Table() const noexcept { return table_; }
   // The engine's answers (grv_colors.cpp); each throws when the interface is unavailable.
   int32_t GetFamily() const;

@@ -50,6 +50,22 @@ typedef MIVErrorHandle (*GRVNewColorSpaceCalProc)(MIVContainerHandle* out,
 typedef MIVErrorHandle (*GRVNewColorSpaceUcrBgProc)(MIVContainerHandle* out, uintptr_t value,
                                                     MIVContainerHandle base,
                                                     MIVContainerHandle second, uint32_t mask);
+/* NewIndexedColorSpace "GRVNewColorSpaceIndexedProcV5": (out, base colour space, palette word B,
+ * palette word A, bytes per entry hint (4, or 1 for a gray base), high flag bits). */
+typedef MIVErrorHandle (*GRVNewColorSpaceIndexedProc)(MIVContainerHandle* out,
+                                                      MIVContainerHandle base, uint32_t paletteB,
+                                                      uint32_t paletteA, int32_t entryKind,
+                                                      uint32_t high);
+/* GRVNewImageInterface NewImage "GRVNewImageProcV6": (out, colour space, four bounds (top, left,
+ * bottom, right), bits per pixel, shared buffer over the pixels or 0, row bytes, high flag bits,
+ * pass-through word, 0, extra container, 0). The image takes its own references on the colour
+ * space and the buffer, and works on the buffer's memory in place. */
+typedef MIVErrorHandle (*GRVNewImageProc)(MIVContainerHandle* out, MIVContainerHandle colorSpace,
+                                          const int32_t* bounds, int32_t depth,
+                                          MIVSharedBufferHandle pixels, uint32_t rowBytes,
+                                          uint32_t high, uint32_t passThrough, uintptr_t zero1,
+                                          MIVContainerHandle extra, uintptr_t zero2);
+
 /* GRVNewPaintInterface NewConstantServer "GRVNewConstantServerProcV3": (out, colour space,
  * component values). The server takes its own reference on the colour space and copies as
  * many values as the space has components. */
