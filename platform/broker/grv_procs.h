@@ -66,6 +66,19 @@ typedef MIVErrorHandle (*GRVNewImageProc)(MIVContainerHandle* out, MIVContainerH
                                           uint32_t high, uint32_t passThrough, uintptr_t zero1,
                                           MIVContainerHandle extra, uintptr_t zero2);
 
+/* GRVFlatSettingsInterface NewSettings "GRVFlatSettingsNewSettingsProc": (flags, five floats,
+ * out) new flattening settings. SetUseComplexRegions "GRVFlatSettingsSetUseComplexRegionsProc":
+ * (settings, use, threshold, clip). SetPlanarMapOptions
+ * "GRVFlatSettingsSetPlanarMapOptionsProc": (settings, value). */
+typedef MIVErrorHandle (*GRVFlatSettingsNewSettingsProc)(uint32_t flags, float f1, float f2,
+                                                         float f3, float f4, float f5,
+                                                         MIVContainerHandle* out);
+typedef MIVErrorHandle (*GRVFlatSettingsSetUseComplexRegionsProc)(MIVContainerHandle settings,
+                                                                  uint8_t use, int32_t threshold,
+                                                                  uint8_t clip);
+typedef MIVErrorHandle (*GRVFlatSettingsSetPlanarMapOptionsProc)(MIVContainerHandle settings,
+                                                                 uint32_t value);
+
 /* GRVNewPaintInterface NewConstantServer "GRVNewConstantServerProcV3": (out, colour space,
  * component values). The server takes its own reference on the colour space and copies as
  * many values as the space has components. */
