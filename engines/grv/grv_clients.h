@@ -30,6 +30,12 @@ class CGRVPort : public TMIVContainerBase<GRVPortTag> {
   // The error the port holds, adopted (handle 0 = none).
   CMIVError GetMIVError() const;
   bool HasMIVError() const;
+  // Methods of the port (grv_port_methods.cpp). PortOptions: mode 0 queries, 2 sets, 3 clears.
+  uint32_t PortOptions(int32_t mode, uint32_t bits) const;
+  void NewPath() const;  // result ignored
+  void Rect(float a, float b, float c, float d) const;  // result ignored
+  void Clip() const;  // the engine's error is thrown
+  void SetColorServer(MIVContainerHandle paint) const;  // the engine's error is thrown
 
  private:
   MIVProcPtr* port_ = nullptr;
@@ -41,6 +47,14 @@ class CGRVGStatePort : public CGRVPort {
   explicit CGRVGStatePort(MIVContainerHandle port);
   CGRVGStatePort(MIVContainerHandle port, bool adopt);
   MIVProcPtr GStateMethod(int32_t index) const noexcept { return gstate_[index]; }
+  // Line width of the current graphics state (the other stroke parameters are not used).
+  float GetStrokeLineWidth() const;
+  // Walks the current path; the result is ignored.
+  void IteratePathSegs(GRVPathMoveToProc moveTo, GRVPathLineToProc lineTo,
+                       GRVPathCurveToProc curveTo, GRVPathClosePathProc closePath,
+                       void* data) const;
+  // The current paint server, with its own reference; the engine's error is thrown.
+  class CGRVPaint GetColorServer() const;
 
  private:
   MIVProcPtr* gstate_ = nullptr;

@@ -119,6 +119,48 @@ typedef MIVContainerHandle (*GRVRasterPortNewImagePortProc)(MIVContainerHandle i
 /* Port method GetMIVError "GRVPortGetMIVErrorProc": the error the port holds (a reference for
  * the caller), 0 for none. */
 typedef MIVErrorHandle (*GRVPortGetMIVErrorMethod)(MIVContainerHandle port);
+/* Port method PortOptions "GRVPortOptionsProcV3": (port, mode, bits) the port's option bits
+ * after the call; mode 0 queries, 2 sets bits, 3 clears bits. Bit 0x4000 is free for the
+ * program's own use. */
+typedef uint32_t (*GRVPortOptionsMethod)(MIVContainerHandle port, int32_t mode, uint32_t bits);
+/* Port methods NewPath "GRVPortNewPathProc": (port) starts an empty path. Rect
+ * "GRVPortRectProc": (port, four floats) appends a rectangle. Clip "GRVPortClipProcV2":
+ * (port) intersects the clip with the path. SetColorServer "GRVPortSetColorServerProcV4":
+ * (port, paint server, 0, 0). */
+typedef MIVErrorHandle (*GRVPortNewPathMethod)(MIVContainerHandle port);
+typedef MIVErrorHandle (*GRVPortRectMethod)(MIVContainerHandle port, float a, float b, float c,
+                                            float d);
+typedef MIVErrorHandle (*GRVPortClipMethod)(MIVContainerHandle port);
+typedef MIVErrorHandle (*GRVPortSetColorServerMethod)(MIVContainerHandle port,
+                                                      MIVContainerHandle paint, uintptr_t zero1,
+                                                      uintptr_t zero2);
+/* GStatePort method GetStrokeParams "GRVGStatePortGetStrokeParamsProc": (port, seven 32-bit
+ * outputs, one byte output); the first output is the line width as a float. */
+typedef MIVErrorHandle (*GRVGStatePortGetStrokeParamsMethod)(MIVContainerHandle port,
+                                                             float* lineWidth, int32_t* o2,
+                                                             int32_t* o3, int32_t* o4,
+                                                             int32_t* o5, int32_t* o6,
+                                                             int32_t* o7, uint8_t* o8);
+/* GStatePort method IteratePathSegs "GRVGStatePortIteratePathSegsProc": walks the current path
+ * (device coordinates) in order, calling the callbacks with points of two floats (x, y) and
+ * the client data; a callback returning false ends the walk. */
+typedef uint8_t (*GRVPathMoveToProc)(const float* point, void* data);
+typedef uint8_t (*GRVPathLineToProc)(const float* point, void* data);
+typedef uint8_t (*GRVPathCurveToProc)(const float* c1, const float* c2, const float* end,
+                                      void* data);
+typedef uint8_t (*GRVPathClosePathProc)(void* data);
+typedef MIVErrorHandle (*GRVGStatePortIteratePathSegsMethod)(MIVContainerHandle port,
+                                                             GRVPathMoveToProc moveTo,
+                                                             GRVPathLineToProc lineTo,
+                                                             GRVPathCurveToProc curveTo,
+                                                             GRVPathClosePathProc closePath,
+                                                             void* data);
+/* GStatePort method GetColorServer "GRVGStatePortGetColorServerProcV3": (port, out, 0, 0) the
+ * current paint server (no reference for the caller). */
+typedef MIVErrorHandle (*GRVGStatePortGetColorServerMethod)(MIVContainerHandle port,
+                                                            MIVContainerHandle* out,
+                                                            uintptr_t zero1, uintptr_t zero2);
+
 /* GRVDisplayListPortInterface PlayDisplayList "GRVDisplayListPortPlayDisplayListProcV3":
  * (display-list port, target port, 0, callback). */
 typedef MIVErrorHandle (*GRVDisplayListPortPlayProc)(MIVContainerHandle port,

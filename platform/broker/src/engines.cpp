@@ -91,6 +91,7 @@ void RegisterStandInEngines() {
            P(&NoObject));
   Register("GRVSharedBezierPathInterface", "NewPath", "GRVNewSharedBezierPathProc", P(&NoObject));
   RegisterGraphicsEngineColor();
+  RegisterGraphicsEnginePort();
   Register("TLBaseInterface", "AddRef", "TLBaseAddRefProc", P(&NoObject));
   Register("TLBaseInterface", "Release", "TLBaseReleaseProc", P(&NoObject));
   const char* clx = "CLXInterface2";

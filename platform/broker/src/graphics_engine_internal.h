@@ -6,5 +6,7 @@ namespace miv_broker {
 
 // Colour spaces, constant paint servers and dictionaries.
 void RegisterGraphicsEngineColor();
+// The graphics-state port class.
+void RegisterGraphicsEnginePort();
 
 }  // namespace miv_broker
