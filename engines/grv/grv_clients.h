@@ -67,10 +67,28 @@ class CGRVDisplayListPort : public CGRVPort {
   CGRVDisplayListPort(MIVContainerHandle port, bool adopt);
   // PlayDisplayList (this port, target, 0, callback); the engine's error is thrown.
   void PlayDisplayList(const CGRVPort& target, MIVProcPtr callback) const;
+  // A new display-list port recording into stream (grv_flattening_port.cpp); 0 when the
+  // interface is unavailable or the engine made none.
+  static MIVContainerHandle NewPort(MIVContainerHandle stream);
+  // The recording, with its own reference; the engine's error is thrown.
+  class CGRVDisplayList GetDisplayList() const;
   const MIVProcPtr* Table() const noexcept { return table_; }
 
  private:
   const MIVProcPtr* table_ = nullptr;
+};
+
+// A port that flattens transparency of what is drawn into it (grv_flattening_port.cpp).
+class CGRVFlatteningPort : public CGRVGStatePort {
+ public:
+  // NewFlatPort (settings, colour space, bounds); the port is held with its own reference.
+  CGRVFlatteningPort(MIVContainerHandle settings, MIVContainerHandle colorSpace,
+                     const float bounds[4]);
+  // Flattens into destination, reporting through progress; the engine's error is thrown.
+  bool ShowPageB(const CGRVPort& destination, MIVContainerHandle progress) const;
+
+ private:
+  const MIVProcPtr* flat_ = nullptr;
 };
 
 class CGRVDisplayList : public TMIVContainerBase<GRVDisplayListTag> {

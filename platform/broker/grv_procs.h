@@ -161,6 +161,26 @@ typedef MIVErrorHandle (*GRVGStatePortGetColorServerMethod)(MIVContainerHandle p
                                                             MIVContainerHandle* out,
                                                             uintptr_t zero1, uintptr_t zero2);
 
+/* GRVDisplayListPortInterface NewPort "GRVDisplayListPortNewPortProcV7": (stream, 0) the new
+ * display-list port recording into the stream, returned itself (0 on failure).
+ * GetDisplayList "GRVDisplayListPortGetDisplayListProc": (port, out) the recording (no
+ * reference for the caller). */
+typedef MIVContainerHandle (*GRVDisplayListPortNewPortProc)(MIVContainerHandle stream,
+                                                            uintptr_t zero);
+typedef MIVErrorHandle (*GRVDisplayListPortGetDisplayListProc)(MIVContainerHandle port,
+                                                               MIVContainerHandle* out);
+/* GRVFlatteningPortInterface NewFlatPort "GRVFlatteningPortNewPortProc": (settings, colour
+ * space, four floats of the page bounds, out). ShowPageB "GRVFlatteningPortShowPageBProcV2":
+ * (flattening port, destination port, progress) flattens what was drawn into the port and
+ * draws the result into the destination. */
+typedef MIVErrorHandle (*GRVFlatteningPortNewPortProc)(MIVContainerHandle settings,
+                                                       MIVContainerHandle colorSpace,
+                                                       const float* bounds,
+                                                       MIVContainerHandle* out);
+typedef MIVErrorHandle (*GRVFlatteningPortShowPageBProc)(MIVContainerHandle port,
+                                                         MIVContainerHandle destination,
+                                                         MIVContainerHandle progress);
+
 /* GRVDisplayListPortInterface PlayDisplayList "GRVDisplayListPortPlayDisplayListProcV3":
  * (display-list port, target port, 0, callback). */
 typedef MIVErrorHandle (*GRVDisplayListPortPlayProc)(MIVContainerHandle port,
