@@ -122,6 +122,16 @@ def broker(all_lists, out):
             c.append('    {"%s", "%s", "%s"},' % (name, s, p))
         c.append("};")
         c.append("const size_t k%sStandInNameCount = %d;" % (tag, len(rows)))
+        # Per-class method lists: the stand-in engine's own container classes register them.
+        methods = [(name, s, p) for name, pairs in lists.items()
+                   if kinds[name] == "methods" for s, p in pairs]
+        c.append("const StandInProcName k%sStandInMethodNames[] = {" % tag)
+        for name, s, p in methods:
+            c.append('    {"%s", "%s", "%s"},' % (name, s, p))
+        if not methods:
+            c.append('    {"", "", ""},')
+        c.append("};")
+        c.append("const size_t k%sStandInMethodNameCount = %d;" % (tag, len(methods)))
         c.append("")
     c.append("}  // namespace miv_broker")
     write_if_changed(os.path.join(out, "stand_in_names.cpp"), "\n".join(c) + "\n")

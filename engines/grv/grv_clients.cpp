@@ -75,6 +75,10 @@ CGRVColorSpace::CGRVColorSpace(int32_t kind, bool b1, bool b2, bool b3, bool b4,
 CGRVColorSpace::CGRVColorSpace(MIVContainerHandle colorSpace)
     : TMIVContainerBase<GRVColorSpaceTag>(colorSpace), table_(GetGRVColorSpaceInterface()) {}
 
+CGRVColorSpace::CGRVColorSpace(MIVContainerHandle colorSpace, bool adopt)
+    : TMIVContainerBase<GRVColorSpaceTag>(colorSpace, adopt),
+      table_(GetGRVColorSpaceInterface()) {}
+
 CGRVPaint::CGRVPaint(MIVContainerHandle paint)
     : TMIVContainerBase<GRVPaintTag>(paint), table_(GetGRVPaintInterface()) {}
 

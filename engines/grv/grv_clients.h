@@ -30,6 +30,12 @@ class CGRVPort : public TMIVContainerBase<GRVPortTag> {
   // The error the port holds, adopted (handle 0 = none).
   CMIVError GetMIVError() const;
   bool HasMIVError() const;
+  // Methods of the port (grv_port_methods.cpp). PortOptions: mode 0 queries, 2 sets, 3 clears.
+  uint32_t PortOptions(int32_t mode, uint32_t bits) const;
+  void NewPath() const;  // result ignored
+  void Rect(float a, float b, float c, float d) const;  // result ignored
+  void Clip() const;  // the engine's error is thrown
+  void SetColorServer(MIVContainerHandle paint) const;  // the engine's error is thrown
 
  private:
   MIVProcPtr* port_ = nullptr;
@@ -41,6 +47,14 @@ class CGRVGStatePort : public CGRVPort {
   explicit CGRVGStatePort(MIVContainerHandle port);
   CGRVGStatePort(MIVContainerHandle port, bool adopt);
   MIVProcPtr GStateMethod(int32_t index) const noexcept { return gstate_[index]; }
+  // Line width of the current graphics state (the other stroke parameters are not used).
+  float GetStrokeLineWidth() const;
+  // Walks the current path; the result is ignored.
+  void IteratePathSegs(GRVPathMoveToProc moveTo, GRVPathLineToProc lineTo,
+                       GRVPathCurveToProc curveTo, GRVPathClosePathProc closePath,
+                       void* data) const;
+  // The current paint server, with its own reference; the engine's error is thrown.
+  class CGRVPaint GetColorServer() const;
 
  private:
   MIVProcPtr* gstate_ = nullptr;
@@ -53,10 +67,28 @@ class CGRVDisplayListPort : public CGRVPort {
   CGRVDisplayListPort(MIVContainerHandle port, bool adopt);
   // PlayDisplayList (this port, target, 0, callback); the engine's error is thrown.
   void PlayDisplayList(const CGRVPort& target, MIVProcPtr callback) const;
+  // A new display-list port recording into stream (grv_flattening_port.cpp); 0 when the
+  // interface is unavailable or the engine made none.
+  static MIVContainerHandle NewPort(MIVContainerHandle stream);
+  // The recording, with its own reference; the engine's error is thrown.
+  class CGRVDisplayList GetDisplayList() const;
   const MIVProcPtr* Table() const noexcept { return table_; }
 
  private:
   const MIVProcPtr* table_ = nullptr;
+};
+
+// A port that flattens transparency of what is drawn into it (grv_flattening_port.cpp).
+class CGRVFlatteningPort : public CGRVGStatePort {
+ public:
+  // NewFlatPort (settings, colour space, bounds); the port is held with its own reference.
+  CGRVFlatteningPort(MIVContainerHandle settings, MIVContainerHandle colorSpace,
+                     const float bounds[4]);
+  // Flattens into destination, reporting through progress; the engine's error is thrown.
+  bool ShowPageB(const CGRVPort& destination, MIVContainerHandle progress) const;
+
+ private:
+  const MIVProcPtr* flat_ = nullptr;
 };
 
 class CGRVDisplayList : public TMIVContainerBase<GRVDisplayListTag> {
@@ -75,7 +107,16 @@ class CGRVColorSpace : public TMIVContainerBase<GRVColorSpaceTag> {
   // A new base colour space of kind with five options (the new container is adopted).
   CGRVColorSpace(int32_t kind, bool b1, bool b2, bool b3, bool b4, bool b5);
   explicit CGRVColorSpace(MIVContainerHandle colorSpace);
+  CGRVColorSpace(MIVContainerHandle colorSpace, bool adopt);
   const MIVProcPtr* Table() const noexcept { return table_; }
+  // The engine's answers (grv_colors.cpp); each throws when the interface is unavailable.
+  int32_t GetFamily() const;
+  int32_t NumComponents() const;
+  int32_t NumColorComponents() const;
+  // Converts one colour through this (the source) space's table; options may be a null
+  // holder. The engine's error is thrown and out is then left as the engine left it.
+  void ConvertOneColor(const CGRVColorSpace& destination, const float* in, float* out,
+                       MIVContainerHandle options) const;
 
  private:
   const MIVProcPtr* table_ = nullptr;
@@ -87,6 +128,11 @@ class CGRVPaint : public TMIVContainerBase<GRVPaintTag> {
   explicit CGRVPaint(MIVContainerHandle paint);
   CGRVPaint(MIVContainerHandle paint, bool adopt);
   const MIVProcPtr* Table() const noexcept { return table_; }
+  // Paint-server type (kGRV...PaintServer), its colour space (own reference) and the constant
+  // colour's components (null for a paint that is not constant).
+  int32_t GetType() const;
+  CGRVColorSpace GetColorSpace() const;
+  const float* GetConstantValues() const;
 
  private:
   const MIVProcPtr* table_ = nullptr;

@@ -17,9 +17,26 @@ extern const MIVProcPtr* gGRVNewPaintInterface;
 extern const MIVProcPtr* gGRVNewDictionaryInterface;
 extern const MIVProcPtr* gGRVNewRasterPortInterface;
 
-class CGRVFlatSettings {
+#include "engines/core/container.h"
+
+struct GRVFlatSettingsTag;
+
+// Flattening settings (grv_flattening.cpp): the settings container and the table driving it.
+class CGRVFlatSettings : public MIV_T_NMT::TMIVContainerBase<GRVFlatSettingsTag> {
  public:
   // The table without which the class is unusable: KSTException "couldn't load flattening
   // settings manager interface" when it cannot be loaded.
   static const MIVProcPtr* GetInterface();
+  // New settings from the flags and five values; the engine's error is thrown.
+  CGRVFlatSettings(uint32_t flags, float f1, float f2, float f3, float f4, float f5);
+  void SetUseComplexRegions(bool use, int32_t threshold, bool clip);
+  void SetPlanarMapOptions(uint32_t value);
+  // The exporter's "Flatten Threshold" and "Flatten Clip" preferences, by their low 16 bits:
+  // complex regions are used unless the threshold is 0xFFFF, and a clip other than 0 also
+  // sets the planar-map options.
+  void ApplyRegionPreferences(uint32_t thresholdPreference, uint32_t clipPreference);
+  const MIVProcPtr* Table() const noexcept { return table_; }
+
+ private:
+  const MIVProcPtr* table_ = nullptr;
 };

@@ -12,7 +12,32 @@ extern "C" {
 #endif
 
 /* Colour-space kinds given to NewBaseColorSpace. */
-enum { kGRVCsGray = 0, kGRVCsRGB = 1, kGRVCsCMYK = 2, kGRVCsLab = 3 };
+enum {
+  kGRVCsGray = 0,
+  kGRVCsRGB = 1,
+  kGRVCsCMYK = 2,
+  kGRVCsLab = 3,
+  kGRVCsSeparation = 4,
+  kGRVCsDeviceN = 5,
+  kGRVCsIndexed = 6
+};
+
+/* Paint-server types answered by Paint GetType. */
+enum {
+  kGRVConstantPaintServer = 0,
+  kGRVImagePaintServer = 1,
+  kGRVMaskPaintServer = 2,
+  kGRVPatternPaintServer = 3,
+  kGRVFunctionShadingPaintServer = 4,
+  kGRVAxialShadingPaintServer = 5,
+  kGRVRadialShadingPaintServer = 6,
+  kGRVMeshShadingPaintServer = 7,
+  kGRVLatticeShadingPaintServer = 8,
+  kGRVTransparencyGroupPaintServer = 9,
+  kGRVCompositePaintServer = 10,
+  kGRVImageListPaintServer = 11,
+  kGRVDDRPaintServer = 12
+};
 
 /* GRVNewColorSpaceInterface NewBaseColorSpace "GRVNewColorSpaceBaseProcV5": (out, kind, mask of
  * five options 0x1 to 0x10). */
@@ -25,11 +50,66 @@ typedef MIVErrorHandle (*GRVNewColorSpaceCalProc)(MIVContainerHandle* out,
 typedef MIVErrorHandle (*GRVNewColorSpaceUcrBgProc)(MIVContainerHandle* out, uintptr_t value,
                                                     MIVContainerHandle base,
                                                     MIVContainerHandle second, uint32_t mask);
+/* NewIndexedColorSpace "GRVNewColorSpaceIndexedProcV5": (out, base colour space, palette word B,
+ * palette word A, bytes per entry hint (4, or 1 for a gray base), high flag bits). */
+typedef MIVErrorHandle (*GRVNewColorSpaceIndexedProc)(MIVContainerHandle* out,
+                                                      MIVContainerHandle base, uint32_t paletteB,
+                                                      uint32_t paletteA, int32_t entryKind,
+                                                      uint32_t high);
+/* GRVNewImageInterface NewImage "GRVNewImageProcV6": (out, colour space, four bounds (top, left,
+ * bottom, right), bits per pixel, shared buffer over the pixels or 0, row bytes, high flag bits,
+ * pass-through word, 0, extra container, 0). The image takes its own references on the colour
+ * space and the buffer, and works on the buffer's memory in place. */
+typedef MIVErrorHandle (*GRVNewImageProc)(MIVContainerHandle* out, MIVContainerHandle colorSpace,
+                                          const int32_t* bounds, int32_t depth,
+                                          MIVSharedBufferHandle pixels, uint32_t rowBytes,
+                                          uint32_t high, uint32_t passThrough, uintptr_t zero1,
+                                          MIVContainerHandle extra, uintptr_t zero2);
+
+/* GRVFlatSettingsInterface NewSettings "GRVFlatSettingsNewSettingsProc": (flags, five floats,
+ * out) new flattening settings. SetUseComplexRegions "GRVFlatSettingsSetUseComplexRegionsProc":
+ * (settings, use, threshold, clip). SetPlanarMapOptions
+ * "GRVFlatSettingsSetPlanarMapOptionsProc": (settings, value). */
+typedef MIVErrorHandle (*GRVFlatSettingsNewSettingsProc)(uint32_t flags, float f1, float f2,
+                                                         float f3, float f4, float f5,
+                                                         MIVContainerHandle* out);
+typedef MIVErrorHandle (*GRVFlatSettingsSetUseComplexRegionsProc)(MIVContainerHandle settings,
+                                                                  uint8_t use, int32_t threshold,
+                                                                  uint8_t clip);
+typedef MIVErrorHandle (*GRVFlatSettingsSetPlanarMapOptionsProc)(MIVContainerHandle settings,
+                                                                 uint32_t value);
+
 /* GRVNewPaintInterface NewConstantServer "GRVNewConstantServerProcV3": (out, colour space,
- * component values). */
+ * component values). The server takes its own reference on the colour space and copies as
+ * many values as the space has components. */
 typedef MIVErrorHandle (*GRVNewConstantServerProc)(MIVContainerHandle* out,
                                                    MIVContainerHandle colorSpace,
                                                    const float* values);
+/* GRVColorSpaceInterface GetFamily "GRVColorSpaceGetFamilyProc": (colour space) the family
+ * (kGRVCs...), -1 for a container that is not a colour space. NumComponents
+ * "GRVColorSpaceNumComponentsProc" and NumColorComponents "GRVColorSpaceNumColorComponentsProc":
+ * (colour space) component counts (with and without alpha), 0 for a non-colour space. */
+typedef int32_t (*GRVColorSpaceGetFamilyProc)(MIVContainerHandle colorSpace);
+typedef int32_t (*GRVColorSpaceNumComponentsProc)(MIVContainerHandle colorSpace);
+/* ConvertOneColor "GRVColorSpaceConvertOneColorV3": (source, destination, source components,
+ * destination components, options dictionary, 0, 0, 0). Gray, RGB and CMYK convert among
+ * themselves (CMYK to RGB: r = (1 - c)(1 - k), g = (1 - m)(1 - k), b = (1 - y)(1 - k); gray to
+ * RGB: r = g = b = gray; RGB to gray: 0.3 r + 0.59 g + 0.11 b; to CMYK with k = 1 - max(r, g,
+ * b)); components are clamped to [0, 1]. Other families answer an error; the destination is
+ * untouched on error. */
+typedef MIVErrorHandle (*GRVColorSpaceConvertOneColorProc)(
+    MIVContainerHandle source, MIVContainerHandle destination, const float* sourceValues,
+    float* destinationValues, MIVContainerHandle options, uintptr_t zero1, uintptr_t zero2,
+    uintptr_t zero3);
+/* GRVPaintInterface GetType "GRVPaintGetTypeProc": (paint) the paint-server type, -1 for a
+ * container that is not a paint server. GetColorSpace "GRVPaintGetColorSpaceProcV2": (paint)
+ * its colour space (no reference for the caller), 0 when it has none. GetConstantValues
+ * "GRVPaintGetConstantValuesProc": (paint) the constant colour's components, valid while the
+ * paint lives; null for a non-constant paint. */
+typedef int32_t (*GRVPaintGetTypeProc)(MIVContainerHandle paint);
+typedef MIVContainerHandle (*GRVPaintGetColorSpaceProc)(MIVContainerHandle paint);
+typedef const float* (*GRVPaintGetConstantValuesProc)(MIVContainerHandle paint);
+
 /* GRVNewDictionaryInterface NewDictionary "GRVNewDictionaryProc": (out). */
 typedef MIVErrorHandle (*GRVNewDictionaryProc)(MIVContainerHandle* out);
 /* GRVNewRasterPortInterface NewImagePort "GRVRasterPortNewImagePortV3Proc": returns the new
@@ -39,6 +119,68 @@ typedef MIVContainerHandle (*GRVRasterPortNewImagePortProc)(MIVContainerHandle i
 /* Port method GetMIVError "GRVPortGetMIVErrorProc": the error the port holds (a reference for
  * the caller), 0 for none. */
 typedef MIVErrorHandle (*GRVPortGetMIVErrorMethod)(MIVContainerHandle port);
+/* Port method PortOptions "GRVPortOptionsProcV3": (port, mode, bits) the port's option bits
+ * after the call; mode 0 queries, 2 sets bits, 3 clears bits. Bit 0x4000 is free for the
+ * program's own use. */
+typedef uint32_t (*GRVPortOptionsMethod)(MIVContainerHandle port, int32_t mode, uint32_t bits);
+/* Port methods NewPath "GRVPortNewPathProc": (port) starts an empty path. Rect
+ * "GRVPortRectProc": (port, four floats) appends a rectangle. Clip "GRVPortClipProcV2":
+ * (port) intersects the clip with the path. SetColorServer "GRVPortSetColorServerProcV4":
+ * (port, paint server, 0, 0). */
+typedef MIVErrorHandle (*GRVPortNewPathMethod)(MIVContainerHandle port);
+typedef MIVErrorHandle (*GRVPortRectMethod)(MIVContainerHandle port, float a, float b, float c,
+                                            float d);
+typedef MIVErrorHandle (*GRVPortClipMethod)(MIVContainerHandle port);
+typedef MIVErrorHandle (*GRVPortSetColorServerMethod)(MIVContainerHandle port,
+                                                      MIVContainerHandle paint, uintptr_t zero1,
+                                                      uintptr_t zero2);
+/* GStatePort method GetStrokeParams "GRVGStatePortGetStrokeParamsProc": (port, seven 32-bit
+ * outputs, one byte output); the first output is the line width as a float. */
+typedef MIVErrorHandle (*GRVGStatePortGetStrokeParamsMethod)(MIVContainerHandle port,
+                                                             float* lineWidth, int32_t* o2,
+                                                             int32_t* o3, int32_t* o4,
+                                                             int32_t* o5, int32_t* o6,
+                                                             int32_t* o7, uint8_t* o8);
+/* GStatePort method IteratePathSegs "GRVGStatePortIteratePathSegsProc": walks the current path
+ * (device coordinates) in order, calling the callbacks with points of two floats (x, y) and
+ * the client data; a callback returning false ends the walk. */
+typedef uint8_t (*GRVPathMoveToProc)(const float* point, void* data);
+typedef uint8_t (*GRVPathLineToProc)(const float* point, void* data);
+typedef uint8_t (*GRVPathCurveToProc)(const float* c1, const float* c2, const float* end,
+                                      void* data);
+typedef uint8_t (*GRVPathClosePathProc)(void* data);
+typedef MIVErrorHandle (*GRVGStatePortIteratePathSegsMethod)(MIVContainerHandle port,
+                                                             GRVPathMoveToProc moveTo,
+                                                             GRVPathLineToProc lineTo,
+                                                             GRVPathCurveToProc curveTo,
+                                                             GRVPathClosePathProc closePath,
+                                                             void* data);
+/* GStatePort method GetColorServer "GRVGStatePortGetColorServerProcV3": (port, out, 0, 0) the
+ * current paint server (no reference for the caller). */
+typedef MIVErrorHandle (*GRVGStatePortGetColorServerMethod)(MIVContainerHandle port,
+                                                            MIVContainerHandle* out,
+                                                            uintptr_t zero1, uintptr_t zero2);
+
+/* GRVDisplayListPortInterface NewPort "GRVDisplayListPortNewPortProcV7": (stream, 0) the new
+ * display-list port recording into the stream, returned itself (0 on failure).
+ * GetDisplayList "GRVDisplayListPortGetDisplayListProc": (port, out) the recording (no
+ * reference for the caller). */
+typedef MIVContainerHandle (*GRVDisplayListPortNewPortProc)(MIVContainerHandle stream,
+                                                            uintptr_t zero);
+typedef MIVErrorHandle (*GRVDisplayListPortGetDisplayListProc)(MIVContainerHandle port,
+                                                               MIVContainerHandle* out);
+/* GRVFlatteningPortInterface NewFlatPort "GRVFlatteningPortNewPortProc": (settings, colour
+ * space, four floats of the page bounds, out). ShowPageB "GRVFlatteningPortShowPageBProcV2":
+ * (flattening port, destination port, progress) flattens what was drawn into the port and
+ * draws the result into the destination. */
+typedef MIVErrorHandle (*GRVFlatteningPortNewPortProc)(MIVContainerHandle settings,
+                                                       MIVContainerHandle colorSpace,
+                                                       const float* bounds,
+                                                       MIVContainerHandle* out);
+typedef MIVErrorHandle (*GRVFlatteningPortShowPageBProc)(MIVContainerHandle port,
+                                                         MIVContainerHandle destination,
+                                                         MIVContainerHandle progress);
+
 /* GRVDisplayListPortInterface PlayDisplayList "GRVDisplayListPortPlayDisplayListProcV3":
  * (display-list port, target port, 0, callback). */
 typedef MIVErrorHandle (*GRVDisplayListPortPlayProc)(MIVContainerHandle port,

@@ -33,6 +33,11 @@ void MIVBrokerTestFailBlockAllocations(int32_t count);
 /* Undoes every FailProc, RefuseRegistration, FailAllocations and FailBlockAllocations. */
 void MIVBrokerTestClearFailures(void);
 
+/* A new graphics-state port of the graphics engine (one reference for the caller): it keeps
+ * option bits, a graphics-state stack (matrix, colour server, line width, alpha) and a path in
+ * device coordinates, and draws nowhere. Its class answers every Port and GStatePort method. */
+MIVErrorHandle MIVBrokerTestNewGStatePort(MIVContainerHandle* out);
+
 /* Live objects of each kind (core errors not counted). */
 int32_t MIVBrokerTestLiveContainers(void);
 int32_t MIVBrokerTestLiveBlocks(void);

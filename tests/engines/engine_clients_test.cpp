@@ -112,7 +112,7 @@ TEST_F(EngineClients, BooleanOptionsArePackedIntoOneMask) {
 
 TEST_F(EngineClients, StandInGraphicsProcsAnswerWithAnEngineError) {
   try {
-    GRVNewDictionary();
+    GRVNewColorSpaceCal(nullptr, false, true, false, false, false);
     FAIL();
   } catch (const CMIVError& e) {
     EXPECT_STREQ(e.what(), "not available in this engine");

@@ -6,6 +6,7 @@
 #include "platform/broker/clx_procs.h"
 #include "platform/broker/src/broker_internal.h"
 #include "platform/broker/src/font_engine.h"
+#include "platform/broker/src/graphics_engine_internal.h"
 #include "platform/broker/src/stand_in_names.h"
 
 namespace miv_broker {
@@ -90,6 +91,8 @@ void RegisterStandInEngines() {
   Register(raster, "NewCompositePort", "GRVRasterPortNewCompositePortV4Proc", P(&NoObject));
   Register("GRVDisplayListPortInterface", "NewPort", "GRVDisplayListPortNewPortProcV7",
            P(&NoObject));
+  RegisterGraphicsEngineColor();
+  RegisterGraphicsEnginePort();
   const char* clx = "CLXInterface2";
   Register(clx, "ProfileFromCode", "CLX_ProfileFromCodeProc2", P(&ProfileFromCode));
   Register(clx, "ReferenceProfile", "CLX_ReferenceProfileProc2", P(&ReferenceProfile));

@@ -13,6 +13,13 @@ struct StandInProcName {
 
 extern const StandInProcName kGRVStandInNames[];
 extern const size_t kGRVStandInNameCount;
+// Per-class method lists (interfaceName is the list's name).
+extern const StandInProcName kGRVStandInMethodNames[];
+extern const size_t kGRVStandInMethodNameCount;
+extern const StandInProcName kTLStandInMethodNames[];
+extern const size_t kTLStandInMethodNameCount;
+extern const StandInProcName kCLXStandInMethodNames[];
+extern const size_t kCLXStandInMethodNameCount;
 extern const StandInProcName kTLStandInNames[];
 extern const size_t kTLStandInNameCount;
 extern const StandInProcName kCLXStandInNames[];

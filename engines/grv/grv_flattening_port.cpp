@@ -1,0 +1,57 @@
+// Display-list ports made and read back, and the flattening port: the road on which artwork
+// is recorded, flattened and recorded again.
+#include "engines/generated/grv_tables.h"
+#include "engines/grv/grv_clients.h"
+
+namespace MIV_T_NMT {
+namespace {
+
+MIVContainerHandle NewFlatPort(const MIVProcPtr* table, MIVContainerHandle settings,
+                               MIVContainerHandle colorSpace, const float* bounds) {
+  if (table == nullptr) ThrowMissingInterface();
+  MIVContainerHandle port = nullptr;
+  if (MIVErrorHandle error = MIVProcAs<GRVFlatteningPortNewPortProc>(
+          table[GRVFlatteningPortInterfaceSel::NewFlatPort])(settings, colorSpace, bounds, &port))
+    ThrowMIVErrorHandle(error);
+  return port;
+}
+
+}  // namespace
+
+MIVContainerHandle CGRVDisplayListPort::NewPort(MIVContainerHandle stream) {
+  const MIVProcPtr* table = GetGRVDisplayListPortInterface();
+  if (table == nullptr) return nullptr;
+  return MIVProcAs<GRVDisplayListPortNewPortProc>(
+      table[GRVDisplayListPortInterfaceSel::NewPort])(stream, 0);
+}
+
+CGRVDisplayList CGRVDisplayListPort::GetDisplayList() const {
+  if (table_ == nullptr) ThrowMissingInterface();
+  MIVContainerHandle list = nullptr;
+  if (MIVErrorHandle error = MIVProcAs<GRVDisplayListPortGetDisplayListProc>(
+          table_[GRVDisplayListPortInterfaceSel::GetDisplayList])(container_, &list))
+    ThrowMIVErrorHandle(error);
+  return CGRVDisplayList(list);
+}
+
+// The engine hands the new port over with one reference; the holder takes its own and the
+// creating one goes with the temporary, so the port is released exactly once.
+CGRVFlatteningPort::CGRVFlatteningPort(MIVContainerHandle settings,
+                                       MIVContainerHandle colorSpace, const float bounds[4])
+    : CGRVGStatePort(TMIVContainerBase<GRVPortTag>(
+                         NewFlatPort(GetGRVFlatteningPortInterface(), settings, colorSpace,
+                                     bounds),
+                         true)
+                         .Container()),
+      flat_(GetGRVFlatteningPortInterface()) {}
+
+bool CGRVFlatteningPort::ShowPageB(const CGRVPort& destination,
+                                   MIVContainerHandle progress) const {
+  if (MIVErrorHandle error = MIVProcAs<GRVFlatteningPortShowPageBProc>(
+          flat_[GRVFlatteningPortInterfaceSel::ShowPageB])(container_, destination.Container(),
+                                                           progress))
+    ThrowMIVErrorHandle(error);
+  return true;
+}
+
+}  // namespace MIV_T_NMT

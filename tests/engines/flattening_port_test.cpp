@@ -1,0 +1,63 @@
+// The flattening port holder: arguments reaching the engine and the references it keeps.
+#include <gtest/gtest.h>
+
+#include "engines/core/miv_error.h"
+#include "engines/generated/grv_tables.h"
+#include "engines/grv/grv_clients.h"
+#include "tests/engines/support/fake_procs.h"
+
+namespace {
+
+struct Seen {
+  MIVContainerHandle settings = nullptr, colorSpace = nullptr, port = nullptr;
+  MIVContainerHandle destination = nullptr, progress = nullptr;
+  float bounds[4] = {};
+} gSeen;
+
+MIVErrorHandle Unused() { return nullptr; }
+MIVErrorHandle RecordNew(MIVContainerHandle settings, MIVContainerHandle cs, const float* b,
+                         MIVContainerHandle* out) {
+  gSeen.settings = settings;
+  gSeen.colorSpace = cs;
+  for (int i = 0; i < 4; ++i) gSeen.bounds[i] = b[i];
+  MIVErrorHandle e = MIVBrokerTestNewGStatePort(out);
+  gSeen.port = *out;
+  return e;
+}
+MIVErrorHandle RecordShow(MIVContainerHandle port, MIVContainerHandle dest,
+                          MIVContainerHandle progress) {
+  EXPECT_EQ(port, gSeen.port);
+  gSeen.destination = dest;
+  gSeen.progress = progress;
+  return nullptr;
+}
+
+class FlatteningPort : public ConnectedTest {};
+
+TEST_F(FlatteningPort, HoldsOneReferenceAndPassesItsArgumentsOn) {
+  FakeInterface fake("GRVFlatteningPortInterface");
+  for (int i = 0; i < kGRVFlatteningPortInterfaceCount; ++i)
+    fake.Set(kGRVFlatteningPortInterfacePairs[i].selector,
+             kGRVFlatteningPortInterfacePairs[i].procName, &Unused);
+  fake.Set("NewFlatPort", "GRVFlatteningPortNewPortProc", &RecordNew);
+  fake.Set("ShowPageB", "GRVFlatteningPortShowPageBProcV2", &RecordShow);
+  gSeen = {};
+  MIV_T_NMT::CGRVColorSpace rgb(kGRVCsRGB, false, true, false, false, false);
+  MIVContainerHandle destHandle = nullptr;
+  ASSERT_EQ(MIVBrokerTestNewGStatePort(&destHandle), nullptr);
+  MIV_T_NMT::CGRVPort destination(destHandle, true);
+  const float bounds[4] = {0, 0, 320, 240};
+  {
+    MIV_T_NMT::CGRVFlatteningPort flat(nullptr, rgb.Container(), bounds);
+    EXPECT_EQ(flat.Container(), gSeen.port);
+    EXPECT_EQ(MIVBrokerTestContainerRefs(flat.Container()), 1);
+    EXPECT_EQ(gSeen.colorSpace, rgb.Container());
+    EXPECT_EQ(gSeen.bounds[2], 320);
+    EXPECT_EQ(gSeen.bounds[3], 240);
+    EXPECT_TRUE(flat.ShowPageB(destination, nullptr));
+    EXPECT_EQ(gSeen.destination, destHandle);
+  }
+  EXPECT_EQ(MIVBrokerTestContainerRefs(gSeen.port), -1);  // released with the holder
+}
+
+}  // namespace
