@@ -74,14 +74,20 @@ QXErr MixLayer(const Layer& layer, const Item& source, int64_t first_frame, int3
   if (!file.ok()) return QX_ERR_FILE;
   const int32_t src_rate = file.info().samplerate;
   const double ratio = static_cast<double>(rate) / src_rate;
-  const double start_s = Seconds(layer.start_time);
-  // Source position (in source frames, fractional) of the first output frame.
-  const double first_pos = (static_cast<double>(first_frame) / rate - start_s) * src_rate;
+  // Source position of the first output frame, (first_frame / rate - start) x src_rate, as a
+  // whole part and a fraction worked out exactly, so that renders of neighbouring spans agree on
+  // which source frame comes next.
+  const Z_Time& st = layer.start_time;
+  const __int128 num = (static_cast<__int128>(first_frame) * st.scale - static_cast<__int128>(st.value) * rate) * src_rate;
+  const __int128 den = static_cast<__int128>(rate) * st.scale;
+  __int128 whole = num / den;
+  if (num % den != 0 && num < 0) --whole;
+  const double fraction = static_cast<double>(num - whole * den) / static_cast<double>(den);
   // Padding on both sides keeps the converter's edges out of the span, so that consecutive
   // renders join seamlessly; a multiple of src_rate / gcd makes it a whole number of output frames.
   const int64_t step = src_rate / std::gcd(src_rate, rate);
   const int64_t pad = src_rate == rate ? 0 : ((2048 + step - 1) / step) * step;
-  const int64_t read_first = static_cast<int64_t>(std::floor(first_pos)) - pad;
+  const int64_t read_first = static_cast<int64_t>(whole) - pad;
   const int64_t read_count = static_cast<int64_t>(std::ceil(frames / ratio)) + 2 * pad + 2;
   std::vector<float> raw;
   if (!file.Read(read_first, read_count, raw)) return QX_ERR_FILE;
@@ -104,7 +110,7 @@ QXErr MixLayer(const Layer& layer, const Item& source, int64_t first_frame, int3
     if (src_simple(&data, SRC_SINC_MEDIUM_QUALITY, channels) != 0) return QX_ERR_GENERIC;
     converted.resize(static_cast<size_t>(data.output_frames_gen * channels));
   }
-  offset = static_cast<int64_t>(std::llround((first_pos - static_cast<double>(read_first)) * ratio));
+  offset = static_cast<int64_t>(std::llround((static_cast<double>(pad) + fraction) * ratio));
 
   const double gain = std::pow(10.0, layer.audio_level / 20.0);
   const double in_s = Seconds(layer.in_point), out_s = Seconds(layer.out_point);
