@@ -7,6 +7,7 @@
 #include "plugin/guarded_call.h"
 #include "plugin/localized_strings.h"
 #include "plugin/mem_handle_output.h"
+#include "plugin/mp3_frame_length.h"
 #include "plugin/options_dialog.h"
 #include "platform/tessary/mod_orb.h"
 #include "platform/tessary/mod_tesshost.h"
@@ -142,17 +143,25 @@ QXErr EncodeCompAudio(const Z_Time& start_time, const Z_Time& duration, CDirDlgI
 QXErr EmitSoundStreamBlock(uint16_t samples_per_mp3_frame, uint32_t bytes_per_mp3_frame, double samples_per_swf_frame,
                            int16_t* latency, const uint8_t** cursor, uint32_t* remaining, SwfFrame* frame) {
   if (samples_per_mp3_frame == 0 || bytes_per_mp3_frame == 0) return QX_ERR_PARAMETER;
-  const int64_t available = *remaining / bytes_per_mp3_frame;
   const double needed = *latency + samples_per_swf_frame;
   const double spm = samples_per_mp3_frame;
-  // The largest n <= available with trunc(needed - n x spm) >= 0, i.e. n x spm < needed + 1;
-  // worked out directly so that a long export does not count down from every frame left.
-  int64_t n = available;
-  if (static_cast<double>(n) * spm >= needed + 1) {
-    const double bound = std::ceil((needed + 1) / spm) - 1;
-    n = bound <= 0 ? 0 : static_cast<int64_t>(bound);
-    while (n > 0 && std::trunc(needed - static_cast<double>(n) * spm) < 0) --n;
-    while (n < available && std::trunc(needed - static_cast<double>(n + 1) * spm) >= 0) ++n;
+  // The most MP3 frames whose samples do not pass needed by one sample or more:
+  // trunc(needed - n x spm) >= 0, i.e. n x spm < needed + 1 (none when needed is below 0).
+  const double bound = std::ceil((needed + 1) / spm) - 1;
+  int64_t wanted = bound <= 0 ? 0 : (bound > 1e9 ? 1000000000 : static_cast<int64_t>(bound));
+  while (wanted > 0 && std::trunc(needed - static_cast<double>(wanted) * spm) < 0) --wanted;
+  while (wanted < 1000000000 && std::trunc(needed - static_cast<double>(wanted + 1) * spm) >= 0) ++wanted;
+  // Whole frames as the encoder wrote them, each measured from its header; data without a valid
+  // header is taken in steps of the nominal frame size.
+  int64_t n = 0;
+  uint32_t bytes = 0;
+  while (n < wanted) {
+    uint32_t frame_samples = 0;
+    uint32_t length = Mp3FrameLength(*cursor + bytes, *remaining - bytes, &frame_samples);
+    if (length == 0 || frame_samples != samples_per_mp3_frame) length = bytes_per_mp3_frame;
+    if (length > *remaining - bytes) break;
+    bytes += length;
+    ++n;
   }
   const int64_t samples = n * samples_per_mp3_frame;
   const double next = std::trunc(samples_per_swf_frame - static_cast<double>(samples) + *latency);
@@ -161,7 +170,6 @@ QXErr EmitSoundStreamBlock(uint16_t samples_per_mp3_frame, uint32_t bytes_per_mp
       next > std::numeric_limits<int16_t>::max())
     return QX_ERR_RANGE;
   if (n > 0) {
-    const uint32_t bytes = static_cast<uint32_t>(n) * bytes_per_mp3_frame;
     frame->AddSoundStreamBlock(static_cast<uint32_t>(samples), *latency, *cursor, bytes);
     *cursor += bytes;
     *remaining -= bytes;

@@ -47,7 +47,9 @@ QXErr EncodeCompAudio(const Z_Time& start, const Z_Time& duration, CDirDlgIntPro
                       const SuiteTable* suites, MP3::Encoder* encoder, QXGP_ItemH comp_item,
                       const AUR_SoundFormat& format, QXGP_MemHandle* handle, uint32_t* total);
 
-// Queues on frame the whole MP3 frames due by the end of it and carries the latency on. 0, or
+// Queues on frame the whole MP3 frames due by the end of it and carries the latency on. Each
+// frame's length is read from its header (the nominal bytes_per_mp3_frame where the data has no
+// valid header), so a block never splits a frame. 0, or
 // QX_ERR_RANGE (nothing queued) when the block's sample count or the next latency does not fit
 // its 16-bit field. Throws what SwfFrame::AddSoundStreamBlock throws.
 QXErr EmitSoundStreamBlock(uint16_t samples_per_mp3_frame, uint32_t bytes_per_mp3_frame, double samples_per_swf_frame,

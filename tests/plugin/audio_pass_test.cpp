@@ -8,6 +8,7 @@
 #include "platform/tessary/host_control.h"
 #include "plugin/audio_pass.h"
 #include "plugin/mem_handle_output.h"
+#include "plugin/mp3_frame_length.h"
 #include "swf/model/animation.h"
 #include "swf/model/frame.h"
 
@@ -93,6 +94,32 @@ TEST(AudioPass, TheLastBlocksTakeWhatIsLeftAndAFractionOfAFrameIsNeverSent) {
   e = Emit(2, 2940, 1152, -3000, 10);
   EXPECT_EQ(e.mp3_frames, (std::vector<int32_t>{0, 2}));
   EXPECT_EQ(e.seeks, (std::vector<int32_t>{-3000, -60, -60 + 2940 - 2304}));
+}
+
+TEST(AudioPass, BlocksEndOnTheFramesTheEncoderWroteWhenTheirSizesDiffer) {
+  // MPEG-2 Layer III at 22050 Hz: 24 kbit/s frames of 78 bytes and 32 kbit/s frames of 104 bytes
+  // (72 x 32000 / 22050 = 104.49), as the encoder mixes them for a rate between the two.
+  const int kinds[] = {3, 3, 4, 3, 3, 3, 4, 3, 3, 3};
+  std::vector<uint8_t> data;
+  std::vector<size_t> starts;
+  for (int kind : kinds) {
+    starts.push_back(data.size());
+    const uint8_t header[4] = {0xFF, 0xF3, static_cast<uint8_t>(kind << 4), 0xC0};
+    data.insert(data.end(), header, header + 4);
+    data.resize(starts.back() + (kind == 3 ? 78 : 104), 0x55);
+  }
+  EXPECT_EQ(Mp3FrameLength(data.data(), 4, nullptr), 78u);
+  SwfAnimation movie;
+  const uint8_t* cursor = data.data();
+  uint32_t remaining = static_cast<uint32_t>(data.size());
+  int16_t latency = 0;
+  // 1470 samples a frame: 2, 3, 2, 3 frames of 576 (nominal 80 bytes would cut them apart).
+  const size_t expected_ends[] = {2, 5, 7, 10};
+  for (size_t end : expected_ends) {
+    ASSERT_EQ(EmitSoundStreamBlock(576, 80, 1470, &latency, &cursor, &remaining, movie.NewFrame(true)), 0);
+    EXPECT_EQ(cursor, data.data() + (end < 10 ? starts[end] : data.size())) << end;
+  }
+  EXPECT_EQ(remaining, 0u);
 }
 
 TEST(AudioPass, CountsThatDoNotFitSixteenBitsAreRefusedNotWrapped) {
