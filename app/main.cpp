@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
     std::fputs(tessary::app::HelpText(), stdout);
     return tessary::app::kExitOk;
   }
+  if (command.kind == tessary::app::Command::kRender) return tessary::app::RunRender(command.render);
   std::signal(SIGINT, OnInterrupt);
   return tessary::app::RunExport(command.options, argv[0]);
 }

@@ -18,6 +18,7 @@ int ParseInt(const std::string& option, const std::string& text, int low, int hi
 
 const char* HelpText() {
   return "Usage: tessary export PROJECT.json [--comp NAME] [-o OUT.swf] [options]\n"
+         "       tessary render PROJECT.json [--comp NAME] --frame N -o FRAME.png\n"
          "       tessary --help\n"
          "\n"
          "Loads the project, starts the exporter plug-in as Tessary does, makes the composition active,\n"
@@ -45,6 +46,9 @@ const char* HelpText() {
          "  --flatten                        flatten Drafton artwork\n"
          "  --cancel                         press Cancel in the options dialog\n"
          "\n"
+         "render: the host's own render of frame N (from 0) of the composition, over its background\n"
+         "colour, as a PNG file; what the renderer draws only approximately is said on stderr.\n"
+         "\n"
          "Exit status: 0 success, 1 the export failed, 2 bad usage or a bad project file,\n"
          "3 cancelled by the user. Ctrl-C during an export stops it as the Stop button does.\n";
 }
@@ -53,6 +57,11 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
   Command cmd;
   if (args.empty()) throw UsageError("no command given (try tessary --help)");
   if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") return cmd;
+  if (args[0] == "render") {
+    cmd.kind = Command::kRender;
+    cmd.render = ParseRenderArguments(std::vector<std::string>(args.begin() + 1, args.end()));
+    return cmd;
+  }
   if (args[0] != "export") throw UsageError("unknown command \"" + args[0] + "\" (try tessary --help)");
   cmd.kind = Command::kExport;
   ExportOptions& o = cmd.options;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/render_run.h"
+
 namespace tessary::app {
 
 class UsageError : public std::runtime_error {
@@ -33,8 +35,9 @@ struct ExportOptions {
 };
 
 struct Command {
-  enum Kind { kHelp, kExport } kind = kHelp;
+  enum Kind { kHelp, kExport, kRender } kind = kHelp;
   ExportOptions options;
+  RenderOptions render;
 };
 
 // Throws UsageError with a message that says what is wrong.

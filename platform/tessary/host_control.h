@@ -93,6 +93,7 @@ bool RecordedTypeCreator(const std::string& path, uint32_t* file_type, uint32_t*
 struct LiveCounts {
   int handles = 0, mem_handles = 0, effect_refs = 0, mask_refs = 0, streams = 0, outline_values = 0, file_specs = 0,
       lists = 0, tracked_objects = 0;
+  int render_objects = 0;  // render options, checked-out frames and output specs
   bool operator==(const LiveCounts&) const = default;
 };
 LiveCounts CurrentLiveCounts();

@@ -33,7 +33,10 @@ QX_API QXErr STOR_New(const void* record, int32_t flags, STOR_FileSpecH* spec);
 // Gives back a spec; an open file is closed first (its buffer flushed). Null is accepted.
 QX_API QXErr STOR_Dispose(STOR_FileSpecH spec);
 
-// Creates the file, or empties it when it exists, and records its type and creator.
+// Creates the file, or empties it when it exists, and records its type and creator. With the flag
+// STOR_CREATE_EXCLUSIVE an existing file (or link) is left alone and the call gives QX_ERR_FILE, so
+// that a file the caller creates for itself is never someone else's.
+enum { STOR_CREATE_EXCLUSIVE = 1 };
 QX_API QXErr STOR_Create(int32_t flags, uint32_t file_type, uint32_t creator, STOR_FileSpecH spec);
 QX_API QXErr STOR_InqTypeCreator(STOR_FileSpecH spec, uint32_t* file_type, uint32_t* creator);
 // Opens an existing file at position 0. QX_ERR_PARAMETER when the spec is already open.

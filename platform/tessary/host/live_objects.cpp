@@ -1,4 +1,5 @@
 #include "platform/tessary/host/live_objects.h"
+#include "platform/tessary/host/render_objects.h"
 
 #include "platform/tessary/suites/memory_handles.h"
 #include "platform/tessary/suites/references.h"
@@ -38,6 +39,7 @@ LiveCounts CurrentLiveCounts() {
   c.file_specs = host::FileSpecs().size();
   c.lists = host::Lists().size();
   c.tracked_objects = host::tracked_objects;
+  c.render_objects = host::LiveRenderObjects();
   return c;
 }
 

@@ -201,10 +201,12 @@ QX_API QXErr STOR_Dispose(STOR_FileSpecH spec) {
   return err;
 }
 
-QX_API QXErr STOR_Create(int32_t, uint32_t file_type, uint32_t creator, STOR_FileSpecH spec) {
+QX_API QXErr STOR_Create(int32_t flags, uint32_t file_type, uint32_t creator, STOR_FileSpecH spec) {
   STOR_FileSpecOpaque* s = Find(spec);
-  if (!s || s->folder || s->fd >= 0) return QX_ERR_PARAMETER;
-  const int fd = open(s->path.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0666);
+  if (!s || s->folder || s->fd >= 0 || (flags & ~STOR_CREATE_EXCLUSIVE) != 0) return QX_ERR_PARAMETER;
+  const int mode = (flags & STOR_CREATE_EXCLUSIVE) ? O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC
+                                                   : O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC;
+  const int fd = open(s->path.c_str(), mode, 0666);
   if (fd < 0) return QX_ERR_FILE;
   close(fd);
   Record(s->path, file_type, creator);

@@ -1,0 +1,318 @@
+#include "platform/tessary/render/comp_renderer.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/tessary/gp_suites.h"
+#include "platform/tessary/render/footage_reader.h"
+
+namespace tessary::render {
+namespace {
+
+using model::Composition;
+using model::Item;
+using model::Layer;
+
+struct Surface {
+  cairo_surface_t* s = nullptr;
+  explicit Surface(cairo_surface_t* surface = nullptr) : s(surface) {}
+  Surface(const Surface&) = delete;
+  Surface& operator=(const Surface&) = delete;
+  ~Surface() {
+    if (s) cairo_surface_destroy(s);
+  }
+};
+
+struct Context {
+  cairo_t* c;
+  explicit Context(cairo_surface_t* target) : c(cairo_create(target)) {}
+  Context(const Context&) = delete;
+  Context& operator=(const Context&) = delete;
+  ~Context() { cairo_destroy(c); }
+};
+
+double Seconds(const Z_Time& t) { return t.scale ? static_cast<double>(t.value) / t.scale : 0.0; }
+
+Z_Time Subtract(const Z_Time& a, const Z_Time& b) {
+  // Exact in a common scale; the scales here are frame rates and small.
+  const int64_t scale = static_cast<int64_t>(a.scale) * b.scale;
+  int64_t value = static_cast<int64_t>(a.value) * b.scale - static_cast<int64_t>(b.value) * a.scale;
+  int64_t s = scale;
+  while ((value > INT32_MAX || value < INT32_MIN || s > UINT32_MAX) && s > 1) {
+    value /= 2;
+    s /= 2;
+  }
+  return Z_Time{static_cast<int32_t>(value), static_cast<uint32_t>(std::max<int64_t>(s, 1))};
+}
+
+std::string LayerName(const Layer& layer) {
+  if (!layer.name.empty()) return layer.name;
+  return layer.source ? layer.source->name : std::string("text layer");
+}
+
+cairo_surface_t* NewSurface(int32_t width, int32_t height) {
+  return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(width, 0), std::max(height, 0));
+}
+
+Image ToImage(cairo_surface_t* surface) {
+  cairo_surface_flush(surface);
+  Image image;
+  image.width = cairo_image_surface_get_width(surface);
+  image.height = cairo_image_surface_get_height(surface);
+  image.stride = cairo_image_surface_get_stride(surface);
+  const uint8_t* data = cairo_image_surface_get_data(surface);
+  if (data) image.pixels.assign(data, data + static_cast<size_t>(image.stride) * image.height);
+  return image;
+}
+
+cairo_surface_t* RenderItemSurface(const Item& item, const Z_Time& time, RenderLog& log, int depth);
+
+void LayerMatrix(cairo_t* c, const Layer& layer, const Z_Time& comp_time) {
+  const model::Vec2 anchor = layer.anchor.At(comp_time);
+  const model::Vec2 position = layer.position.At(comp_time);
+  const model::Vec2 scale = layer.scale.At(comp_time);
+  const double rotation = layer.rotation.At(comp_time);
+  cairo_translate(c, position[0], position[1]);
+  cairo_rotate(c, rotation * M_PI / 180.0);
+  cairo_scale(c, scale[0] / 100.0, scale[1] / 100.0);
+  cairo_translate(c, -anchor[0], -anchor[1]);
+}
+
+void PathOf(cairo_t* c, const model::MaskPath& path) {
+  const auto& v = path.vertices;
+  if (v.empty()) return;
+  cairo_move_to(c, v[0].x, v[0].y);
+  for (size_t i = 1; i <= v.size(); ++i) {
+    if (i == v.size() && !path.closed) break;
+    const model::MaskVertex& a = v[i - 1];
+    const model::MaskVertex& b = v[i % v.size()];
+    cairo_curve_to(c, a.x + a.out_x, a.y + a.out_y, b.x + b.in_x, b.y + b.in_y, b.x, b.y);
+  }
+  cairo_close_path(c);
+}
+
+// The layer's masks as coverage in the source's space, or null when no mask hides anything.
+cairo_surface_t* MaskCoverage(const Layer& layer, int32_t width, int32_t height, const Z_Time& comp_time,
+                              RenderLog& log) {
+  bool any = false;
+  for (const model::Mask& m : layer.masks) any |= m.mode != QXGP_MaskMode_NONE && m.path.At(comp_time).closed;
+  if (!any) return nullptr;
+  cairo_surface_t* coverage = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+  Context acc(coverage);
+  bool first = true;
+  for (const model::Mask& m : layer.masks) {
+    const model::MaskPath path = m.path.At(comp_time);
+    if (m.mode == QXGP_MaskMode_NONE || !path.closed) continue;
+    // A first subtracting (or intersecting) mask works on the whole layer, as the host does.
+    if (first && (m.mode == QXGP_MaskMode_SUBTRACT || m.mode == QXGP_MaskMode_INTERSECT ||
+                  m.mode == QXGP_MaskMode_DARKEN)) {
+      cairo_set_operator(acc.c, CAIRO_OPERATOR_SOURCE);
+      cairo_set_source_rgba(acc.c, 0, 0, 0, 1);
+      cairo_paint(acc.c);
+    }
+    first = false;
+    const model::Vec2 feather = m.feather.At(comp_time);
+    if (feather[0] != 0 || feather[1] != 0) log.Approximated(LayerName(layer), "mask feather");
+    if (m.expansion.At(comp_time) != 0) log.Approximated(LayerName(layer), "mask expansion");
+    Surface one(cairo_image_surface_create(CAIRO_FORMAT_A8, width, height));
+    {
+      Context mc(one.s);
+      const double opacity = std::clamp(m.opacity.At(comp_time) / 100.0, 0.0, 1.0);
+      if (m.inverted) {
+        cairo_set_source_rgba(mc.c, 0, 0, 0, opacity);
+        cairo_paint(mc.c);
+        cairo_set_operator(mc.c, CAIRO_OPERATOR_CLEAR);
+      } else {
+        cairo_set_source_rgba(mc.c, 0, 0, 0, opacity);
+      }
+      PathOf(mc.c, path);
+      cairo_fill(mc.c);
+    }
+    switch (m.mode) {
+      case QXGP_MaskMode_SUBTRACT: cairo_set_operator(acc.c, CAIRO_OPERATOR_DEST_OUT); break;
+      case QXGP_MaskMode_INTERSECT: cairo_set_operator(acc.c, CAIRO_OPERATOR_DEST_IN); break;
+      case QXGP_MaskMode_DIFFERENCE: cairo_set_operator(acc.c, CAIRO_OPERATOR_XOR); break;
+      case QXGP_MaskMode_LIGHTEN:
+        log.Approximated(LayerName(layer), "lighten mask (as add)");
+        cairo_set_operator(acc.c, CAIRO_OPERATOR_OVER);
+        break;
+      case QXGP_MaskMode_DARKEN:
+        log.Approximated(LayerName(layer), "darken mask (as intersect)");
+        cairo_set_operator(acc.c, CAIRO_OPERATOR_DEST_IN);
+        break;
+      default: cairo_set_operator(acc.c, CAIRO_OPERATOR_OVER); break;
+    }
+    cairo_set_source_surface(acc.c, one.s, 0, 0);
+    cairo_paint(acc.c);
+  }
+  return coverage;
+}
+
+cairo_operator_t TransferOperator(const Layer& layer, RenderLog& log) {
+  switch (layer.transfer_mode) {
+    case QXGP_Xfer_COPY: return CAIRO_OPERATOR_SOURCE;
+    case QXGP_Xfer_BEHIND: return CAIRO_OPERATOR_DEST_OVER;
+    case QXGP_Xfer_ADD: return CAIRO_OPERATOR_ADD;
+    case QXGP_Xfer_MULTIPLY: return CAIRO_OPERATOR_MULTIPLY;
+    case QXGP_Xfer_SCREEN: return CAIRO_OPERATOR_SCREEN;
+    case QXGP_Xfer_OVERLAY: return CAIRO_OPERATOR_OVERLAY;
+    case QXGP_Xfer_SOFT_LIGHT: return CAIRO_OPERATOR_SOFT_LIGHT;
+    case QXGP_Xfer_HARD_LIGHT: return CAIRO_OPERATOR_HARD_LIGHT;
+    case QXGP_Xfer_DARKEN: return CAIRO_OPERATOR_DARKEN;
+    case QXGP_Xfer_LIGHTEN: return CAIRO_OPERATOR_LIGHTEN;
+    case QXGP_Xfer_DIFFERENCE: return CAIRO_OPERATOR_DIFFERENCE;
+    case QXGP_Xfer_HUE: return CAIRO_OPERATOR_HSL_HUE;
+    case QXGP_Xfer_SATURATION: return CAIRO_OPERATOR_HSL_SATURATION;
+    case QXGP_Xfer_COLOR: return CAIRO_OPERATOR_HSL_COLOR;
+    case QXGP_Xfer_LUMINOSITY: return CAIRO_OPERATOR_HSL_LUMINOSITY;
+    case QXGP_Xfer_NORMAL:
+    case QXGP_Xfer_ALPHA_MATTE:
+    case QXGP_Xfer_ALPHA_INVERTED_MATTE:
+    case QXGP_Xfer_LUMA_MATTE:
+    case QXGP_Xfer_LUMA_INVERTED_MATTE: return CAIRO_OPERATOR_OVER;
+    default:
+      log.Approximated(LayerName(layer), "transfer mode " + std::to_string(layer.transfer_mode));
+      return CAIRO_OPERATOR_OVER;
+  }
+}
+
+bool IsMatteMode(int32_t mode) { return mode >= QXGP_Xfer_ALPHA_MATTE && mode <= QXGP_Xfer_LUMA_INVERTED_MATTE; }
+
+bool LayerActive(const Layer& layer, const Z_Time& t) {
+  return layer.video && !layer.guide && model::CompareTimes(layer.in_point, t) <= 0 &&
+         model::CompareTimes(t, layer.out_point) < 0;
+}
+
+// One layer drawn alone on a surface of the composition's size.
+cairo_surface_t* DrawLayer(const Layer& layer, const Composition& comp, const Z_Time& t, RenderLog& log, int depth) {
+  cairo_surface_t* out = NewSurface(comp.item->width, comp.item->height);
+  if (!layer.source) {
+    log.NotDrawn(LayerName(layer), "text");
+    return out;
+  }
+  if (layer.three_d) log.Approximated(LayerName(layer), "3-D layer");
+  if (layer.motion_blur) log.Approximated(LayerName(layer), "motion blur");
+  if (layer.effects_active && !layer.effects.empty()) log.Approximated(LayerName(layer), "effects");
+  const Z_Time source_time = Subtract(t, layer.start_time);
+  Surface source(RenderItemSurface(*layer.source, source_time, log, depth + 1));
+  const int32_t w = cairo_image_surface_get_width(source.s), h = cairo_image_surface_get_height(source.s);
+  Surface coverage(MaskCoverage(layer, w, h, t, log));
+  Context c(out);
+  LayerMatrix(c.c, layer, t);
+  cairo_set_source_surface(c.c, source.s, 0, 0);
+  const double opacity = std::clamp(layer.opacity.At(t) / 100.0, 0.0, 1.0);
+  if (coverage.s) {
+    cairo_push_group(c.c);
+    cairo_set_source_surface(c.c, source.s, 0, 0);
+    cairo_mask_surface(c.c, coverage.s, 0, 0);
+    cairo_pop_group_to_source(c.c);
+    cairo_identity_matrix(c.c);
+  }
+  cairo_paint_with_alpha(c.c, opacity);
+  return out;
+}
+
+// The matte's alpha (or luminance) becomes the matted layer's mask.
+void ApplyMatte(cairo_surface_t* layer, cairo_surface_t* matte, int32_t mode) {
+  cairo_surface_flush(matte);
+  cairo_surface_flush(layer);
+  const int32_t w = cairo_image_surface_get_width(layer), h = cairo_image_surface_get_height(layer);
+  const int stride = cairo_image_surface_get_stride(layer);
+  uint8_t* lp = cairo_image_surface_get_data(layer);
+  const uint8_t* mp = cairo_image_surface_get_data(matte);
+  for (int32_t y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(lp + static_cast<size_t>(y) * stride);
+    const auto* mrow = reinterpret_cast<const uint32_t*>(mp + static_cast<size_t>(y) * stride);
+    for (int32_t x = 0; x < w; ++x) {
+      const uint32_t m = mrow[x];
+      double f;
+      if (mode == QXGP_Xfer_ALPHA_MATTE || mode == QXGP_Xfer_ALPHA_INVERTED_MATTE) {
+        f = (m >> 24) / 255.0;
+      } else {  // luminance of the premultiplied colour is the luminance over black
+        f = (0.299 * ((m >> 16) & 0xFF) + 0.587 * ((m >> 8) & 0xFF) + 0.114 * (m & 0xFF)) / 255.0;
+      }
+      if (mode == QXGP_Xfer_ALPHA_INVERTED_MATTE || mode == QXGP_Xfer_LUMA_INVERTED_MATTE) f = 1.0 - f;
+      uint32_t p = row[x], scaled = 0;
+      for (int shift = 0; shift < 32; shift += 8) {
+        const auto channel = static_cast<uint32_t>(std::lround(((p >> shift) & 0xFF) * f));
+        scaled |= std::min<uint32_t>(channel, 255) << shift;
+      }
+      row[x] = scaled;
+    }
+  }
+  cairo_surface_mark_dirty(layer);
+}
+
+cairo_surface_t* RenderComposition(const Item& item, const Z_Time& t, RenderLog& log, int depth) {
+  cairo_surface_t* out = NewSurface(item.width, item.height);
+  const Composition& comp = *item.comp;
+  if (depth > 32) return out;  // a composition nested in itself renders empty past this
+  Context c(out);
+  const auto& layers = comp.layers;
+  for (size_t n = layers.size(); n-- > 0;) {
+    const Layer& layer = *layers[n];
+    // A matte is drawn only through the layer below it.
+    if (n + 1 < layers.size() && IsMatteMode(layers[n + 1]->transfer_mode)) continue;
+    if (!LayerActive(layer, t)) continue;
+    if (layer.adjustment) {
+      log.NotDrawn(LayerName(layer), "adjustment layer");
+      continue;
+    }
+    Surface drawn(DrawLayer(layer, comp, t, log, depth));
+    if (IsMatteMode(layer.transfer_mode)) {
+      if (n > 0 && LayerActive(*layers[n - 1], t)) {
+        Surface matte(DrawLayer(*layers[n - 1], comp, t, log, depth));
+        ApplyMatte(drawn.s, matte.s, layer.transfer_mode);
+      } else if (layer.transfer_mode == QXGP_Xfer_ALPHA_MATTE || layer.transfer_mode == QXGP_Xfer_LUMA_MATTE) {
+        continue;  // no matte: nothing shows through
+      }
+    }
+    if (layer.transfer_mode == QXGP_Xfer_DISSOLVE) log.Approximated(LayerName(layer), "dissolve");
+    cairo_set_operator(c.c, TransferOperator(layer, log));
+    cairo_set_source_surface(c.c, drawn.s, 0, 0);
+    cairo_paint(c.c);
+  }
+  return out;
+}
+
+cairo_surface_t* RenderItemSurface(const Item& item, const Z_Time& time, RenderLog& log, int depth) {
+  switch (item.kind) {
+    case Item::Kind::kSolid: {
+      cairo_surface_t* out = NewSurface(item.width, item.height);
+      Context c(out);
+      cairo_set_source_rgb(c.c, item.color.red, item.color.green, item.color.blue);
+      cairo_paint(c.c);
+      return out;
+    }
+    case Item::Kind::kImage:
+    case Item::Kind::kStillSequence: {
+      size_t index = 0;
+      if (item.kind == Item::Kind::kStillSequence && !item.files.empty()) {
+        const double frame = std::floor(Seconds(time) * item.sequence_rate);
+        index = frame <= 0 ? 0 : std::min(item.files.size() - 1, static_cast<size_t>(std::min(frame, 1e9)));
+      }
+      cairo_surface_t* read = item.files.empty() ? nullptr : ReadFootageSurface(item.files[index], item.image_type);
+      if (read) return read;
+      log.NotDrawn(item.name, "unreadable footage");
+      return NewSurface(item.width, item.height);
+    }
+    case Item::Kind::kComposition:
+      if (item.comp) return RenderComposition(item, time, log, depth);
+      return NewSurface(item.width, item.height);
+    case Item::Kind::kArtwork: log.NotDrawn(item.name, "artwork footage"); break;
+    case Item::Kind::kSound: break;
+  }
+  return NewSurface(item.width, item.height);
+}
+
+}  // namespace
+
+Image RenderItem(const Item& item, const Z_Time& time, RenderLog& log) {
+  Surface surface(RenderItemSurface(item, time, log, 0));
+  return ToImage(surface.s);
+}
+
+}  // namespace tessary::render

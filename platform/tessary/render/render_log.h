@@ -1,0 +1,23 @@
+// What the renderer could not draw as the host would: it draws the plain layer instead and says
+// so here, one line per layer and feature, so that a test or a user can see the difference.
+#pragma once
+
+#include <set>
+#include <string>
+
+namespace tessary::render {
+
+class RenderLog {
+ public:
+  void Approximated(const std::string& layer, const std::string& feature);
+  void NotDrawn(const std::string& layer, const std::string& what);
+  const std::set<std::string>& Lines() const { return lines_; }
+
+ private:
+  std::set<std::string> lines_;  // a feature of a layer is said once, not once per frame
+};
+
+// The log of the host's renders in this process; the `tessary` command prints it.
+RenderLog& HostRenderLog();
+
+}  // namespace tessary::render

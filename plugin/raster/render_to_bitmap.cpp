@@ -1,0 +1,200 @@
+#include "plugin/raster/render_to_bitmap.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "platform/tessary/mod_legc.h"
+#include "platform/tessary/mod_q.h"
+#include "platform/tessary/mod_stor.h"
+#include "plugin/file_helpers.h"
+#include "plugin/localized_strings.h"
+#include "plugin/plugin_entry.h"
+#include "plugin/raster/jpeg_bitmap.h"
+
+namespace pelagon {
+namespace {
+
+constexpr uint32_t kCreator = QX_FOUR_CHAR('T', 'Q', 'Z', 'H');
+constexpr uint32_t kJpegType = QX_FOUR_CHAR('J', 'P', 'E', 'G');
+
+bool ItemBefore(QXGP_ItemH a, QXGP_ItemH b) {
+  return reinterpret_cast<uintptr_t>(a) < reinterpret_cast<uintptr_t>(b);
+}
+
+void Report(const SuiteTable* suites, const std::string& message) {
+  if (suites && suites->utility) suites->utility->ReportError(gPluginId, message.c_str());
+}
+
+// Everything one rendering holds, given back in the right order whatever happened.
+struct RenderResources {
+  ORB_RenderOptionsH options = nullptr;
+  ORB_FrameH frame = nullptr;
+  KEL_OutputSpecH spec = nullptr;
+  STOR_FileSpecH file = nullptr;
+  bool open = false;
+  ~RenderResources() {
+    if (frame) ORB_CheckinFrame(0, frame);
+    if (open) STOR_Close(file);
+    KEL_DisposeOutputSpec(spec);
+    // The file was made by us, exclusively: deleting it never touches a user's file.
+    if (file) STOR_Delete(file);
+    STOR_Dispose(file);
+    ORB_DisposeRenderOptions(options);
+  }
+};
+
+}  // namespace
+
+BitmapCache::~BitmapCache() {
+  for (BitmapCacheEntry& e : entries_) ORB_DisposeRenderOptions(e.options);
+}
+
+const BitmapCacheEntry* BitmapCache::Find(QXGP_ItemH item, ORB_RenderOptionsH options) const {
+  auto it = std::lower_bound(entries_.begin(), entries_.end(), item,
+                             [](const BitmapCacheEntry& e, QXGP_ItemH i) { return ItemBefore(e.item, i); });
+  for (; it != entries_.end() && it->item == item; ++it) {
+    uint8_t sufficient = 0;
+    if (ORB_IsItemROSufficient(item, options, it->options, &sufficient) == 0 && sufficient) return &*it;
+  }
+  return nullptr;
+}
+
+QXErr BitmapCache::Add(int32_t kind, QXGP_ItemH item, ORB_RenderOptionsH options, void* object) {
+  BitmapCacheEntry entry{kind, item, nullptr, object};
+  if (QXErr e = ORB_CopyRenderOptions(options, &entry.options)) return e;
+  auto at = std::lower_bound(entries_.begin(), entries_.end(), item,
+                             [](const BitmapCacheEntry& e, QXGP_ItemH i) { return ItemBefore(e.item, i); });
+  entries_.insert(at, entry);
+  return kErrNone;
+}
+
+QXErr InitItemRenderOptions(QXGP_ItemH item, int32_t quality, const Z_Time& time, const Z_Time& step,
+                            ORB_RenderOptionsH* options) {
+  *options = nullptr;
+  ORB_RenderOptionsH made = nullptr;
+  QXErr e = ORB_NewItemRenderOptions(item, &made);
+  if (!e) e = ORB_RenderOptionsSetTime(made, &time);
+  if (!e) e = ORB_RenderOptionsSetTimeStep(made, &step);
+  if (!e) e = ORB_RenderOptionsSetItemQuality(made, quality == 0 || quality == 1 ? 0 : 1);
+  if (!e) e = ORB_RenderOptionsSetMatteMode(made, 1);
+  if (!e) e = ORB_RenderOptionsSetDSF(made, 1, 1);
+  if (!e) e = ORB_RenderOptionsSetBitDepth(made, 0);
+  if (e) {
+    ORB_DisposeRenderOptions(made);
+    return e;
+  }
+  *options = made;
+  return kErrNone;
+}
+
+QXErr BuildJpegOutputSpec(Q_Handle options, bool* fresh_options, KEL_OutputSpecH* spec) {
+  *spec = nullptr;
+  KEL_OutputSpecDesc desc{};
+  desc.file_type = kCreator;
+  desc.creator = kCreator;
+  desc.module = gJpegModuleSig;
+  if (QXErr e = KEL_GetModuleInfo(gJpegModuleSig, &desc.module_info)) return e;
+  desc.one0 = desc.one1 = 1;
+  desc.flags = 0x001E0000;
+  desc.depth = 24;
+  desc.one2 = 1;
+  desc.one_byte = 1;
+  desc.one3 = 1;
+  KEL_OutputSpecH made = nullptr;
+  if (QXErr e = KEL_NewOutputSpec(&desc, &made)) return e;
+  if (options) {
+    if (QXErr e = KEL_SetOutputOptions(made, options)) {
+      KEL_DisposeOutputSpec(made);
+      return e;
+    }
+  }
+  if (fresh_options) *fresh_options = options == nullptr;
+  *spec = made;
+  return kErrNone;
+}
+
+QXErr CreateTemporaryJpegFile(STOR_FileSpecH movie_file, STOR_FileSpecH* spec) {
+  *spec = nullptr;
+  const int32_t ticks = TickCount();
+  QXErr last = QX_ERR_FILE;
+  for (int32_t attempt = 0; attempt < 1000; ++attempt) {
+    char name[64];
+    if (attempt == 0) std::snprintf(name, sizeof name, "QX_swf%d.jpg", static_cast<int>(ticks));
+    else std::snprintf(name, sizeof name, "QX_swf%d-%d.jpg", static_cast<int>(ticks), static_cast<int>(attempt));
+    STOR_FileSpecH candidate = nullptr;
+    if (QXErr e = MakeSiblingFileSpec(movie_file, name, &candidate)) return e;
+    last = STOR_Create(STOR_CREATE_EXCLUSIVE, kJpegType, kCreator, candidate);
+    if (last == kErrNone) {
+      *spec = candidate;
+      return kErrNone;
+    }
+    STOR_Dispose(candidate);
+    if (last != QX_ERR_FILE) break;  // not a name that exists: another name will not help
+  }
+  return last;
+}
+
+QXErr RenderItemToBitmap(const SuiteTable* suites, QXGP_CompH comp, QXGP_LayerH layer, const Z_Time& time,
+                         const Z_Time& step, SwfFrame* frame, STOR_FileSpecH movie_file, BitmapCache* cache,
+                         SwfJPEGBitmap** bitmap) {
+  *bitmap = nullptr;
+  RenderResources r;
+  QXGP_ItemH item = nullptr;
+  // What to render: a layer's source at its source time, else the composition as a whole.
+  if (layer) {
+    int32_t quality = 0;
+    Z_Time layer_time{0, 1}, source_time{0, 1}, source_step{0, 1};
+    QXErr e = suites->layer->GetLayerQuality(layer, &quality);
+    if (!e) e = suites->layer->ConvertCompToLayerTime(layer, &time, &layer_time);
+    if (!e) e = suites->layer->GetLayerSourceItem(layer, &item);
+    if (!e && !item) e = QX_ERR_PARAMETER;
+    if (!e) e = ORB_LayerToSourceTimeSpan(layer, &layer_time, &step, &source_time, &source_step);
+    if (!e) e = InitItemRenderOptions(item, quality, source_time, source_step, &r.options);
+    if (e) return e;
+  } else {
+    if (QXErr e = suites->comp->GetItemFromComp(comp, &item)) return e;
+    if (QXErr e = InitItemRenderOptions(item, 2, time, step, &r.options)) return e;
+  }
+  if (cache) {
+    if (const BitmapCacheEntry* hit = cache->Find(item, r.options)) {
+      *bitmap = static_cast<SwfJPEGBitmap*>(hit->object);
+      return kErrNone;
+    }
+  }
+
+  if (QXErr e = CreateTemporaryJpegFile(movie_file, &r.file)) return e;
+  bool fresh = false;
+  if (QXErr e = BuildJpegOutputSpec(gJpegOutputOptions, &fresh, &r.spec)) return e;
+  if (fresh) {
+    if (QXErr e = KEL_GetOutputOptions(r.spec, &gJpegOutputOptions)) return e;
+  }
+  if (QXErr e = KEL_SetOutputFile(r.spec, r.file)) return e;
+  PX_World* world = nullptr;
+  if (QXErr e = ORB_CheckoutItemFrame(r.options, &r.frame, &world)) return e;
+  const std::vector<uint8_t> alpha = ExtractAlphaPlane(*world);
+  QXErr e = KEL_OutputFrame(r.spec, item, r.frame, 0, 0, 0);
+  const QXErr checkin = ORB_CheckinFrame(0, r.frame);
+  r.frame = nullptr;
+  if (!e) e = checkin;
+  if (e) return e;
+
+  if (QXErr open = STOR_Open(STOR_PERM_READ, r.file)) return open;
+  r.open = true;
+  uint32_t size = 0;
+  if (QXErr s = STOR_InqSize(r.file, &size)) return s;
+  Q_Handle data = nullptr;
+  if (Q_AllocateHandle(0x13A70002, LStr(6), size, &data) != 0 || (!data && size)) return kErrOutOfMemory;
+  e = size ? STOR_NRead(r.file, size, Q_HandleData(data)) : kErrNone;
+  std::string message;
+  if (!e) {
+    e = SplitJpegStream(static_cast<const uint8_t*>(Q_HandleData(data)), size, alpha, frame, bitmap, &message);
+    if (e) Report(suites, message);
+  }
+  Q_FreeHandle(data);
+  if (e) return e;
+  if (cache) return cache->Add(0, item, r.options, *bitmap);
+  return kErrNone;
+}
+
+}  // namespace pelagon

@@ -1,0 +1,165 @@
+// Shows chosen frames of an SWF movie in Ruffle inside headless Chromium and saves each as a PNG.
+//   node capture.mjs MOVIE.swf OUT_FOLDER FRAME...      (frames 0-based)
+// For frame N a copy of the movie gets, in frame N, a DoAction that sends FSCommand "frame" and
+// stops; the page waits for that command and two animation frames, then screenshots the player.
+// Writes OUT_FOLDER/frame-N.png; prints every console error of the page to stderr and exits 1
+// when there was one (Ruffle's note about tag 25 is expected and ignored).
+import { readFileSync, writeFileSync, mkdirSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { inflateSync } from 'node:zlib';
+import { join, dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const [moviePath, outFolder, ...frameArgs] = process.argv.slice(2);
+if (!moviePath || !outFolder || frameArgs.length === 0) {
+  console.error('usage: node capture.mjs MOVIE.swf OUT_FOLDER FRAME...');
+  process.exit(2);
+}
+const frames = frameArgs.map((f) => {
+  const n = Number(f);
+  if (!Number.isInteger(n) || n < 0) { console.error(`capture.mjs: not a frame number: ${f}`); process.exit(2); }
+  return n;
+});
+
+function readMovie(path) {
+  const file = readFileSync(path);
+  const signature = file.subarray(0, 3).toString('latin1');
+  if (signature === 'FWS') return file;
+  if (signature === 'CWS') return Buffer.concat([Buffer.from('FWS'), file.subarray(3, 8), inflateSync(file.subarray(8))]);
+  throw new Error(`${path}: not an SWF file`);
+}
+
+// Frame size in twips and where the tags start.
+function header(movie) {
+  const nbits = movie[8] >> 3;
+  const bits = 5 + 4 * nbits;
+  const rectBytes = Math.ceil(bits / 8);
+  let pos = 0;
+  const field = () => {
+    let v = 0;
+    for (let i = 0; i < nbits; ++i, ++pos) {
+      const bit = (movie[8 + (pos >> 3)] >> (7 - (pos & 7))) & 1;
+      v = v * 2 + bit;
+    }
+    if (nbits && v >= 2 ** (nbits - 1)) v -= 2 ** nbits;
+    return v;
+  };
+  pos = 5;
+  const xmin = field(), xmax = field(), ymin = field(), ymax = field();
+  return { width: Math.round((xmax - xmin) / 20), height: Math.round((ymax - ymin) / 20), tagsAt: 8 + rectBytes + 4 };
+}
+
+function tagBytes(code, body) {
+  const head = body.length >= 63 ? Buffer.alloc(6) : Buffer.alloc(2);
+  if (body.length >= 63) { head.writeUInt16LE((code << 6) | 63, 0); head.writeUInt32LE(body.length, 2); }
+  else head.writeUInt16LE((code << 6) | body.length, 0);
+  return Buffer.concat([head, body]);
+}
+
+// A copy of the movie that reports and stops in frame n.
+function withStopAt(movie, n, tagsAt) {
+  const url = Buffer.from('FSCommand:frame\0', 'latin1');
+  const target = Buffer.from(`${n}\0`, 'latin1');
+  const getUrl = Buffer.alloc(3);
+  getUrl[0] = 0x83;
+  getUrl.writeUInt16LE(url.length + target.length, 1);
+  const action = tagBytes(12, Buffer.concat([getUrl, url, target, Buffer.from([0x07, 0x00])]));
+  let pos = tagsAt, frame = 0;
+  while (pos + 2 <= movie.length) {
+    const word = movie.readUInt16LE(pos);
+    const code = word >> 6;
+    let length = word & 63, start = pos + 2;
+    if (length === 63) { length = movie.readUInt32LE(pos + 2); start = pos + 6; }
+    if (code === 1) {
+      if (frame === n) {
+        const out = Buffer.concat([movie.subarray(0, pos), action, movie.subarray(pos)]);
+        out.writeUInt32LE(out.length, 4);
+        return out;
+      }
+      ++frame;
+    }
+    if (code === 0) break;
+    pos = start + length;
+  }
+  throw new Error(`the movie has no frame ${n} (it has ${frame})`);
+}
+
+const movie = readMovie(moviePath);
+const { width, height, tagsAt } = header(movie);
+const copies = new Map(frames.map((n) => [`/frame-${n}.swf`, withStopAt(movie, n, tagsAt)]));
+const ruffleFolder = join(here, 'node_modules', '@ruffle-rs', 'ruffle');
+const page = `<!doctype html><html><head><style>html,body{margin:0;background:#808080}</style>
+<script src="/ruffle/ruffle.js"></script></head><body><div id="host"></div><script>
+window.RufflePlayer = window.RufflePlayer || {};
+window.RufflePlayer.config = { autoplay: 'on', unmuteOverlay: 'hidden', splashScreen: false, letterbox: 'off',
+                               allowScriptAccess: true, contextMenu: 'off' };
+window.showFrame = (url) => new Promise((resolve) => {
+  const ruffle = window.RufflePlayer.newest();
+  const player = ruffle.createPlayer();
+  player.id = 'player';
+  player.style.width = '${width}px';
+  player.style.height = '${height}px';
+  player.onFSCommand = (command, args) => {
+    if (command !== 'frame') return false;
+    requestAnimationFrame(() => requestAnimationFrame(() => resolve(args)));
+    return true;
+  };
+  const host = document.getElementById('host');
+  host.replaceChildren(player);
+  player.ruffle().load({ url });
+});
+</script></body></html>`;
+
+const server = createServer((req, res) => {
+  const path = req.url.split('?')[0];
+  if (path === '/favicon.ico') { res.writeHead(204); res.end(); return; }
+  if (path === '/') { res.writeHead(200, { 'content-type': 'text/html' }); res.end(page); return; }
+  if (copies.has(path)) { res.writeHead(200, { 'content-type': 'application/x-shockwave-flash' }); res.end(copies.get(path)); return; }
+  if (path.startsWith('/ruffle/') && !path.includes('..')) {
+    try {
+      const body = readFileSync(join(ruffleFolder, path.slice('/ruffle/'.length)));
+      const type = path.endsWith('.wasm') ? 'application/wasm' : path.endsWith('.js') ? 'text/javascript' : 'application/octet-stream';
+      res.writeHead(200, { 'content-type': type });
+      res.end(body);
+      return;
+    } catch { /* falls through to 404 */ }
+  }
+  console.error(`capture.mjs: the page asked for ${path}, which is not served`);
+  res.writeHead(404);
+  res.end();
+});
+await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+const origin = `http://127.0.0.1:${server.address().port}`;
+
+const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+              '--disable-component-update', '--disable-sync', '--enable-unsafe-swiftshader'];
+if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args, headless: true });
+const errors = [];
+let failed = false;
+try {
+  const context = await browser.newContext({ viewport: { width: width + 40, height: height + 40 }, deviceScaleFactor: 1 });
+  const tab = await context.newPage();
+  tab.on('console', (m) => {
+    if (m.type() === 'error' && !/Unknown tag code: 25\b/.test(m.text())) errors.push(m.text());
+  });
+  tab.on('pageerror', (e) => errors.push(String(e)));
+  await tab.goto(origin + '/');
+  mkdirSync(outFolder, { recursive: true });
+  for (const n of frames) {
+    const shown = await tab.evaluate((url) => window.showFrame(url), `/frame-${n}.swf`);
+    if (String(shown) !== String(n)) throw new Error(`the player reported frame ${shown}, not ${n}`);
+    const shot = await tab.locator('#player').screenshot({ timeout: 20000 });
+    writeFileSync(join(outFolder, `frame-${n}.png`), shot);
+  }
+} catch (e) {
+  console.error(`capture.mjs: ${e.message}`);
+  failed = true;
+} finally {
+  await browser.close();
+  server.close();
+}
+for (const e of errors) console.error(`page error: ${e}`);
+process.exit(failed || errors.length ? 1 : 0);

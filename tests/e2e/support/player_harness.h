@@ -1,0 +1,28 @@
+// The real-player harness: frames of a movie shown by Ruffle in headless Chromium
+// (tests/e2e/player/capture.mjs), and pixel comparisons of two frames.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/tessary/render/image.h"
+
+namespace pelagon::testing {
+
+// Installs the harness's packages when missing (tests/e2e/player/setup.sh); false with *why when
+// it cannot run here.
+bool PlayerHarnessReady(std::string* why);
+
+// Shows each frame (0-based) and reads its screenshot; false with *why (the page's errors too).
+bool CaptureFrames(const std::string& movie, const std::string& folder, const std::vector<int>& frames,
+                   std::vector<tessary::render::Image>* shots, std::string* why);
+
+struct FrameDifference {
+  double mismatched = 1;  // share of pixels with a colour channel off by more than the tolerance
+  double psnr = 0;        // over the colour channels, dB (99 for equal frames)
+  std::string size_error; // set when the frames differ in size
+};
+// Colour as shown: both frames are taken as opaque (flattened) pictures.
+FrameDifference CompareFrames(const tessary::render::Image& a, const tessary::render::Image& b, int tolerance);
+
+}  // namespace pelagon::testing

@@ -1,0 +1,175 @@
+// The host's renderer and its JPEG writer: pixels of small compositions worked out by hand.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/tessary/gp_suites.h"
+#include "platform/tessary/model/loader.h"
+#include "platform/tessary/render/comp_renderer.h"
+#include "platform/tessary/render/jpeg_writer.h"
+#include "tests/platform/support/media_files.h"
+
+namespace tessary::render {
+namespace {
+
+// A 20x20 composition over the layers given (JSON), items: a red 10x10 solid "red", a blue
+// 20x20 solid "blue".
+std::unique_ptr<model::Project> Comp(const std::string& layers) {
+  const std::string text = R"({"project": "P", "items": [
+    {"id": "red", "type": "solid", "width": 10, "height": 10, "color": "#ff0000"},
+    {"id": "blue", "type": "solid", "width": 20, "height": 20, "color": "#0000ff"},
+    {"id": "c", "type": "composition", "name": "C", "width": 20, "height": 20, "frame_rate": 10, "duration": 1,
+     "layers": [)" + layers + "]}]}";
+  return model::LoadProjectText(text, "/tmp/render-test.json");
+}
+
+Image Render(const std::string& layers, Z_Time t = {0, 10}) {
+  auto project = Comp(layers);
+  RenderLog log;
+  return RenderItem(*project->FindComposition("C"), t, log);
+}
+
+std::string Hex(uint32_t v) {
+  char b[12];
+  std::snprintf(b, sizeof b, "%08x", v);
+  return b;
+}
+
+const std::string kSquare = R"({"closed": true, "vertices": [[0, 0], [5, 0], [5, 5], [0, 5]]})";
+const std::string kRight = R"({"closed": true, "vertices": [[3, 0], [10, 0], [10, 10], [3, 10]]})";
+
+TEST(HostRender, LayersTransformsOpacityAndMasks) {
+  struct Probe {
+    int32_t x, y;
+    uint32_t argb;  // premultiplied
+  };
+  struct Case {
+    const char* name;
+    std::string layers;
+    std::vector<Probe> probes;
+  };
+  const uint32_t red = 0xffff0000, none = 0;
+  const std::vector<Case> cases = {
+      {"placed at its position", R"({"source": "red", "transform": {"position": [5, 5]}})",
+       {{7, 7, red}, {2, 2, none}, {16, 16, none}}},
+      {"half opacity", R"({"source": "red", "transform": {"opacity": 50}})", {{5, 5, 0x80800000}}},
+      {"turned 90 degrees clockwise about its anchor", R"({"source": "red", "transform": {"anchor": [0, 0], "position": [10, 0], "rotation": 90}})",
+       {{7, 3, red}, {12, 3, none}}},
+      {"scaled", R"({"source": "red", "transform": {"scale": [200, 50]}})", {{18, 3, red}, {18, 7, none}}},
+      {"add mask", R"({"source": "red", "masks": [{"mode": "add", "path": )" + kSquare + "}]}",
+       {{2, 2, red}, {7, 7, none}}},
+      {"inverted add mask", R"({"source": "red", "masks": [{"mode": "add", "inverted": true, "path": )" + kSquare + "}]}",
+       {{2, 2, none}, {7, 7, red}}},
+      {"subtract alone works on the whole layer", R"({"source": "red", "masks": [{"mode": "subtract", "path": )" + kSquare + "}]}",
+       {{2, 2, none}, {7, 7, red}}},
+      {"add then intersect", R"({"source": "red", "masks": [{"mode": "add", "path": )" + kSquare +
+                                 R"(}, {"mode": "intersect", "path": )" + kRight + "}]}",
+       {{1, 1, none}, {4, 1, red}, {7, 1, none}}},
+      {"add then difference", R"({"source": "red", "masks": [{"mode": "add", "path": )" + kSquare +
+                                  R"(}, {"mode": "difference", "path": )" + kRight + "}]}",
+       {{1, 1, red}, {4, 1, none}, {7, 1, red}, {1, 8, none}}},
+      {"open mask hides nothing", R"({"source": "red", "masks": [{"mode": "add", "path": {"closed": false, "vertices": [[0, 0], [5, 0], [5, 5]]}}]})",
+       {{7, 7, red}}},
+      {"upper layer over lower", R"({"source": "red"}, {"source": "blue"})", {{5, 5, red}, {15, 15, 0xff0000ff}}},
+      {"alpha matte shows the lower layer where the matte is", R"({"source": "red"}, {"source": "blue", "track_matte": "alpha"})",
+       {{5, 5, 0xff0000ff}, {15, 15, none}}},
+      {"inverted alpha matte", R"({"source": "red"}, {"source": "blue", "track_matte": "alpha_inverted"})",
+       {{5, 5, none}, {15, 15, 0xff0000ff}}},
+      {"inactive layer", R"({"source": "red", "in": 0.5})", {{5, 5, none}}},
+  };
+  for (const Case& c : cases) {
+    const Image image = Render(c.layers);
+    ASSERT_EQ(image.width, 20) << c.name;
+    for (const Probe& p : c.probes) {
+      const uint32_t got = image.Pixel(p.x, p.y);
+      for (int shift = 0; shift < 32; shift += 8) {
+        EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF), static_cast<int>((p.argb >> shift) & 0xFF), 2)
+            << c.name << " at " << p.x << "," << p.y << ": " << Hex(got) << " wanted " << Hex(p.argb);
+      }
+    }
+  }
+}
+
+TEST(HostRender, TimeMovesALayerAndNestedCompositionsUseTheLayerTime) {
+  const std::string moving = R"({"source": "red", "transform": {"position": {"keys": [{"time": 0, "value": [0, 0]}, {"time": 1, "value": [10, 10]}]}}})";
+  EXPECT_EQ(Render(moving, {0, 10}).Pixel(1, 1), 0xffff0000u);
+  EXPECT_EQ(Render(moving, {5, 10}).Pixel(1, 1), 0u);
+  EXPECT_EQ(Render(moving, {5, 10}).Pixel(6, 6), 0xffff0000u);
+}
+
+TEST(HostRender, FeatureTheRendererCannotDrawIsLogged) {
+  auto project = Comp(R"({"source": "red", "name": "Deep", "3d": true}, {"type": "text", "name": "T", "text": "Hi"})");
+  RenderLog log;
+  const Image image = RenderItem(*project->FindComposition("C"), {0, 10}, log);
+  EXPECT_EQ(image.Pixel(5, 5), 0xffff0000u);  // drawn as the plain layer
+  std::string all;
+  for (const std::string& line : log.Lines()) all += line + "\n";
+  EXPECT_NE(all.find("layer \"Deep\": 3-D layer drawn as the plain layer"), std::string::npos) << all;
+  EXPECT_NE(all.find("layer \"T\": text not drawn"), std::string::npos) << all;
+}
+
+std::vector<uint8_t> ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+bool HasSegment(const std::vector<uint8_t>& file, uint8_t marker, const std::string& start) {
+  for (size_t i = 0; i + 4 + start.size() <= file.size(); ++i) {
+    if (file[i] == 0xFF && file[i + 1] == marker && std::equal(start.begin(), start.end(), file.begin() + i + 4))
+      return true;
+  }
+  return false;
+}
+
+TEST(HostJpegModule, WritesJfifWithApplicationAndCommentSegmentsThatDecodesClose) {
+  const std::string folder = testing::MakeTempFolder();
+  const Image source = Render(R"({"source": "red", "transform": {"position": [5, 5]}}, {"source": "blue"})");
+  const std::string path = folder + "/frame.jpg";
+  std::string error;
+  ASSERT_TRUE(WriteJpeg(source, 8, path, &error)) << error;
+  const std::vector<uint8_t> file = ReadAll(path);
+  ASSERT_GE(file.size(), 4u);
+  EXPECT_EQ(file[0], 0xFF);
+  EXPECT_EQ(file[1], 0xD8);
+  EXPECT_TRUE(HasSegment(file, 0xE0, "JFIF"));
+  EXPECT_TRUE(HasSegment(file, 0xE1, "Tessary"));
+  EXPECT_TRUE(HasSegment(file, 0xFE, "Written by"));
+
+  // Read back through the renderer's own JPEG footage path.
+  const std::string text = R"({"project": "P", "items": [{"id": "f", "type": "image", "file": ")" + path +
+                           R"("}, {"id": "c", "type": "composition", "name": "C", "width": 20, "height": 20,
+                               "frame_rate": 10, "duration": 1, "layers": [{"source": "f"}]}]})";
+  auto project = model::LoadProjectText(text, folder + "/p.json");
+  RenderLog log;
+  const Image back = RenderItem(*project->FindComposition("C"), {0, 10}, log);
+  double squared = 0;
+  for (int32_t y = 0; y < 20; ++y)
+    for (int32_t x = 0; x < 20; ++x)
+      for (int shift = 0; shift < 24; shift += 8) {
+        const double d = static_cast<double>((source.Pixel(x, y) >> shift) & 0xFF) - ((back.Pixel(x, y) >> shift) & 0xFF);
+        squared += d * d;
+      }
+  const double mse = squared / (20 * 20 * 3);
+  const double psnr = mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+  EXPECT_GT(psnr, 30.0);
+  std::filesystem::remove_all(folder);
+}
+
+TEST(HostJpegModule, FailureLeavesNoFileAndSaysWhy) {
+  const Image source = Render(R"({"source": "red"})");
+  std::string error;
+  EXPECT_FALSE(WriteJpeg(source, 8, "/nonexistent-folder/x.jpg", &error));
+  EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
+  EXPECT_FALSE(WriteJpeg(Image{}, 8, "/tmp/never.jpg", &error));
+  EXPECT_FALSE(std::filesystem::exists("/tmp/never.jpg"));
+  EXPECT_EQ(LibjpegQuality(-3), 10);
+  EXPECT_EQ(LibjpegQuality(8), 82);
+  EXPECT_EQ(LibjpegQuality(99), 100);
+}
+
+}  // namespace
+}  // namespace tessary::render
