@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "plugin/audio_pass.h"
 #include "plugin/display_list.h"
 #include "plugin/export_report.h"
 #include "plugin/export_settings.h"
@@ -47,13 +48,6 @@ QXErr GuardedHost(F&& step) {
   } catch (...) {
     return kErrGeneric;
   }
-}
-
-// The audio pass (rendering the composition's sound into MP3 stream sound) comes with the
-// encoder; until then an export with audio on fails here with a message, before any frame.
-QXErr RunAudioPass(const SuiteTable* suites) {
-  ReportToUser(suites, "Exporting audio is not available in this version of the exporter; switch Export Audio off.");
-  return kErrGeneric;
 }
 
 }  // namespace
@@ -116,7 +110,6 @@ QXErr ExportComposition(ExportReport* report, QXGP_CompH comp, SuiteTable* suite
   }
   int32_t initial_latency = 0;
   if (QXErr e = ReadInitialAudioStreamValue(suites, &initial_latency)) return e;
-  (void)initial_latency;  // the stream sound's latency seek, used by the audio pass
 
   ARR_ListH display_list = nullptr;
   if (QXErr e = NewDisplayList(&display_list)) return e;
@@ -153,10 +146,13 @@ QXErr ExportComposition(ExportReport* report, QXGP_CompH comp, SuiteTable* suite
   }
 
   SwfFrame* last_exported = nullptr;
+  int32_t bit_rate = 192000;
+  AudioStream audio;
   if (begun && !result) {
     bool audio_failed = false;
     if (settings.export_audio) {
-      result = RunAudioPass(suites);
+      result = RunAudioPass(settings, suites, progress, item, start, duration, frame_rate, initial_latency, movie,
+                            &audio, &bit_rate);
       audio_failed = result != kErrNone;
     }
     if (!audio_failed) {
@@ -175,7 +171,7 @@ QXErr ExportComposition(ExportReport* report, QXGP_CompH comp, SuiteTable* suite
         if (!result)
           result = report->WriteEmbeddedPage(output_name, width, height, (settings.flags & kOptionLoop) ? 1 : 0);
       }
-      if (!result) result = report->WriteSettingsTable(settings, 192000);
+      if (!result) result = report->WriteSettingsTable(settings, bit_rate);
       if (!result) result = report->ResetUnsupportedTable();
 
       // 15. The frame loop.
@@ -190,6 +186,17 @@ QXErr ExportComposition(ExportReport* report, QXGP_CompH comp, SuiteTable* suite
         });
         SwfFrame* frame = nullptr;
         if (!result) result = Guarded(kSite, suites, [&] { frame = movie->NewFrame(true); });
+        if (!result && settings.export_audio && audio.remaining > 0)
+          result = Guarded(kSite, suites, [&] {
+            if (QXErr e = EmitSoundStreamBlock(audio.samples_per_mp3_frame, audio.bytes_per_mp3_frame,
+                                               audio.samples_per_swf_frame, &audio.latency, &audio.cursor,
+                                               &audio.remaining, frame)) {
+              ReportToUser(suites, "The sound cannot be exported at this frame rate: a stream block would hold "
+                                   "more samples than its 16-bit fields can count. Raise the frame rate or "
+                                   "lower the sample rate.");
+              throw e;
+            }
+          });
         ORB_CompSettings comp_settings{};
         if (!result) result = ORB_GetCompSettings(item, &comp_settings);
         char time_text[TESSHOST_TIME_TEXT_SIZE] = {};
@@ -218,6 +225,7 @@ QXErr ExportComposition(ExportReport* report, QXGP_CompH comp, SuiteTable* suite
       keep(report->CloseUnsupportedTable());
     }
   }
+  if (audio.locked) keep(suites->memory->UnlockMemHandle(audio.handle));
 
   // 18. A user cancel ends the export as a success with the frames written so far.
   if (result == kErrUserCancel) result = kErrNone;
@@ -231,6 +239,7 @@ QXErr ExportComposition(ExportReport* report, QXGP_CompH comp, SuiteTable* suite
   }
   if (begun) keep(Guarded(kSite, suites, [&] { movie->EndFile(); }));
   if (opened) keep(Guarded(kSite, suites, [&] { stream->Close(); }));
+  if (audio.handle) keep(suites->memory->FreeMemHandle(audio.handle));
   if (markers) keep(ARR_Dispose(markers, nullptr));
   keep(ARR_Dispose(display_list, suites));
   return result;

@@ -78,10 +78,17 @@ TEST_F(TessaryExport, CancelWritesNothing) {
   EXPECT_FALSE(Exists("prefs.ini"));
 }
 
-TEST_F(TessaryExport, AudioIsRefusedWithAMessage) {
+TEST_F(TessaryExport, AudioWithoutSoundLayersGivesASilentStreamInEveryFrame) {
   const ProgramResult r = Export(1, {"--audio"});
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(r.err.find("audio"), std::string::npos) << r.err;
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(Walk("out/clip.swf"), "");
+  const SwfFileInfo swf = ReadSwf(dir_.File("out/clip.swf"));
+  EXPECT_EQ(swf.Count(18), 1);
+  EXPECT_EQ(swf.Count(19), 4);
+  EXPECT_EQ(RunProgram("/usr/bin/ffmpeg", {"-v", "error", "-xerror", "-i", dir_.File("out/clip.swf"), "-f", "null", "-"}, {},
+                       dir_.path())
+                .exit_code,
+            0);
 }
 
 TEST_F(TessaryExport, TheDemoProject) {

@@ -119,12 +119,29 @@ TEST_F(ExportTest, MarkersBecomeLabelsAndWebLinksOfTheirFrame) {
   EXPECT_EQ(ReadSwf(File("n.swf")).Count(43), 0);
 }
 
-TEST_F(ExportTest, AudioIsRefusedWithAMessageUntilTheEncoderIsThere) {
+TEST_F(ExportTest, AudioGivesAStreamHeadAndABlockInEveryFrame) {
   Start(1);
   const tessary::CommandOutcome outcome = RunExport("a.swf", Checks({{"exportAudioCheck", true}}));
-  EXPECT_EQ(outcome.result, 1);
-  ASSERT_FALSE(tessary::Messages().empty());
-  EXPECT_NE(tessary::Messages().back().find("audio"), std::string::npos);
+  ASSERT_EQ(outcome.result, 0);
+  const SwfFileInfo swf = ReadSwf(File("a.swf"));
+  ASSERT_TRUE(swf.valid);
+  EXPECT_EQ(swf.Codes(), "9 18 19 1 19 1 19 1 19 12 1 0");
+  // 22050 Hz mono (the defaults): rate code 2, 16-bit, MP3; 22050 / 4 = 5512 samples a frame
+  // (0x1588); the default initial latency 0x661.
+  EXPECT_EQ(swf.tags[1].body, (std::vector<uint8_t>{0x0A, 0x2A, 0x88, 0x15, 0x61, 0x06}));
+}
+
+TEST_F(ExportTest, ACancelDuringTheAudioPassEndsTheExportWithoutFrames) {
+  Start(3);
+  tessary::SetCancelAtCheck(1);
+  const tessary::CommandOutcome outcome = RunExport("c.swf", Checks({{"exportAudioCheck", true}}));
+  tessary::SetCancelAtCheck(0);
+  EXPECT_EQ(outcome.result, 0);
+  const SwfFileInfo swf = ReadSwf(File("c.swf"));
+  ASSERT_TRUE(swf.valid);
+  EXPECT_EQ(swf.frame_count, 0);
+  EXPECT_EQ(swf.Count(19), 0);
+  EXPECT_EQ(swf.Count(1), 0);
 }
 
 }  // namespace

@@ -64,6 +64,7 @@ struct Layer {
   Z_Time start_time{0, 1};    // composition time of layer time 0
   bool video = true, audio = true, three_d = false, adjustment = false, motion_blur = false, guide = false;
   bool effects_active = true;
+  double audio_level = 0;     // dB added to the layer's sound
   bool track_matte = false;
   int32_t transfer_mode = 2;  // QXGP_Xfer_NORMAL
   int32_t quality = 2;        // QXGP_Quality_BEST

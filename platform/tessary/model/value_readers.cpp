@@ -218,7 +218,7 @@ MaskPath ReadMaskPath(const JsonNode& n) {
 }
 
 void ReadLayer(const JsonNode& n, Layer& layer, const Composition& comp, const ItemResolver& resolve) {
-  n.AllowOnly({"name", "type", "source", "in", "out", "start", "video", "audio", "3d", "adjustment", "motion_blur",
+  n.AllowOnly({"name", "type", "source", "in", "out", "start", "video", "audio", "audio_level", "3d", "adjustment", "motion_blur",
                "guide", "effects_active", "track_matte", "transfer_mode", "quality", "transform", "masks", "effects",
                "markers", "text"});
   layer.name = n.OptString("name", "");
@@ -237,6 +237,7 @@ void ReadLayer(const JsonNode& n, Layer& layer, const Composition& comp, const I
   layer.start_time = n.Find("start") ? n.Get("start").Time() : Z_Time{0, 1};
   layer.video = n.OptBool("video", true);
   layer.audio = n.OptBool("audio", true);
+  if (auto v = n.Find("audio_level")) layer.audio_level = v->NumberIn(-96.0, 24.0);
   layer.three_d = n.OptBool("3d", false);
   layer.adjustment = n.OptBool("adjustment", false);
   layer.motion_blur = n.OptBool("motion_blur", false);

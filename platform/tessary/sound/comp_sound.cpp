@@ -1,0 +1,174 @@
+// ORB_RenderCompSound: the composition's sound layers read from their WAV files, converted to the
+// asked channel count and rate and mixed into a new world.
+#include <samplerate.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <numeric>
+#include <vector>
+
+#include "platform/tessary/host/host_state.h"
+#include "platform/tessary/mod_orb.h"
+#include "platform/tessary/model/animated.h"
+#include "platform/tessary/sound/sound_world.h"
+
+namespace {
+
+using tessary::model::Item;
+using tessary::model::Layer;
+
+double Seconds(const Z_Time& t) { return static_cast<double>(t.value) / static_cast<double>(t.scale); }
+
+class SoundFile {
+ public:
+  explicit SoundFile(const std::string& path) { file_ = sf_open(path.c_str(), SFM_READ, &info_); }
+  ~SoundFile() {
+    if (file_) sf_close(file_);
+  }
+  SoundFile(const SoundFile&) = delete;
+  SoundFile& operator=(const SoundFile&) = delete;
+  bool ok() const { return file_ != nullptr && info_.channels > 0 && info_.samplerate > 0; }
+  const SF_INFO& info() const { return info_; }
+
+  // Frames [first, first + count) of the file, interleaved, silence outside the file.
+  bool Read(int64_t first, int64_t count, std::vector<float>& out) {
+    const int64_t ch = info_.channels;
+    out.assign(static_cast<size_t>(count * ch), 0.0f);
+    const int64_t from = std::max<int64_t>(first, 0), to = std::min<int64_t>(first + count, info_.frames);
+    if (from >= to) return true;
+    if (sf_seek(file_, from, SEEK_SET) < 0) return false;
+    const sf_count_t got = sf_readf_float(file_, out.data() + (from - first) * ch, to - from);
+    return got == to - from;
+  }
+
+ private:
+  SF_INFO info_{};
+  SNDFILE* file_ = nullptr;
+};
+
+// Interleaved frames of in_channels into out_channels (1 or 2): mono is the mean of all
+// channels, stereo from mono doubles it, stereo from more keeps the first two.
+std::vector<float> MapChannels(const std::vector<float>& in, int in_channels, int out_channels) {
+  if (in_channels == out_channels) return in;
+  const size_t frames = in.size() / static_cast<size_t>(in_channels);
+  std::vector<float> out(frames * static_cast<size_t>(out_channels));
+  for (size_t f = 0; f < frames; ++f) {
+    const float* s = &in[f * static_cast<size_t>(in_channels)];
+    if (out_channels == 1) {
+      out[f] = std::accumulate(s, s + in_channels, 0.0f) / static_cast<float>(in_channels);
+    } else {
+      out[2 * f] = s[0];
+      out[2 * f + 1] = in_channels == 1 ? s[0] : s[1];
+    }
+  }
+  return out;
+}
+
+// Mixes one layer's sound into mix (frames x channels floats) for the output frames
+// first_frame .. first_frame + frames - 1 at rate.
+QXErr MixLayer(const Layer& layer, const Item& source, int64_t first_frame, int32_t frames, int32_t rate,
+               int32_t channels, std::vector<float>& mix) {
+  SoundFile file(source.files.empty() ? std::string() : source.files[0]);
+  if (!file.ok()) return QX_ERR_FILE;
+  const int32_t src_rate = file.info().samplerate;
+  const double ratio = static_cast<double>(rate) / src_rate;
+  // Source position of the first output frame, (first_frame / rate - start) x src_rate, as a
+  // whole part and a fraction worked out exactly, so that renders of neighbouring spans agree on
+  // which source frame comes next.
+  const Z_Time& st = layer.start_time;
+  const __int128 num = (static_cast<__int128>(first_frame) * st.scale - static_cast<__int128>(st.value) * rate) * src_rate;
+  const __int128 den = static_cast<__int128>(rate) * st.scale;
+  __int128 whole = num / den;
+  if (num % den != 0 && num < 0) --whole;
+  const double fraction = static_cast<double>(num - whole * den) / static_cast<double>(den);
+  // Padding on both sides keeps the converter's edges out of the span, so that consecutive
+  // renders join seamlessly; a multiple of src_rate / gcd makes it a whole number of output frames.
+  const int64_t step = src_rate / std::gcd(src_rate, rate);
+  const int64_t pad = src_rate == rate ? 0 : ((2048 + step - 1) / step) * step;
+  const int64_t read_first = static_cast<int64_t>(whole) - pad;
+  const int64_t read_count = static_cast<int64_t>(std::ceil(frames / ratio)) + 2 * pad + 2;
+  std::vector<float> raw;
+  if (!file.Read(read_first, read_count, raw)) return QX_ERR_FILE;
+  std::vector<float> in = MapChannels(raw, file.info().channels, channels);
+  raw.clear();
+
+  std::vector<float> converted;
+  int64_t offset = 0;  // output index of output frame 0 within converted
+  if (src_rate == rate) {
+    converted.swap(in);
+  } else {
+    const int64_t out_frames = static_cast<int64_t>(std::ceil(read_count * ratio)) + 16;
+    converted.assign(static_cast<size_t>(out_frames * channels), 0.0f);
+    SRC_DATA data{};
+    data.data_in = in.data();
+    data.input_frames = static_cast<long>(read_count);  // libsamplerate's own type
+    data.data_out = converted.data();
+    data.output_frames = static_cast<long>(out_frames);
+    data.src_ratio = ratio;
+    if (src_simple(&data, SRC_SINC_MEDIUM_QUALITY, channels) != 0) return QX_ERR_GENERIC;
+    converted.resize(static_cast<size_t>(data.output_frames_gen * channels));
+  }
+  offset = static_cast<int64_t>(std::llround((static_cast<double>(pad) + fraction) * ratio));
+
+  const double gain = std::pow(10.0, layer.audio_level / 20.0);
+  const double in_s = Seconds(layer.in_point), out_s = Seconds(layer.out_point);
+  for (int32_t k = 0; k < frames; ++k) {
+    const double t = static_cast<double>(first_frame + k) / rate;
+    if (t < in_s || t >= out_s) continue;
+    const int64_t j = offset + k;
+    if (j < 0 || static_cast<size_t>((j + 1) * channels) > converted.size()) continue;
+    for (int32_t c = 0; c < channels; ++c)
+      mix[static_cast<size_t>(k) * channels + c] += static_cast<float>(gain) * converted[static_cast<size_t>(j * channels + c)];
+  }
+  return QX_ERR_NONE;
+}
+
+int16_t ToSample(float v) {
+  const float scaled = std::nearbyint(v * 32768.0f);
+  if (!(scaled > -32768.0f)) return -32768;  // also NaN
+  if (scaled > 32767.0f) return 32767;
+  return static_cast<int16_t>(scaled);
+}
+
+}  // namespace
+
+QX_API QXErr ORB_RenderCompSound(QXGP_ItemH comp_item, int32_t, void*, const Z_Time* start, const Z_Time* duration,
+                                 const AUR_SoundFormat* format, AUR_WorldH* world) {
+  if (world) *world = nullptr;
+  const Item* item = tessary::host::FindItem(comp_item);
+  if (!item || !item->comp || !start || !duration || !format || !world) return QX_ERR_PARAMETER;
+  if (format->encoding != AUR_Encoding_SIGNED || format->bytes_per_sample != 2 || format->sample_rate < 1 ||
+      format->sample_rate > 192000 || (format->channels != 1 && format->channels != 2))
+    return QX_ERR_UNSUPPORTED;
+  if (start->scale == 0 || duration->scale == 0 || duration->value < 0) return QX_ERR_PARAMETER;
+  const int64_t frames = tessary::sound::FramesOfSpan(*start, *duration, format->sample_rate);
+  if (frames < 0) return QX_ERR_RANGE;
+  if (ORB_G.callback)
+    if (QXErr abort = ORB_G.callback(ORB_G.callback_refcon, 0, nullptr)) return abort;
+
+  const int64_t first = tessary::sound::FrameAtTime(*start, format->sample_rate);
+  auto* w = new (std::nothrow) AUR_WorldOpaque;
+  if (!w) return QX_ERR_OUT_OF_MEMORY;
+  try {
+    std::vector<float> mix(static_cast<size_t>(frames) * static_cast<size_t>(format->channels), 0.0f);
+    for (const auto& layer : item->comp->layers) {
+      if (!layer->audio || layer->guide || !layer->source || layer->source->kind != Item::Kind::kSound) continue;
+      if (QXErr e = MixLayer(*layer, *layer->source, first, static_cast<int32_t>(frames), format->sample_rate,
+                             format->channels, mix)) {
+        delete w;
+        return e;
+      }
+    }
+    w->format = *format;
+    w->frames = static_cast<int32_t>(frames);
+    w->samples.resize(mix.size());
+    std::transform(mix.begin(), mix.end(), w->samples.begin(), ToSample);
+  } catch (const std::bad_alloc&) {
+    delete w;
+    return QX_ERR_OUT_OF_MEMORY;
+  }
+  *world = tessary::sound::Worlds().Add(w);
+  return QX_ERR_NONE;
+}
