@@ -97,6 +97,8 @@ void RegisterStandInEngines() {
   // The font engine's real procs (FreeType), and the bezier path its outlines fill.
   font_engine::RegisterFontObjects();
   font_engine::RegisterOutlines();
+  font_engine::RegisterEncodings();
+  font_engine::RegisterUnicode();
 }
 
 }  // namespace miv_broker

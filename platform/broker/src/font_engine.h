@@ -24,7 +24,8 @@ struct FontDict : Counted {
 };
 
 struct Encoding : Counted {
-  int32_t kind = 3;
+  int32_t kind = 3;          // TL_NOT_PREDEFINED for an encoding made from a code page
+  int32_t codePage = 0x40000000;
 };
 
 // A container this object holds one reference on, released with it.
@@ -88,5 +89,7 @@ MIVErrorHandle Armed(const char* procName);
 
 void RegisterFontObjects();
 void RegisterOutlines();
+void RegisterEncodings();
+void RegisterUnicode();
 
 }  // namespace miv_broker::font_engine

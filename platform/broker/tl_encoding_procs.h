@@ -1,0 +1,100 @@
+/* Procs of the font engine Typeloom for encodings, code pages, translators and Unicode support,
+ * with the stand-in engine's behaviour.
+ *
+ * Text forms of the encodings, as the translators read and write them:
+ *   predefined kind 0   ISO 8859-1                kind 8   UTF-32, low byte first
+ *   predefined kind 1   UTF-16, low byte first     kind 9   UTF-16, high byte first
+ *   predefined kind 2,3 Windows code page 1252     kind 12  UTF-16, high byte first
+ *                                                  kind 13  UTF-16, low byte first
+ *   an encoding from a Windows code page: that code page through iconv (table below).
+ * Windows code pages and the iconv names that stand for them:
+ *   874 CP874, 932 CP932, 936 GBK, 949 CP949, 950 BIG5, 1250..1258 CP1250..CP1258,
+ *   10000 and -10000 MACINTOSH, 20127 ASCII, 28591 ISO-8859-1, 65001 UTF-8.
+ * Any other code page is refused (error "TL" ID 2).
+ */
+#ifndef PELAGON_PLATFORM_BROKER_TL_ENCODING_PROCS_H
+#define PELAGON_PLATFORM_BROKER_TL_ENCODING_PROCS_H
+
+#include "platform/broker/tl_procs.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The answer of an encoding that is not predefined (GetWhichPreDefined) or has no code page
+ * (GetCodePage). */
+#define TL_NOT_PREDEFINED 0x40000000
+
+/* One code page of a font: the Windows code page number and, at byte 72, flag bits (2: the
+ * font's default code page). */
+typedef struct TLCodePageRecord {
+  int32_t codePage;
+  uint8_t reserved[68];
+  uint8_t flags;
+  uint8_t pad[7];
+} TLCodePageRecord;
+
+/* TLFontDictInterface GetWritingScript "TLFontDictGetWritingScriptProc": 0 (Roman) unless the
+ * font's first code page is 932, 936, 949 or 950 (then 1). */
+typedef MIVErrorHandle (*TLFontDictGetWritingScriptProc)(TLObj font, int32_t* script);
+/* GetNumCodePages "TLFontDictGetNumCodePagesProc": the code pages the font's OS/2 table lists
+ * (bits 0-8, 16-20 and 29 of its first code-page range; 29 is -10000, Macintosh Roman); 0 for a
+ * font without an OS/2 table. */
+typedef MIVErrorHandle (*TLFontDictGetNumCodePagesProc)(TLObj font, int32_t* count);
+/* GetNthCodePage "TLFontDictGetNthCodePageProc": code page index, the first one flagged as the
+ * default. Error "TL" ID 3 for an index out of range. */
+typedef MIVErrorHandle (*TLFontDictGetNthCodePageProc)(TLObj font, TLWord index,
+                                                       TLCodePageRecord* record);
+
+/* TLEncodingInterface GetWhichPreDefined "TLEncodingGetWhichPreDefinedProc": the kind, or
+ * TL_NOT_PREDEFINED. GetCodePage "TLEncodingGetCodePageProc": the Windows code page, or
+ * TL_NOT_PREDEFINED for an encoding not made from one. */
+typedef MIVErrorHandle (*TLEncodingGetWhichPreDefinedProc)(TLObj encoding, int32_t* kind);
+typedef MIVErrorHandle (*TLEncodingGetCodePageProc)(TLObj encoding, int32_t* codePage);
+
+/* TLTranslatorInterface NewTranslator "TLTranslatorNewTranslatorProc": a translator between
+ * encoding and the font (font may be 0). GetEncoding "TLTranslatorGetEncodingProc": its encoding,
+ * kept alive by the translator (no reference for the caller). */
+typedef MIVErrorHandle (*TLTranslatorNewTranslatorProc)(TLOut out, TLObj encoding, TLObj font);
+typedef MIVErrorHandle (*TLTranslatorGetEncodingProc)(TLObj translator, TLOut encoding);
+/* TranslateGlyphID "TLTranslatorTranslateGlyphIDProc": the character code of glyph in the
+ * translator's font (the first Unicode value its cmap maps to the glyph), in the translator's
+ * encoding, into buffer of length bytes. *produced: the bytes written, or the bytes needed when
+ * they do not fit (*ok 0). A glyph without a character, or a translator without a font: *ok 0,
+ * *produced 0. Flags are not read. */
+typedef MIVErrorHandle (*TLTranslatorTranslateGlyphIDProc)(TLObj translator, int32_t* ok,
+                                                           TLWord glyph, uint8_t* buffer,
+                                                           TLWord length, uint32_t* produced,
+                                                           TLWord flags);
+/* TranslateEncoding "TLTranslatorTranslateEncodingProc": sourceBytes bytes of text converted
+ * between two encodings. Flag bit 1 set: from `other` to the translator's encoding; clear: from
+ * the translator's encoding to `other`. *length: the bytes written, or those needed when the
+ * capacity is too small (*ok 0, nothing written). *consumed: the source bytes read. A source
+ * that cannot be converted (no such character, broken sequence): *ok 0, *length 0. */
+typedef MIVErrorHandle (*TLTranslatorTranslateEncodingProc)(TLObj translator, int32_t* ok,
+                                                            TLObj other, const void* source,
+                                                            TLWord sourceBytes,
+                                                            uint32_t* consumed, void* destination,
+                                                            TLWord capacity, uint32_t* length,
+                                                            TLWord flags);
+
+/* TLUniSupportInterface GetSupportedVersion "TLUniSupportGetSupportedVersionProc": 0x00030002
+ * (Unicode 3.2, the version of the composition table the client keeps). */
+typedef MIVErrorHandle (*TLUniSupportGetSupportedVersionProc)(int32_t* version);
+/* ConvertUTF "TLUniSupportConvertUTFProc": source of sourceLength code units of form `from`
+ * into `to` (forms 8, 16, 32: UTF-8, UTF-16 and UTF-32 in the machine's byte order; lengths are
+ * in code units of each form). mode 2: stop at the first ill-formed or cut-short sequence (*ok
+ * 0, *consumed where it stopped); other modes: each ill-formed sequence becomes U+FFFD. A
+ * destination too small: *ok 0 and *produced the units the whole text needs, nothing written.
+ * Error "TL" ID 2 for an unknown form. */
+typedef MIVErrorHandle (*TLUniSupportConvertUTFProc)(int32_t* ok, TLWord from, TLWord to,
+                                                     TLWord sourceLength, uint32_t* consumed,
+                                                     const void* source, void* destination,
+                                                     TLWord capacity, uint32_t* produced,
+                                                     TLWord mode);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,20 @@
+/* Test controls of the stand-in font engine's code pages. Not part of the engine's interface. */
+#ifndef PELAGON_PLATFORM_BROKER_TL_STAND_IN_ENCODINGS_H
+#define PELAGON_PLATFORM_BROKER_TL_STAND_IN_ENCODINGS_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* From now on every font reports these count code pages (the first flagged as the default when
+ * flagDefault is non-zero) and writing script `script`; count < 0: each font its own again. */
+void TLStandInTestOverrideCodePages(const int32_t* codePages, int32_t count, int32_t flagDefault,
+                                    int32_t script);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
