@@ -10,13 +10,12 @@ namespace tl_classic {
 using ClassicResultCode = uint8_t;
 
 // Classic codes beyond those of the engine error translation.
-enum : ClassicResultCode {
-  kClassicNothingFound = 4,
-  kClassicNotUnicode = 8,
-  kClassicNotTranslated = 9,
-  kClassicNotAvailable = 11,
-  kClassicStoppedEarly = 14,
-};
+constexpr ClassicResultCode kClassicTooSmall = 6;
+constexpr ClassicResultCode kClassicNothingFound = 4;
+constexpr ClassicResultCode kClassicNotUnicode = 8;
+constexpr ClassicResultCode kClassicNotTranslated = 9;
+constexpr ClassicResultCode kClassicNotAvailable = 11;
+constexpr ClassicResultCode kClassicStoppedEarly = 14;
 
 // For calls that return a code and carry a name: a CMIVError becomes its classic code, anything
 // else 5. The name is the call's own, kept for the error translation.

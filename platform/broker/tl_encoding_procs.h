@@ -52,6 +52,13 @@ typedef MIVErrorHandle (*TLFontDictGetNthCodePageProc)(TLObj font, TLWord index,
 typedef MIVErrorHandle (*TLEncodingGetWhichPreDefinedProc)(TLObj encoding, int32_t* kind);
 typedef MIVErrorHandle (*TLEncodingGetCodePageProc)(TLObj encoding, int32_t* codePage);
 
+/* GetCharacterBoundaries "TLEncodingGetCharacterBoundariesProc" (tl_procs.h) as the stand-in reads
+ * its words: (encoding, found, font, text, text bytes, uint32_t offsets[], uint32_t* count,
+ * flags). The byte offset where each character of text starts, in the encoding's codes for
+ * the font (predefined kinds only), into offsets of *count entries; *count becomes the number
+ * of characters. *found 0 when they do not fit (*count: the number needed) or for an encoding
+ * that is not predefined (*count 0). */
+
 /* TLTranslatorInterface NewTranslator "TLTranslatorNewTranslatorProc": a translator between
  * encoding and the font (font may be 0). GetEncoding "TLTranslatorGetEncodingProc": its encoding,
  * kept alive by the translator (no reference for the caller). */

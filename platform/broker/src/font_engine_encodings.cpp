@@ -268,6 +268,32 @@ MIVErrorHandle TranslateEncoding(TLObj translator, int32_t* ok, TLObj other, con
   return nullptr;
 }
 
+MIVErrorHandle GetCharacterBoundaries(TLObj encoding, int32_t* found, TLObj font, TLWord text,
+                                      TLWord textBytes, TLWord offsets, TLWord count, TLWord) {
+  if (MIVErrorHandle e = Armed("TLEncodingGetCharacterBoundariesProc")) return e;
+  Encoding* enc = Get<Encoding>(encoding);
+  FontDict* dict = Get<FontDict>(font);
+  auto* capacity = reinterpret_cast<uint32_t*>(count);
+  if (enc == nullptr || dict == nullptr || found == nullptr || capacity == nullptr)
+    return TLError("bad arguments", 3);
+  if (text == 0 && textBytes != 0) return TLError("no text", 3);
+  *found = 0;
+  if (!KnownKind(enc->kind)) {
+    *capacity = 0;
+    return nullptr;
+  }
+  std::vector<Glyph> glyphs = DecodeCodes(dict->face, enc->kind,
+                                          reinterpret_cast<const uint8_t*>(text),
+                                          static_cast<uint32_t>(textBytes));
+  const uint32_t room = *capacity;
+  *capacity = static_cast<uint32_t>(glyphs.size());
+  if (glyphs.size() > room || (offsets == 0 && !glyphs.empty())) return nullptr;
+  auto* out = reinterpret_cast<uint32_t*>(offsets);
+  for (size_t i = 0; i < glyphs.size(); ++i) out[i] = glyphs[i].offset;
+  *found = 1;
+  return nullptr;
+}
+
 }  // namespace
 
 void RegisterEncodings() {
@@ -279,6 +305,8 @@ void RegisterEncodings() {
   Register(en, "NewFromCodePage", "TLEncodingNewFromCodePageProc", P(&NewFromCodePage));
   Register(en, "GetWhichPreDefined", "TLEncodingGetWhichPreDefinedProc", P(&GetWhichPreDefined));
   Register(en, "GetCodePage", "TLEncodingGetCodePageProc", P(&GetCodePage));
+  Register(en, "GetCharacterBoundaries", "TLEncodingGetCharacterBoundariesProc",
+           P(&GetCharacterBoundaries));
   const char* tr = "TLTranslatorInterface";
   Register(tr, "NewTranslator", "TLTranslatorNewTranslatorProc", P(&NewTranslator));
   Register(tr, "GetEncoding", "TLTranslatorGetEncodingProc", P(&TranslatorGetEncoding));
