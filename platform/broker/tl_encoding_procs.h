@@ -100,6 +100,34 @@ typedef MIVErrorHandle (*TLUniSupportConvertUTFProc)(int32_t* ok, TLWord from, T
                                                      TLWord capacity, uint32_t* produced,
                                                      TLWord mode);
 
+/* ---- CMaps, cmap subtables and encoding instances. ----
+ * The stand-in has no CID fonts; it knows two named CMaps of its own: "Identity-H" and
+ * "Identity-V" (2-byte codes, horizontal and vertical writing). Glyph names: encodings of
+ * predefined kinds 0, 2, 3 and of single-byte code pages name each code 0 to 255 ".notdef" for
+ * code 0 and "uniXXXX" (its Unicode value, four upper-case hexadecimal digits) for the others
+ * the code page defines; other encodings have no glyph names. */
+
+/* TLFontSetInterface NewProc "TLFontSetNewProc": a new font set (flag not read). FindCMap
+ * "TLFontSetFindCMapProc" (tl_procs.h): name is a NUL-terminated text; *cmap 0 when unknown. */
+typedef MIVErrorHandle (*TLFontSetNewProc)(TLOut out, uint8_t flag);
+/* TLCMapInterface GetName "TLCMapGetNameProc": a new atom of the CMap's name for the caller. */
+typedef MIVErrorHandle (*TLCMapGetNameProc)(TLObj cmap, MIVStringAtom* name);
+/* TLEncodingInterface NewFromcmap (tl_procs.h): an encoding that is not predefined keeping the
+ * four words. NewFromTLCMap: one keeping the CMap. NewEncodingInstance (tl_procs.h) reads its
+ * words as (CMap or 0, use-CMap-with-TrueType flag, a word it keeps but never reads, use-
+ * glyph-names-with-TrueType flag, four sfnt words, a word not read). */
+/* GetNthName "TLEncodingGetNthNameProc": a new atom of code's glyph name, 0 when none. */
+typedef MIVErrorHandle (*TLEncodingGetNthNameProc)(TLObj encoding, TLWord code,
+                                                   MIVStringAtom* name);
+/* UseGlyphNamesWithTrueType, UseCMapWithTrueType: the flags an instance was made with (0 for
+ * other encodings). */
+typedef MIVErrorHandle (*TLEncodingGetFlagProc)(TLObj encoding, int32_t* flag);
+/* GetSFNTEncoding "TLEncodingGetSFNTEncodingProc": the four sfnt words (0 when none). */
+typedef MIVErrorHandle (*TLEncodingGetSFNTEncodingProc)(TLObj encoding, int32_t* w1,
+                                                        int32_t* w2, int32_t* w3, int32_t* w4);
+/* GetCMap "TLEncodingGetCMapProc": the encoding's CMap with a reference for the caller, or 0. */
+typedef MIVErrorHandle (*TLEncodingGetCMapProc)(TLObj encoding, TLOut cmap);
+
 #ifdef __cplusplus
 }
 #endif

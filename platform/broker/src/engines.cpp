@@ -99,6 +99,7 @@ void RegisterStandInEngines() {
   font_engine::RegisterOutlines();
   font_engine::RegisterEncodings();
   font_engine::RegisterUnicode();
+  font_engine::RegisterCMaps();
 }
 
 }  // namespace miv_broker

@@ -23,11 +23,6 @@ struct FontDict : Counted {
   ~FontDict() override;
 };
 
-struct Encoding : Counted {
-  int32_t kind = 3;          // TL_NOT_PREDEFINED for an encoding made from a code page
-  int32_t codePage = 0x40000000;
-};
-
 // A container this object holds one reference on, released with it.
 struct HeldContainer {
   MIVContainerHandle handle = nullptr;
@@ -37,6 +32,22 @@ struct HeldContainer {
   HeldContainer& operator=(const HeldContainer&) = delete;
   ~HeldContainer();
 };
+
+struct Encoding : Counted {
+  int32_t kind = 3;               // 0x40000000 for one that is not predefined
+  int32_t codePage = 0x40000000;  // the Windows code page it was made from
+  int32_t sfnt[4] = {};           // the cmap subtable words it was made from
+  HeldContainer cmap;             // the CMap it was made from
+  bool useCMapWithTrueType = false;
+  bool useGlyphNamesWithTrueType = false;
+};
+
+struct CMap : Counted {
+  const char* name = nullptr;  // static
+  bool vertical = false;
+};
+
+struct FontSet : Counted {};
 
 struct FontInstance : Counted {
   HeldContainer font;
@@ -91,5 +102,8 @@ void RegisterFontObjects();
 void RegisterOutlines();
 void RegisterEncodings();
 void RegisterUnicode();
+void RegisterCMaps();
+// The iconv name of an encoding's text form; null for none.
+const char* IconvNameOf(const Encoding& e);
 
 }  // namespace miv_broker::font_engine

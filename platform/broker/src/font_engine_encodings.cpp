@@ -53,6 +53,8 @@ const char* IconvNameOfCodePage(int32_t codePage) {
   return nullptr;
 }
 
+}  // namespace
+
 const char* IconvNameOf(const Encoding& e) {
   if (e.kind == TL_NOT_PREDEFINED) return IconvNameOfCodePage(e.codePage);
   switch (e.kind) {
@@ -64,6 +66,8 @@ const char* IconvNameOf(const Encoding& e) {
     default: return nullptr;
   }
 }
+
+namespace {
 
 struct FontCodePages {
   std::vector<int32_t> pages;
