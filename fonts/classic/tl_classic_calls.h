@@ -65,3 +65,35 @@ uint8_t TLGetCharacterBoundaries(MIVContainerHandle font, const TLEncodingRecord
 uint8_t TLConvertUTF(uint32_t from, uint32_t to, uint32_t* sourceLength, const void* source,
                      void* destination, uint32_t* capacity, uint32_t* length,
                      uint32_t mode) noexcept;
+
+namespace tl_classic {
+// Fills the record's buffer with the interned glyph names of codes 0 to 255 (null where a code
+// has none) when its encoding names code 0; otherwise leaves the record as it is. Throws.
+void FillEncodingGlyphNames(TLEncodingRecord& record);
+}  // namespace tl_classic
+
+// Give a record that is not predefined an encoding from four words of an sfnt cmap subtable, or
+// from a named CMap, keeping what its current encoding carries.
+void TLSetEncodingFromcmap(TLEncodingRecord* record, uintptr_t w1, uintptr_t w2, uintptr_t w3,
+                           uintptr_t w4) noexcept;
+void TLSetEncodingFromCMap(TLEncodingRecord* record, const char* cmapName,
+                           int32_t vertical) noexcept;
+// The record's glyph-name table (256 interned names, null when it has none), a word (0) and its
+// use-glyph-names-with-TrueType flag; outs untouched for a record without encoding.
+void TLGetEncodingGlyphNameInfo(TLEncodingRecord* record, const char* const** table,
+                                int32_t* word, int32_t* flag) noexcept;
+// The interned name of the record's CMap (0 when none) and its use-CMap-with-TrueType flag.
+void TLGetEncodingCMapInfo(const TLEncodingRecord* record, const char** cmapName,
+                           int32_t* flag) noexcept;
+// A new encoding instance for a record that is not predefined, from its current encoding's
+// CMap and sfnt words (TLSetEncodingInstance passes 0 for flag B).
+void TLSetEncodingInstanceV2(TLEncodingRecord* record, uintptr_t base, uintptr_t unused,
+                             int32_t flagA, int32_t flagB) noexcept;
+void TLSetEncodingInstance(TLEncodingRecord* record, uintptr_t base, uintptr_t unused,
+                           int32_t flagA) noexcept;
+// The four sfnt numbers of the record's encoding; written only when it has one.
+void TLGetEncodingSFNTIDs(const TLEncodingRecord* record, int32_t* w1, int32_t* w2, int32_t* w3,
+                          int32_t* w4) noexcept;
+// A translator between the named CMap's encoding and no font, for the caller; null when there
+// is no such CMap or on failure.
+MIVContainerHandle TLNewTranslatorFromCMap(const char* cmapName) noexcept;

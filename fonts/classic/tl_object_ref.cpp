@@ -100,6 +100,67 @@ int32_t TLEncodingRef::GetCodePage() const {
   return codePage;
 }
 
+bool TLEncodingRef::UseGlyphNamesWithTrueType() const {
+  auto p = RequireProc<TLEncodingGetFlagProc>(gTLEncodingInterfaceTable,
+                                              TLEncodingInterfaceSel::UseGlyphNamesWithTrueType);
+  int32_t flag = 0;
+  Check(p(handle_, &flag));
+  return flag != 0;
+}
+
+bool TLEncodingRef::UseCMapWithTrueType() const {
+  auto p = RequireProc<TLEncodingGetFlagProc>(gTLEncodingInterfaceTable,
+                                              TLEncodingInterfaceSel::UseCMapWithTrueType);
+  int32_t flag = 0;
+  Check(p(handle_, &flag));
+  return flag != 0;
+}
+
+MIVString TLEncodingRef::GetNthName(int32_t code) const {
+  auto p = RequireProc<TLEncodingGetNthNameProc>(gTLEncodingInterfaceTable,
+                                                 TLEncodingInterfaceSel::GetNthName);
+  MIVStringAtom atom = nullptr;
+  Check(p(handle_, static_cast<TLWord>(code), &atom));
+  return MIVString(atom, true);
+}
+
+TLCMapRef TLEncodingRef::GetCMap() const {
+  auto p = RequireProc<TLEncodingGetCMapProc>(gTLEncodingInterfaceTable,
+                                              TLEncodingInterfaceSel::GetCMap);
+  MIVContainerHandle cmap = nullptr;
+  Check(p(handle_, &cmap));
+  return AdoptAs<TLCMapRef>(cmap);
+}
+
+void TLEncodingRef::GetSFNTEncoding(int32_t words[4]) const {
+  auto p = RequireProc<TLEncodingGetSFNTEncodingProc>(gTLEncodingInterfaceTable,
+                                                      TLEncodingInterfaceSel::GetSFNTEncoding);
+  Check(p(handle_, &words[0], &words[1], &words[2], &words[3]));
+}
+
+MIVString TLCMapRef::GetName() const {
+  auto p = RequireProc<TLCMapGetNameProc>(gTLCMapInterfaceTable, TLCMapInterfaceSel::GetName);
+  MIVStringAtom atom = nullptr;
+  Check(p(handle_, &atom));
+  return MIVString(atom, true);
+}
+
+TLFontSetRef TLFontSetRef::New(uint8_t flag) {
+  auto p = RequireProc<TLFontSetNewProc>(gTLFontSetInterfaceTable,
+                                         TLFontSetInterfaceSel::NewProc);
+  MIVContainerHandle out = nullptr;
+  Check(p(&out, flag));
+  return AdoptAs<TLFontSetRef>(out);
+}
+
+TLCMapRef TLFontSetRef::FindCMap(const char* name) const {
+  auto p = RequireProc<TLFontSetFindCMapProc>(gTLFontSetInterfaceTable,
+                                              TLFontSetInterfaceSel::FindCMap);
+  MIVContainerHandle cmap = nullptr;
+  Check(p(handle_, &cmap, reinterpret_cast<TLWord>(name)));
+  return AdoptAs<TLCMapRef>(cmap);
+}
+
 TLTranslatorRef::TLTranslatorRef(MIVContainerHandle handle, bool adopt) noexcept
     : TLObjectRef(adopt ? nullptr : handle) {
   if (adopt) handle_ = handle;

@@ -53,6 +53,13 @@ class TLFontDictRef : public TLObjectRef {
   void GetNthCodePage(int32_t index, TLCodePageRecord* record) const;
 };
 
+class TLCMapRef : public TLObjectRef {
+ public:
+  using TLObjectRef::TLObjectRef;
+  // The CMap's name (empty when it has none).
+  MIVString GetName() const;
+};
+
 class TLEncodingRef : public TLObjectRef {
  public:
   using TLObjectRef::TLObjectRef;
@@ -63,6 +70,14 @@ class TLEncodingRef : public TLObjectRef {
   // The predefined kind, TL_NOT_PREDEFINED for others.
   int32_t GetWhichPreDefined() const;
   int32_t GetCodePage() const;
+  bool UseGlyphNamesWithTrueType() const;
+  bool UseCMapWithTrueType() const;
+  // The glyph name of code; empty when it has none.
+  MIVString GetNthName(int32_t code) const;
+  // The CMap the encoding uses (adopted), empty when none.
+  TLCMapRef GetCMap() const;
+  // The four sfnt words of the encoding.
+  void GetSFNTEncoding(int32_t words[4]) const;
 };
 
 class TLTranslatorRef : public TLObjectRef {
@@ -76,13 +91,12 @@ class TLTranslatorRef : public TLObjectRef {
 };
 
 // Holders of the other engine objects the classic calls keep alive for their duration.
-class TLCMapRef : public TLObjectRef {
- public:
-  using TLObjectRef::TLObjectRef;
-};
 class TLFontSetRef : public TLObjectRef {
  public:
   using TLObjectRef::TLObjectRef;
+  static TLFontSetRef New(uint8_t flag);
+  // The CMap of that name (adopted), empty when the set has none.
+  TLCMapRef FindCMap(const char* name) const;
 };
 class TLFamilyRef : public TLObjectRef {
  public:
