@@ -110,6 +110,40 @@ int32_t NarrowFontText(char* output, int32_t* size, const TLFontDictRef& font,
   }
 }
 
+int32_t GetFontNameValue(FontNameKey key, int32_t pathIndex, const TLFontDictRef& font,
+                         char* output, int32_t* size, bool terminate) {
+  StackOrHeapHolder<char16_t, 256> name;
+  int32_t length = 256;
+  auto ask = [&]() -> bool {
+    if (key == FontNameKey::kFullPath) {
+      auto p = tl_client::RequireProc<TLFontDictGetNthPathProc>(
+          gTLFontDictInterfaceTable, TLFontDictInterfaceSel::GetNthPath);
+      int32_t found = 0;
+      tl_client::Check(p(font.Get(), &found, static_cast<TLWord>(pathIndex), name.Data(), &length));
+      return found != 0;
+    }
+    int32_t selector = TLFontDictInterfaceSel::GetFamilyName;
+    if (key == FontNameKey::kFullName || key == FontNameKey::kFullNameNative)
+      selector = TLFontDictInterfaceSel::GetFullName;
+    else if (key == FontNameKey::kStyleName || key == FontNameKey::kStyleNameNative)
+      selector = TLFontDictInterfaceSel::GetStyleName;
+    const bool native = key == FontNameKey::kFamilyNameNative ||
+                        key == FontNameKey::kFullNameNative ||
+                        key == FontNameKey::kStyleNameNative;
+    auto p = tl_client::RequireProc<TLFontDictGetNameProc>(gTLFontDictInterfaceTable, selector);
+    int32_t found = 0;
+    tl_client::Check(p(font.Get(), &found, name.Data(), &length, native ? 0 : 1));
+    return found != 0;
+  };
+  if (!ask()) {
+    if (length < 0) return 0;
+    name.Resize(static_cast<size_t>(length));
+    if (!ask()) return 0;
+  }
+  if (length < 0 || static_cast<size_t>(length) > name.Capacity()) return 0;
+  return NarrowFontText(output, size, font, name.Data(), length, terminate);
+}
+
 TLNameList::TLNameList(int32_t capacity) : capacity_(capacity < 0 ? 0 : capacity) {
   const size_t bytes = static_cast<size_t>(capacity_) * sizeof(TLNameEntry);
   entries_ = static_cast<TLNameEntry*>(MIVAllocOrThrow(bytes ? bytes : 1));

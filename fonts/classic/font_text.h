@@ -22,6 +22,18 @@ bool HasNoRomanCodePage(const TLFontDictRef& font);
 int32_t NarrowFontText(char* output, int32_t* size, const TLFontDictRef& font,
                        const char16_t* text, int32_t length, bool terminate) noexcept;
 
+// The name keys a font's name value is read for: "familyname", "familynameNative", "fullname",
+// "fullnameNative", "stylename", "stylenameNative", "fullpath".
+enum class FontNameKey : int32_t {
+  kFamilyName, kFamilyNameNative, kFullName, kFullNameNative, kStyleName, kStyleNameNative,
+  kFullPath,
+};
+// The font's name (or path pathIndex) as NarrowFontText gives it; 0 when the engine has none or
+// it cannot be narrowed. A name the engine first refuses with a length below 256 makes the
+// buffer resize throw "cannot resize holder to be smaller" (the calling classic call catches).
+int32_t GetFontNameValue(FontNameKey key, int32_t pathIndex, const TLFontDictRef& font,
+                         char* output, int32_t* size, bool terminate);
+
 // Names the classic calls collect: up to capacity entries {value, 260-character UTF-16 buffer}.
 struct TLNameEntry {
   uintptr_t value;

@@ -128,6 +128,15 @@ typedef MIVErrorHandle (*TLEncodingGetSFNTEncodingProc)(TLObj encoding, int32_t*
 /* GetCMap "TLEncodingGetCMapProc": the encoding's CMap with a reference for the caller, or 0. */
 typedef MIVErrorHandle (*TLEncodingGetCMapProc)(TLObj encoding, TLOut cmap);
 
+/* ---- Names of fonts (TLFontDictGetNameProc in tl_procs.h for family, style and full names).
+ * The family and style names FreeType reads from the face (the full name is "family style"),
+ * as UTF-16 without a terminator; *length: in, the buffer's room in characters; out, the
+ * name's length. *found 0 when the name does not fit. The selector is not read. */
+/* GetNthPath "TLFontDictGetNthPathProc": path `index` of the font's files (the stand-in has
+ * one, index 0), as UTF-16, like the names. */
+typedef MIVErrorHandle (*TLFontDictGetNthPathProc)(TLObj font, int32_t* found, TLWord index,
+                                                   char16_t* buffer, int32_t* length);
+
 #ifdef __cplusplus
 }
 #endif

@@ -158,3 +158,45 @@ TEST_F(ClassicFontText, NameListsWidenUpToTheirCapacity) {
 }
 
 }  // namespace
+
+namespace {
+
+class ClassicFontNames : public ClassicFontText {
+ protected:
+  void TearDown() override {
+    TLStandInTestOverrideFontName(nullptr, -1);
+    ClassicFontText::TearDown();
+  }
+  std::string Value(FontNameKey key, int32_t pathIndex = 0) {
+    char out[4096];
+    int32_t size = sizeof out;
+    if (!GetFontNameValue(key, pathIndex, TLFontDictRef(font_), out, &size, true)) return "<none>";
+    return std::string(out);
+  }
+};
+
+TEST_F(ClassicFontNames, NamesAndPathsOfAFont) {
+  EXPECT_EQ(Value(FontNameKey::kFamilyName), "DejaVu Sans");
+  EXPECT_EQ(Value(FontNameKey::kFamilyNameNative), "DejaVu Sans");
+  EXPECT_EQ(Value(FontNameKey::kStyleName), "Book");
+  EXPECT_EQ(Value(FontNameKey::kFullName), "DejaVu Sans Book");
+  EXPECT_EQ(Value(FontNameKey::kFullPath), DejaVuSansPath());
+  EXPECT_EQ(Value(FontNameKey::kFullPath, 1), "<none>");
+}
+
+TEST_F(ClassicFontNames, LongNamesAreAskedForAgainInALargerBuffer) {
+  const std::u16string longName(300, u'\u00e9');
+  TLStandInTestOverrideFontName(longName.data(), 300);
+  EXPECT_EQ(Value(FontNameKey::kFamilyName).size(), 300u);  // the code page's translator is kept
+  const int32_t blocks = MIVBrokerTestLiveBlocks();
+  EXPECT_EQ(Value(FontNameKey::kFamilyName), std::string(300, '\xE9'));
+  EXPECT_EQ(MIVBrokerTestLiveBlocks(), blocks);
+  TLStandInTestOverrideFontName(u"", 0);
+  int32_t size = 0;
+  EXPECT_EQ(GetFontNameValue(FontNameKey::kStyleName, 0, TLFontDictRef(font_), nullptr, &size,
+                             true),
+            1);
+  EXPECT_EQ(size, 1);
+}
+
+}  // namespace

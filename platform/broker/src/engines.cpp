@@ -100,6 +100,7 @@ void RegisterStandInEngines() {
   font_engine::RegisterEncodings();
   font_engine::RegisterUnicode();
   font_engine::RegisterCMaps();
+  font_engine::RegisterNames();
 }
 
 }  // namespace miv_broker

@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/broker/miv_types.h"
@@ -20,6 +21,7 @@ struct Counted : Payload {
 
 struct FontDict : Counted {
   FT_Face face = nullptr;
+  std::string path;  // the file it was opened from
   ~FontDict() override;
 };
 
@@ -103,6 +105,7 @@ void RegisterOutlines();
 void RegisterEncodings();
 void RegisterUnicode();
 void RegisterCMaps();
+void RegisterNames();
 // The iconv name of an encoding's text form; null for none.
 const char* IconvNameOf(const Encoding& e);
 
