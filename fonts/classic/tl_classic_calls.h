@@ -97,3 +97,7 @@ void TLGetEncodingSFNTIDs(const TLEncodingRecord* record, int32_t* w1, int32_t* 
 // A translator between the named CMap's encoding and no font, for the caller; null when there
 // is no such CMap or on failure.
 MIVContainerHandle TLNewTranslatorFromCMap(const char* cmapName) noexcept;
+
+// Release one reference of the caller's; 0 is ignored.
+void TLDisposeFontSet(MIVContainerHandle fontSet) noexcept;
+void TLDisposeFontInstance(MIVContainerHandle instance) noexcept;

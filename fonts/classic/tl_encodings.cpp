@@ -108,3 +108,15 @@ MIVContainerHandle TLNewTranslator(MIVContainerHandle font,
 void TLDisposeTranslator(MIVContainerHandle translator) noexcept {
   GuardedCall([&] { tl_client::TLRelease(translator); });
 }
+
+void TLDisposeFontSet(MIVContainerHandle fontSet) noexcept {
+  GuardedCall([&] {
+    // Held while the caller's reference goes, so the set outlives this call's own work.
+    TLFontSetRef held(fontSet);
+    tl_client::TLRelease(fontSet);
+  });
+}
+
+void TLDisposeFontInstance(MIVContainerHandle instance) noexcept {
+  GuardedCall([&] { tl_client::TLRelease(instance); });
+}

@@ -108,3 +108,45 @@ TEST(ClassicHelpers, WidenUTF8CountsTheTerminatorAndRefusesBrokenText) {
 }
 
 }  // namespace
+
+#include "fonts/classic/glyph_record_array.h"
+#include "fonts/classic/tl_classic_calls.h"
+#include "platform/broker/miv_broker_test.h"
+
+namespace {
+
+TEST_F(ClassicHolders, DisposingCallsReleaseExactlyTheCallersReference) {
+  TLFontSetRef set = TLFontSetRef::New(1);
+  ASSERT_TRUE(set);
+  TLObjectRef extra(set);  // the caller's reference
+  const int32_t refs = MIVBrokerTestContainerRefs(set.Get());
+  TLDisposeFontSet(extra.Detach());
+  EXPECT_EQ(MIVBrokerTestContainerRefs(set.Get()), refs - 1);
+  TLDisposeFontSet(nullptr);
+  TLDisposeFontInstance(nullptr);
+  TLDisposeTranslator(nullptr);
+}
+
+TEST_F(ClassicHolders, GlyphRecordArraysGrowKeepAndFree) {
+  const int32_t blocks = MIVBrokerTestLiveBlocks();
+  {
+    GlyphRecordArray array;
+    array.Resize(2);
+    array.Records()[1] = TLGlyphRecord{1, 2, 3, 4};
+    array.Resize(100);
+    EXPECT_EQ(array.Count(), 100u);
+    EXPECT_EQ(array.Records()[1].glyphID, 3u);
+    EXPECT_EQ(MIVBrokerTestLiveBlocks(), blocks + 1);
+    MIVBrokerTestFailAllocations(1);
+    EXPECT_THROW(array.Resize(200), std::bad_alloc);
+    EXPECT_EQ(array.Count(), 100u);
+    MIVBrokerTestClearFailures();
+    array.Resize(0);
+    EXPECT_EQ(array.Records(), nullptr);
+    EXPECT_EQ(MIVBrokerTestLiveBlocks(), blocks);
+    array.Resize(1);
+  }
+  EXPECT_EQ(MIVBrokerTestLiveBlocks(), blocks);
+}
+
+}  // namespace
