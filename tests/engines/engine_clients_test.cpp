@@ -238,6 +238,7 @@ TEST_F(EngineClients, AFailingFontFactoryThrowsAndReturnsNothing) {
   // After an unregister the next wrapper call reloads the table it needs first.
   ASSERT_NE(GetTLEncodingInterface(), nullptr);
   MIVBrokerTestUnregister("UnrelatedInterface");
+  MIVBrokerTestFailProc("TLEncodingNewFromCodePageProc", "refused", "TL", 2);
   LookupCounter lookups;
   EXPECT_THROW(TLEncodingNewFromCodePage(1252), CMIVError);
   EXPECT_EQ(lookups.Count(), kTLEncodingInterfaceCount);

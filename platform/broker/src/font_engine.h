@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/broker/miv_types.h"
@@ -20,11 +21,8 @@ struct Counted : Payload {
 
 struct FontDict : Counted {
   FT_Face face = nullptr;
+  std::string path;  // the file it was opened from
   ~FontDict() override;
-};
-
-struct Encoding : Counted {
-  int32_t kind = 3;
 };
 
 // A container this object holds one reference on, released with it.
@@ -36,6 +34,22 @@ struct HeldContainer {
   HeldContainer& operator=(const HeldContainer&) = delete;
   ~HeldContainer();
 };
+
+struct Encoding : Counted {
+  int32_t kind = 3;               // 0x40000000 for one that is not predefined
+  int32_t codePage = 0x40000000;  // the Windows code page it was made from
+  int32_t sfnt[4] = {};           // the cmap subtable words it was made from
+  HeldContainer cmap;             // the CMap it was made from
+  bool useCMapWithTrueType = false;
+  bool useGlyphNamesWithTrueType = false;
+};
+
+struct CMap : Counted {
+  const char* name = nullptr;  // static
+  bool vertical = false;
+};
+
+struct FontSet : Counted {};
 
 struct FontInstance : Counted {
   HeldContainer font;
@@ -88,5 +102,11 @@ MIVErrorHandle Armed(const char* procName);
 
 void RegisterFontObjects();
 void RegisterOutlines();
+void RegisterEncodings();
+void RegisterUnicode();
+void RegisterCMaps();
+void RegisterNames();
+// The iconv name of an encoding's text form; null for none.
+const char* IconvNameOf(const Encoding& e);
 
 }  // namespace miv_broker::font_engine

@@ -49,6 +49,7 @@ MIVErrorHandle OpenFace(const char* path, int32_t faceIndex, MIVContainerHandle*
   FT_Select_Charmap(face, FT_ENCODING_UNICODE);
   auto dict = std::make_unique<FontDict>();
   dict->face = face;
+  dict->path = path;
   return NewObject(out, "TLFontDictClass", std::move(dict));
 }
 

@@ -1,0 +1,128 @@
+// One-word holders of font engine objects for the classic calls. Each owns one reference of its
+// own on the handle it holds (null when AddRef refuses) and releases it when it goes, also when
+// an exception passes. Members call one engine proc each on the held handle and throw the
+// proc's error.
+#pragma once
+
+#include <cstdint>
+
+#include "engines/core/miv_string.h"
+#include "platform/broker/tl_encoding_procs.h"
+
+namespace tl_classic {
+
+class TLObjectRef {
+ public:
+  TLObjectRef() noexcept = default;
+  // Takes a reference of its own on handle.
+  explicit TLObjectRef(MIVContainerHandle handle) noexcept;
+  // Takes handle over without a reference: for a handle a New or Get proc handed out with one.
+  static TLObjectRef Adopt(MIVContainerHandle handle) noexcept;
+  TLObjectRef(const TLObjectRef& other) noexcept;
+  TLObjectRef(TLObjectRef&& other) noexcept;
+  // The new handle gets its reference before the old one is released, so assigning a holder
+  // to itself keeps the handle.
+  TLObjectRef& operator=(const TLObjectRef& other) noexcept;
+  TLObjectRef& operator=(TLObjectRef&& other) noexcept;
+  ~TLObjectRef();
+
+  MIVContainerHandle Get() const noexcept { return handle_; }
+  explicit operator bool() const noexcept { return handle_ != nullptr; }
+  // Hands the reference to the caller.
+  MIVContainerHandle Detach() noexcept;
+  // Releases the held reference (if any) and takes over handle without a new one.
+  void Reset(MIVContainerHandle adopted = nullptr) noexcept;
+
+ protected:
+  MIVContainerHandle handle_ = nullptr;
+};
+
+// A holder of kind T adopting handle.
+template <typename T>
+T AdoptAs(MIVContainerHandle handle) noexcept {
+  T holder;
+  holder.Reset(handle);
+  return holder;
+}
+
+class TLFontDictRef : public TLObjectRef {
+ public:
+  using TLObjectRef::TLObjectRef;
+  int32_t GetWritingScript() const;
+  int32_t GetNumCodePages() const;
+  void GetNthCodePage(int32_t index, TLCodePageRecord* record) const;
+};
+
+class TLCMapRef : public TLObjectRef {
+ public:
+  using TLObjectRef::TLObjectRef;
+  // The CMap's name (empty when it has none).
+  MIVString GetName() const;
+};
+
+class TLEncodingRef : public TLObjectRef {
+ public:
+  using TLObjectRef::TLObjectRef;
+  TLEncodingRef(MIVContainerHandle handle, bool adopt) noexcept;
+  // A new encoding of a Windows code page; empty when the engine gives none.
+  static TLEncodingRef FromCodePage(int32_t codePage);
+  static TLEncodingRef FromPreDefEncoding(int32_t kind);
+  // The predefined kind, TL_NOT_PREDEFINED for others.
+  int32_t GetWhichPreDefined() const;
+  int32_t GetCodePage() const;
+  bool UseGlyphNamesWithTrueType() const;
+  bool UseCMapWithTrueType() const;
+  // The glyph name of code; empty when it has none.
+  MIVString GetNthName(int32_t code) const;
+  // The CMap the encoding uses (adopted), empty when none.
+  TLCMapRef GetCMap() const;
+  // The four sfnt words of the encoding.
+  void GetSFNTEncoding(int32_t words[4]) const;
+};
+
+class TLTranslatorRef : public TLObjectRef {
+ public:
+  using TLObjectRef::TLObjectRef;
+  TLTranslatorRef(MIVContainerHandle handle, bool adopt) noexcept;
+  // A translator between encoding and font (either may be empty).
+  static TLTranslatorRef New(const TLEncodingRef& encoding, const TLFontDictRef& font);
+  // The translator's encoding with a reference of its own.
+  TLEncodingRef GetEncoding() const;
+};
+
+// Holders of the other engine objects the classic calls keep alive for their duration.
+class TLFontSetRef : public TLObjectRef {
+ public:
+  using TLObjectRef::TLObjectRef;
+  static TLFontSetRef New(uint8_t flag);
+  // The CMap of that name (adopted), empty when the set has none.
+  TLCMapRef FindCMap(const char* name) const;
+};
+class TLFamilyRef : public TLObjectRef {
+ public:
+  using TLObjectRef::TLObjectRef;
+};
+class TLFamilyListRef : public TLObjectRef {
+ public:
+  using TLObjectRef::TLObjectRef;
+};
+class TLFontInstanceRef : public TLObjectRef {
+ public:
+  using TLObjectRef::TLObjectRef;
+};
+class TLFontValuesRef : public TLObjectRef {
+ public:
+  using TLObjectRef::TLObjectRef;
+};
+class TLGlyphAccessRef : public TLObjectRef {
+ public:
+  using TLObjectRef::TLObjectRef;
+};
+
+// The ok flag of TLUniSupportConvertUTFProc after the nine words of its arguments.
+bool ConvertUTFChecked(TLWord from, TLWord to, TLWord sourceLength, uint32_t* consumed,
+                       const void* source, void* destination, TLWord capacity,
+                       uint32_t* produced, TLWord mode);
+int32_t TLGetUniSupportVersion();
+
+}  // namespace tl_classic
