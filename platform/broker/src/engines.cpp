@@ -6,6 +6,7 @@
 #include "platform/broker/clx_procs.h"
 #include "platform/broker/src/broker_internal.h"
 #include "platform/broker/src/font_engine.h"
+#include "platform/broker/src/program_client_engines.h"
 #include "platform/broker/src/stand_in_names.h"
 
 namespace miv_broker {
@@ -97,6 +98,7 @@ void RegisterStandInEngines() {
   // The font engine's real procs (FreeType), and the bezier path its outlines fill.
   font_engine::RegisterFontObjects();
   font_engine::RegisterOutlines();
+  RegisterProgramClientEngines();
 }
 
 }  // namespace miv_broker
