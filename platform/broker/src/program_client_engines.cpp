@@ -134,7 +134,16 @@ void* PSResGetClient(MIVContainerHandle c, MIVClientDeleteProc deleter) {
   return p && deleter && p->deleter == deleter ? p->client : nullptr;
 }
 
-void* NoVirtualImage() { return nullptr; }
+// This engine makes no virtual images: the object handed over is disposed of at once.
+MIVContainerHandle NoProducer(void* producer, void*, void*, void*, MIVClientDeleteProc deleter) {
+  if (deleter) deleter(producer);
+  return nullptr;
+}
+MIVContainerHandle NoIterator(void* iterator, void*, MIVClientDeleteProc deleter) {
+  if (deleter) deleter(iterator);
+  return nullptr;
+}
+MIVContainerHandle NoTile(intptr_t, intptr_t) { return nullptr; }
 
 }  // namespace
 
@@ -167,9 +176,9 @@ void RegisterProgramClientEngines() {
   Register(r, "GetClient", "GRVPrintPSResInfoGetClientProc", P(&PSResGetClient));
 
   const char* v = "GRVNewVirtualImageInterface";
-  Register(v, "NewVirtualImageProducer", "GRVNewVirtualImageProducerProcV2", P(&NoVirtualImage));
-  Register(v, "NewVirtualImageIterator", "GRVNewVirtualImageIteratorProc", P(&NoVirtualImage));
-  Register(v, "NewVirtualImageTile", "GRVNewVirtualImageTileProcV2", P(&NoVirtualImage));
+  Register(v, "NewVirtualImageProducer", "GRVNewVirtualImageProducerProcV2", P(&NoProducer));
+  Register(v, "NewVirtualImageIterator", "GRVNewVirtualImageIteratorProc", P(&NoIterator));
+  Register(v, "NewVirtualImageTile", "GRVNewVirtualImageTileProcV2", P(&NoTile));
 }
 
 }  // namespace miv_broker

@@ -3,6 +3,6 @@
 
 namespace miv_broker {
 // Registers NewEPSClient and NewPrintPSResInfoClient with their container classes, and the
-// virtual-image factories (which answer none: this engine makes no virtual images).
+// virtual-image factories, which make nothing and dispose of the object handed over.
 void RegisterProgramClientEngines();
 }  // namespace miv_broker
