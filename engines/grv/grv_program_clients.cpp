@@ -114,10 +114,8 @@ MIVErrorHandle GetFontPSStream(void* client, MIVContainerHandle* out) {
   return MIVErrorBarrier([&] {
     if (client == nullptr || out == nullptr) Fail("client GetFontPSStream bad params");
     *out = nullptr;
-    CMIVSimpleStream* stream = EPS(client)->GetFontPSStream();
-    if (stream == nullptr) return;
-    *out = HandOut(*stream);
-    delete stream;
+    MIVContainerBaseGeneric stream = EPS(client)->GetFontPSStream();
+    *out = HandOut(stream);
   });
 }
 
@@ -268,9 +266,9 @@ CGRVOPI CGRVEPSClient::GetOPI() const {
   return c ? CGRVOPI(c) : CGRVOPI();
 }
 
-CMIVSimpleStream* CGRVEPSClient::GetFontPSStream() const {
+std::unique_ptr<CMIVSimpleStream> CGRVEPSClient::GetFontPSStream() const {
   MIVContainerHandle c = GetContainer(GRVEPSContainerMethodsSel::GetFontPSStream);
-  return c ? new CMIVSimpleStream(c) : nullptr;
+  return c ? std::make_unique<CMIVSimpleStream>(c) : nullptr;
 }
 
 void CGRVEPSClient::InjectEPSContent(const MIVContainerBaseGeneric& stream,

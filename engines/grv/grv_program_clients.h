@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engines/core/container.h"
 #include "engines/core/miv_memory.h"
@@ -34,7 +35,8 @@ class GRVEPSClientObject : public CMIVVirtualClientBase {
   virtual int32_t GetInjectionType() = 0;
   virtual CGRVPrintPSResInfoClient GetEPSResourceServer() = 0;
   virtual CGRVOPI GetOPI() = 0;
-  virtual CMIVSimpleStream* GetFontPSStream() = 0;  // 0 = none; the caller deletes it
+  // The holder of a stream container (empty = none).
+  virtual MIVContainerBaseGeneric GetFontPSStream() = 0;
   virtual void InjectEPSContent(CMIVSimpleStream& stream, MIVContainerHandle value) = 0;
   virtual bool PlayEPS(CGRVGStatePort& port) = 0;
   int32_t Type() const noexcept { return type_; }
@@ -113,8 +115,8 @@ class CGRVEPSClient : public TMIVContainerBase<GRVEPSContainerTag> {
   CGRVPrintPSResInfoClient GetEPSResourceServer() const;
   CGRVOPI GetOPI() const;
   // The containers handed out are taken with a reference of the wrapper's own.
-  // The font stream as a broker stream (0 = none); the caller deletes it.
-  CMIVSimpleStream* GetFontPSStream() const;
+  // The font stream as a broker stream (none = null).
+  std::unique_ptr<CMIVSimpleStream> GetFontPSStream() const;
   void InjectEPSContent(const MIVContainerBaseGeneric& stream,
                         const MIVContainerBaseGeneric& value) const;
 

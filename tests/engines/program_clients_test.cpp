@@ -32,7 +32,10 @@ class TestEPS : public GRVEPSClientObject {
   }
   CGRVPrintPSResInfoClient GetEPSResourceServer() override { return {}; }
   CGRVOPI GetOPI() override { return r_.opi ? CGRVOPI(r_.opi) : CGRVOPI(); }
-  CMIVSimpleStream* GetFontPSStream() override { return new CMIVPositionableStream(); }
+  MIVContainerBaseGeneric GetFontPSStream() override {
+    CMIVPositionableStream stream;
+    return stream;  // the holder part: one reference of its own
+  }
   void InjectEPSContent(CMIVSimpleStream& stream, MIVContainerHandle) override {
     stream.Write("%!PS", 4);
     ++r_.injections;
@@ -61,7 +64,7 @@ TEST_F(ProgramClients, AnEPSClientAnswersThroughItsContainerAndDiesWithIt) {
     EXPECT_EQ(eps.GetEPSResourceServer().Container(), nullptr);
 
     // The font stream the object made is handed out with its one reference.
-    CMIVSimpleStream* font = eps.GetFontPSStream();
+    std::unique_ptr<CMIVSimpleStream> font = eps.GetFontPSStream();
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(MIVBrokerTestContainerRefs(font->Container()), 1);
 
@@ -69,7 +72,7 @@ TEST_F(ProgramClients, AnEPSClientAnswersThroughItsContainerAndDiesWithIt) {
     eps.InjectEPSContent(target, *font);
     EXPECT_EQ(r.injections, 1);
     EXPECT_EQ(target.Mark(), 4u);
-    delete font;
+    font.reset();
 
     // An operation that reports failure arrives as the client's own message.
     try {
