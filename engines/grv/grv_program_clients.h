@@ -95,6 +95,23 @@ class CGRVPrintPSResInfoClient : public TMIVContainerBase<GRVPrintPSResInfoTag> 
   // The program object behind a container this program made, else 0.
   GRVPrintPSResInfoClientObject* GetClient() const;
   intptr_t Call(int32_t selector, intptr_t a, intptr_t b, intptr_t c, intptr_t d) const;
+  // The container's methods by name, in slot order.
+  virtual intptr_t FontNeeded(intptr_t a, intptr_t b) { return Call(0, a, b, 0, 0); }
+  virtual intptr_t FontSupplied(intptr_t a, intptr_t b) { return Call(1, a, b, 0, 0); }
+  virtual intptr_t ProcNeeded(intptr_t a, intptr_t b) { return Call(2, a, b, 0, 0); }
+  virtual intptr_t ProcSupplied(intptr_t a, intptr_t b) { return Call(3, a, b, 0, 0); }
+  virtual intptr_t Ink(intptr_t a, intptr_t b, intptr_t c) { return Call(4, a, b, c, 0); }
+  virtual intptr_t NInk(intptr_t a, intptr_t b, intptr_t c) { return Call(5, a, b, c, 0); }
+  virtual intptr_t RGBColor(intptr_t a, intptr_t b, intptr_t c, intptr_t d) {
+    return Call(6, a, b, c, d);
+  }
+  virtual intptr_t CMYKCustomColor(intptr_t a, intptr_t b, intptr_t c, intptr_t d) {
+    return Call(7, a, b, c, d);
+  }
+  virtual intptr_t CMYKProcessColor(intptr_t a, intptr_t b, intptr_t c, intptr_t d) {
+    return Call(8, a, b, c, d);
+  }
+  virtual intptr_t ProcessColorsUsed(intptr_t a, intptr_t b) { return Call(9, a, b, 0, 0); }
 
  private:
   MIVProcPtr* methods_ = nullptr;

@@ -194,6 +194,8 @@ TEST_F(ProgramClients, AResourceClientForwardsInSlotOrderAndGivesItsObjectBack) 
                           {6, 1, 2, 3, 4, 10},  {9, 0, 0, 0, 0, 9}};
     for (const Case& k : cases)
       EXPECT_EQ(client.Call(k.selector, k.a, k.b, k.c, k.d), k.expected) << k.selector;
+    EXPECT_EQ(client.Ink(2, 3, 4), 24);
+    EXPECT_EQ(client.RGBColor(1, 2, 3, 4), 10);
     EXPECT_EQ(client.GetClient(), object);
     CGRVPrintPSResInfoClient copy(client.Container());
     EXPECT_EQ(copy.GetClient(), object);
