@@ -59,3 +59,12 @@ void MIVPurgeAll() noexcept {
     }
   }
 }
+
+void MIVResetPurgeElements() noexcept {
+  for (auto* e = gFirst; e; e = e->Next()) {
+    try {
+      e->ResetPurge();
+    } catch (...) {
+    }
+  }
+}

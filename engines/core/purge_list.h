@@ -28,3 +28,5 @@ void MIVAddClientPurgeIfAny();
 void MIVRemoveClientPurgeIfAny();
 // The purge operation of every element.
 void MIVPurgeAll() noexcept;
+// The reset operation of every element.
+void MIVResetPurgeElements() noexcept;

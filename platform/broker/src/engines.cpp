@@ -7,6 +7,7 @@
 #include "platform/broker/src/broker_internal.h"
 #include "platform/broker/src/font_engine.h"
 #include "platform/broker/src/graphics_engine_internal.h"
+#include "platform/broker/src/program_client_engines.h"
 #include "platform/broker/src/stand_in_names.h"
 
 namespace miv_broker {
@@ -104,6 +105,7 @@ void RegisterStandInEngines() {
   font_engine::RegisterUnicode();
   font_engine::RegisterCMaps();
   font_engine::RegisterNames();
+  RegisterProgramClientEngines();
 }
 
 }  // namespace miv_broker

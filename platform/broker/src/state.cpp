@@ -1,6 +1,7 @@
 // The broker's registry of procs, the unregister counter, the get-proc and the failure controls.
 #include "platform/broker/miv_broker.h"
 #include "platform/broker/src/broker_internal.h"
+#include "platform/broker/src/cache.h"
 
 namespace miv_broker {
 
@@ -59,6 +60,7 @@ struct LoadTimeRegistration {
     RegisterProgressInterface();
     RegisterPersistDataStore();
     RegisterStandInEngines();
+    RegisterCacheInterface();
   }
 } gLoadTimeRegistration;
 

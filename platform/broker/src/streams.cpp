@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/broker/src/broker_internal.h"
+#include "platform/broker/src/client_streams.h"
 
 namespace miv_broker {
 namespace {
@@ -169,9 +170,11 @@ void RegisterStreams() {
            P(&NewBufferStream));
   Register(f, "NewPositionableFileStream", "MIVNewPositionableFileStreamProc", P(&NotAvailable));
   Register(f, "NewClientSimpleStream", "MIVNewClientSimpleStreamProc", P(&NewClientSimpleStream));
-  Register(f, "NewClientRewindableStream", "MIVNewClientRewindableStreamProc", P(&NotAvailable));
+  Register(f, "NewClientRewindableStream", "MIVNewClientRewindableStreamProc",
+           P(&NewClientRewindableStream));
   Register(f, "NewClientPositionableStream", "MIVNewClientPositionableStreamProc",
-           P(&NotAvailable));
+           P(&NewClientPositionableStream));
+  RegisterClientStreamMethods();
 
   const char* m = kMemoryStreamClass;
   Register(m, "Read", "MIVSimpleStreamReadProc", P(&MemRead));
