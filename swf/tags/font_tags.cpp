@@ -67,8 +67,12 @@ FontCodeTable* DefineFontInfoTag::NewCodeTable(uint16_t count, bool wide) {
     return mCodes.get();
 }
 
+void DefineFontInfoTag::SetFont(const DefineFontTag* font) {
+    mFontId = font ? static_cast<uint16_t>(font->CharacterId()) : 0;
+}
+
 void DefineFontInfoTag::Write(SwfBitWriter& writer) {
-    writer.PutU16(mFont ? mFont->CharacterId() : 0);
+    writer.PutU16(mFontId);
     writer.PutU8(static_cast<uint32_t>(mName.size()));
     writer.PutBytes(mName.data(), static_cast<int64_t>(mName.size()));
     writer.PutU8(mFlags);

@@ -54,7 +54,9 @@ class DefineFontInfoTag : public SwfDefinitionTag {
  public:
     DefineFontInfoTag(const char* name, uint16_t code) : SwfDefinitionTag(name, code) {}
 
-    void SetFont(const DefineFontTag* font) { mFont = font; }
+    // Keeps the font's character id, not the tag: the movie may write and delete the font's
+    // tag before this one.
+    void SetFont(const DefineFontTag* font);
     // The length is kept in 8 bits; that many bytes are copied.
     void SetName(const uint8_t* bytes, uint32_t length);
     FontCodeTable* NewCodeTable(uint16_t count, bool wide);
@@ -62,12 +64,12 @@ class DefineFontInfoTag : public SwfDefinitionTag {
     void Write(SwfBitWriter& writer) override;
 
     uint8_t mFlags = 0;  // the DEFINEFONTINFO flag byte
-    const DefineFontTag* Font() const { return mFont; }
+    uint16_t FontId() const { return mFontId; }
     const std::vector<uint8_t>& Name() const { return mName; }
     const FontCodeTable* CodeTable() const { return mCodes.get(); }
 
  private:
-    const DefineFontTag* mFont = nullptr;
+    uint16_t mFontId = 0;
     std::vector<uint8_t> mName;
     std::unique_ptr<FontCodeTable> mCodes;
 };

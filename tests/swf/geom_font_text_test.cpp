@@ -1,6 +1,8 @@
 // Font and text tags byte for byte, and the font, glyph and static-text model.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "swf/model/animation.h"
 #include "swf/model/font.h"
 #include "swf/model/object.h"
@@ -36,10 +38,12 @@ TEST(GeomFontTags, OffsetTableCountsFromTheTable) {
 }
 
 TEST(GeomFontTags, FontInfoLayout) {
-    DefineFontTag font("DefineFont", 10);
-    font.SetCharacterId(3);
+    auto font = std::make_unique<DefineFontTag>("DefineFont", 10);
+    font->SetCharacterId(3);
     DefineFontInfoTag info("DefineFontInfo", 13);
-    info.SetFont(&font);
+    info.SetFont(font.get());
+    // The movie writes and deletes the font's tag before the info tag may be written.
+    font.reset();
     const uint8_t name[] = {'A', 'r', 'i', 'e', 'l'};
     info.SetName(name, 5);
     FontCodeTable* codes = info.NewCodeTable(2, false);

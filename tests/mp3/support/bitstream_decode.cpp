@@ -56,7 +56,7 @@ Decoded run(const std::vector<uint8_t>& mp3, const std::string& command_template
   d.messages = slurp(err);
   const std::string raw = slurp(out);
   d.samples.resize(raw.size() / sizeof(float));
-  std::memcpy(d.samples.data(), raw.data(), d.samples.size() * sizeof(float));
+  if (!d.samples.empty()) std::memcpy(d.samples.data(), raw.data(), d.samples.size() * sizeof(float));
   return d;
 }
 
