@@ -194,7 +194,7 @@ QXErr BuildDisplayList(const SuiteTable* suites, QXGP_CompH comp, ARR_ListH list
   record.layer = comp;
   record.severity = 2;
   if (QXErr e = ARR_Insert(&record, -1, list)) return e;
-  int32_t next_depth = ARR_Count(list) + 1;
+  int32_t next_depth = record.index + 1;  // items start at depth 1, above the whole-frame bitmap
   for (int32_t i = layer_count - 1; i >= 0; --i) {
     QXGP_LayerH layer = nullptr;
     if (QXErr e = suites->layer->GetCompLayerByIndex(comp, i, &layer)) return e;
