@@ -21,7 +21,10 @@ constexpr size_t kEffectCommandRecordSize = 140;
 QXErr AddLayerItems(const SuiteTable* suites, QXGP_LayerH layer, uint16_t flags, QXGP_MaskRefH mask,
                     ARR_ListH list, int32_t* next_depth, int16_t* kind) {
   RenderItem item;
-  if (QXErr e = InitRenderItem(&item, *next_depth, layer, suites, flags, mask, nullptr)) return e;
+  if (QXErr e = InitRenderItem(&item, *next_depth, layer, suites, flags, mask, nullptr)) {
+    if (mask) suites->layer_mask->DisposeMask(mask);
+    return e;
+  }
   *kind = item.kind;
   if (item.kind == kItemTextCharacter) {
     item.mask = nullptr;  // the caller still owns the mask and disposes it
