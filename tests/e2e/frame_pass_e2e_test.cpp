@@ -233,6 +233,38 @@ TEST_F(FramePassExport, TwoAddMasksGiveTwoItemsUnderOneClippingObject) {
   EXPECT_EQ(placed[0].clip_depth, -1);
 }
 
+TEST_F(FramePassExport, OnlyAChangedMaskOutlineMakesANewShape) {
+  // The outline changes between frames 0 and 1 and then stands still.
+  const std::string path = R"({"keys": [
+      {"time": 0, "value": {"closed": true, "vertices": [[0, 0], [8, 0], [8, 8], [0, 8]]}},
+      {"time": 0.25, "value": {"closed": true, "vertices": [[2, 2], [12, 2], [12, 12], [2, 12]]}}]})";
+  ASSERT_EQ(Export(Solid(R"(, "masks": [{"name": "A", "mode": "add", "path": )" + path + "}]"), {}, 1).exit_code, 0);
+  const SwfFileInfo swf = Movie();
+  const auto frames = Frames(swf);
+  ASSERT_EQ(frames.size(), 4u);
+  EXPECT_EQ(CountIn(frames[0], 32), 2);  // the mask item and its group's clipping shape
+  EXPECT_EQ(CountIn(frames[1], 32), 1);
+  EXPECT_EQ(CountIn(frames[1], 5), 1);   // the old outline's object goes, the new one comes
+  EXPECT_EQ(PlacementsOf(frames[1]).size(), 1u);
+  for (int f : {2, 3}) EXPECT_TRUE(PlacementsOf(frames[f]).empty() && CountIn(frames[f], 32) == 0) << f;
+}
+
+TEST_F(FramePassExport, ALayerThatEndsIsRemovedAndALaterOneIsPlacedAtItsOwnDepth) {
+  // The top layer is active in frames 0 and 1 only, the bottom one from frame 3.
+  ASSERT_EQ(Export(Solid(R"(, "in": 0, "out": 0.5)") + "," + Solid(R"(, "in": 0.75)"), {}, 1).exit_code, 0);
+  const SwfFileInfo swf = Movie();
+  const auto frames = Frames(swf);
+  ASSERT_EQ(frames.size(), 4u);
+  const std::vector<Placement> first = PlacementsOf(frames[0]);
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0].depth, 4);  // the top layer's item, above the bottom layer's group and item
+  EXPECT_EQ(CountIn(frames[2], 5), 1);
+  const std::vector<Placement> later = PlacementsOf(frames[3]);
+  ASSERT_EQ(later.size(), 1u);
+  EXPECT_FALSE(later[0].move);
+  EXPECT_EQ(later[0].depth, 2);
+}
+
 TEST_F(FramePassExport, FootageBecomesJpegBitmapsWithoutAppOrCommentSegments) {
   const std::string badge = std::string(PELAGON_SOURCE_DIR) + "/examples/demo/assets/badge.png";
   ASSERT_EQ(Export(R"({"source": "badge"})", {}, 0.25,
