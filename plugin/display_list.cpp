@@ -1,6 +1,174 @@
 #include "plugin/display_list.h"
 
+#include <cstring>
+
+#include "plugin/export_settings.h"
+#include "plugin/layer_effects.h"
+#include "plugin/localized_strings.h"
+#include "platform/tessary/mod_orb.h"
+#include "swf/model/fill_style.h"
+
 namespace pelagon {
+
+namespace {
+
+constexpr uint32_t kEffectHolderTag = 0x13A70009;
+constexpr int32_t kPathTextItemListCommand = 5;
+constexpr size_t kEffectCommandRecordSize = 140;
+
+// A text layer's items are one per character; that conversion comes with the text export, so a
+// text layer contributes nothing yet (the frame is then drawn without it).
+QXErr AddLayerItems(const SuiteTable* suites, QXGP_LayerH layer, uint16_t flags, QXGP_MaskRefH mask,
+                    ARR_ListH list, int32_t* next_depth, int16_t* kind) {
+  RenderItem item;
+  if (QXErr e = InitRenderItem(&item, *next_depth, layer, suites, flags, mask, nullptr)) {
+    if (mask) suites->layer_mask->DisposeMask(mask);
+    return e;
+  }
+  *kind = item.kind;
+  if (item.kind == kItemTextCharacter) {
+    item.mask = nullptr;  // the caller still owns the mask and disposes it
+    if (mask) suites->layer_mask->DisposeMask(mask);
+    return kErrNone;
+  }
+  if (QXErr e = ARR_Insert(&item, -1, list)) {
+    if (mask) suites->layer_mask->DisposeMask(mask);
+    return e;
+  }
+  ++*next_depth;
+  return kErrNone;
+}
+
+QXErr NewEffectHolder(QXGP_EffectRefH effect, Q_Handle* holder) {
+  if (Q_AllocateHandleClear(kEffectHolderTag, LStr(120), sizeof(EffectHolder), holder) || !*holder)
+    return kErrOutOfMemory;
+  static_cast<EffectHolder*>(Q_HandleData(*holder))->effect = effect;
+  return kErrNone;
+}
+
+QXErr GetPathTextItems(const SuiteTable* suites, QXGP_LayerH layer, QXGP_EffectRefH effect, Q_Handle holder,
+                       bool add_clipping, ARR_ListH list, int32_t* next_depth, bool* made) {
+  *made = false;
+  const int32_t group_depth = (*next_depth)++;
+  int32_t record[kEffectCommandRecordSize / sizeof(int32_t)] = {};
+  record[0] = kPathTextItemListCommand;
+  const Z_Time zero{0, 100};
+  if (QXErr e = suites->effect->EffectCallGeneric(gPluginId, effect, &zero, record)) return e;
+  const int32_t count = PathTextItemCount(record);
+  for (int32_t i = 0; i < count; ++i) {
+    RenderItem item;
+    if (QXErr e = InitRenderItem(&item, *next_depth, layer, suites, 0, nullptr, holder)) return e;
+    item.path_text_item = i;
+    if (QXErr e = ARR_Insert(&item, -1, list)) {
+      DisposeRenderItem(const_cast<SuiteTable*>(suites), &item);
+      return e;
+    }
+    ++*next_depth;
+  }
+  if (count > 0 && add_clipping) {
+    RenderItem end;
+    if (QXErr e = AppendGroupEndItem(&end, group_depth, layer, *next_depth - 1, 0, list)) return e;
+  }
+  *made = true;
+  return kErrNone;
+}
+
+QXErr AddMaskedLayerItems(const SuiteTable* suites, QXGP_LayerH layer, int32_t object_type, bool has_effects,
+                          bool add_clipping, ARR_ListH list, int32_t* next_depth) {
+  const uint16_t effect_flags = has_effects ? kItemEffectsNotExported : 0;
+  int32_t mask_count = 0;
+  if (QXErr e = suites->layer_mask->GetLayerNumMasks(layer, &mask_count)) return e;
+  bool all_none = true;
+  if (QXErr e = MasksUsable(suites, layer, QXGP_MaskMode_NONE, &all_none)) return e;
+  int16_t kind = 0;
+  if (mask_count == 0 || all_none) {
+    const int32_t group_depth = (*next_depth)++;
+    if (QXErr e = AddLayerItems(suites, layer, effect_flags, nullptr, list, next_depth, &kind)) return e;
+    if (kind == kItemArtwork && add_clipping) {
+      RenderItem end;
+      return AppendGroupEndItem(&end, group_depth, layer, *next_depth - 1, effect_flags, list);
+    }
+    return kErrNone;
+  }
+  bool difference = false;
+  if (QXErr e = MasksUsable(suites, layer, QXGP_MaskMode_DIFFERENCE, &difference)) return e;
+  const int32_t group_depth = (*next_depth)++;
+  if (difference) {
+    if (QXErr e = AddLayerItems(suites, layer, kItemAllMasks | effect_flags, nullptr, list, next_depth, &kind))
+      return e;
+  } else {
+    for (int32_t i = 0; i < mask_count; ++i) {
+      QXGP_MaskRefH mask = nullptr;
+      int32_t mode = 0;
+      if (QXErr e = suites->layer_mask->GetLayerMaskByIndex(layer, i, &mask)) return e;
+      if (QXErr e = suites->layer_mask->GetMaskMode(mask, &mode)) {
+        suites->layer_mask->DisposeMask(mask);
+        return e;
+      }
+      if (mode == QXGP_MaskMode_NONE) {
+        if (QXErr e = suites->layer_mask->DisposeMask(mask)) return e;
+        continue;
+      }
+      if (QXErr e = AddLayerItems(suites, layer, effect_flags, mask, list, next_depth, &kind)) return e;
+    }
+  }
+  if (object_type != QXGP_ObjectType_TEXT && add_clipping) {
+    RenderItem end;
+    return AppendGroupEndItem(&end, group_depth, layer, *next_depth - 1, effect_flags, list);
+  }
+  return kErrNone;
+}
+
+QXErr AddLayer(const SuiteTable* suites, QXGP_LayerH layer, bool add_clipping, ARR_ListH list, int32_t* next_depth) {
+  bool skip = true;
+  if (QXErr e = IsLayerExportable(suites, layer, &skip)) return e;
+  if (skip) return kErrNone;
+  int32_t object_type = 0;
+  if (QXErr e = suites->layer->GetLayerObjectType(layer, &object_type)) return e;
+  QXGP_EffectRefH effect = nullptr;
+  bool has_effects = false;
+  if (QXErr e = ScanLayerEffects(suites, layer, &effect, &has_effects)) return e;
+  if (effect) {
+    Q_Handle holder = nullptr;
+    if (QXErr e = NewEffectHolder(effect, &holder)) {
+      suites->effect->DisposeEffect(effect);
+      return e;
+    }
+    const EffectExportKind kind = ClassifyLayerEffect(suites, effect);
+    if (kind == kEffectPathText) {
+      bool made = false;
+      const QXErr e = GetPathTextItems(suites, layer, effect, holder, add_clipping, list, next_depth, &made);
+      if (e || made) {
+        // Items that took a count own the effect now; with none, the holder goes here.
+        if (static_cast<EffectHolder*>(Q_HandleData(holder))->ref_count == 0) {
+          suites->effect->DisposeEffect(effect);
+          Q_FreeHandle(holder);
+        }
+        return e;
+      }
+    } else if (kind == kEffectAudioWaveform || kind == kEffectAudioSpectrum) {
+      RenderItem item;
+      QXErr e = InitRenderItem(&item, *next_depth, layer, suites, 0, nullptr, holder);
+      if (!e) e = ARR_Insert(&item, -1, list);
+      if (e) {
+        if (item.effect_holder) DisposeRenderItem(const_cast<SuiteTable*>(suites), &item);
+        else {
+          suites->effect->DisposeEffect(effect);
+          Q_FreeHandle(holder);
+        }
+        return e;
+      }
+      ++*next_depth;
+      return kErrNone;
+    }
+    Q_FreeHandle(holder);
+    has_effects = true;
+    if (QXErr e = suites->effect->DisposeEffect(effect)) return e;
+  }
+  return AddMaskedLayerItems(suites, layer, object_type, has_effects, add_clipping, list, next_depth);
+}
+
+}  // namespace
 
 QXErr NewDisplayList(ARR_ListH* list) {
   if (QXErr e = ARR_New(0, sizeof(RenderItem), 10, 1, list)) return e;
@@ -13,13 +181,181 @@ QXErr NewDisplayList(ARR_ListH* list) {
   return kErrNone;
 }
 
-QXErr BuildDisplayList(const SuiteTable*, QXGP_CompH comp, ARR_ListH list) {
+void ResetRenderItem(RenderItem* item, int32_t index) {
+  *item = RenderItem{};
+  item->index = index;
+}
+
+QXErr BuildDisplayList(const SuiteTable* suites, QXGP_CompH comp, ARR_ListH list) {
+  int32_t layer_count = 0;
+  if (QXErr e = suites->layer->GetCompNumLayers(comp, &layer_count)) return e;
+  bool add_clipping = false;
+  if (QXErr e = ReadAddClippingObjects(suites, &add_clipping)) return e;
   RenderItem record;
-  record.index = ARR_Count(list);
+  ResetRenderItem(&record, ARR_Count(list));
   record.kind = kItemComposition;
   record.layer = comp;
   record.severity = 2;
-  return ARR_Insert(&record, -1, list);
+  if (QXErr e = ARR_Insert(&record, -1, list)) return e;
+  int32_t next_depth = record.index + 1;  // items start at depth 1, above the whole-frame bitmap
+  for (int32_t i = layer_count - 1; i >= 0; --i) {
+    QXGP_LayerH layer = nullptr;
+    if (QXErr e = suites->layer->GetCompLayerByIndex(comp, i, &layer)) return e;
+    if (QXErr e = AddLayer(suites, layer, add_clipping, list, &next_depth)) return e;
+  }
+  return kErrNone;
+}
+
+QXErr InitRenderItem(RenderItem* item, int32_t index, QXGP_LayerH layer, const SuiteTable* suites, uint16_t flags,
+                     QXGP_MaskRefH mask, Q_Handle effect_holder) {
+  ResetRenderItem(item, index);
+  QXGP_ItemH source = nullptr;
+  int32_t source_type = QXGP_ItemType_NONE;
+  if (QXErr e = suites->layer->GetLayerSourceItem(layer, &source)) return e;
+  if (source)
+    if (QXErr e = suites->item->GetItemType(source, &source_type)) return e;
+  if (effect_holder) {
+    item->kind = kItemEffect;
+    item->effect_holder = effect_holder;
+    ++static_cast<EffectHolder*>(Q_HandleData(effect_holder))->ref_count;
+  } else if (source_type == QXGP_ItemType_FOOTAGE) {
+    QXGP_FootageH footage = nullptr;
+    uint32_t file_type = 0;
+    if (QXErr e = suites->footage->GetMainFootageFromItem(source, &footage)) return e;
+    if (QXErr e = suites->footage->GetFootageFileType(footage, &file_type)) return e;
+    if (file_type == QXGP_FileType_DRAFTON && !mask && !(flags & kItemAllMasks)) {
+      item->kind = kItemArtwork;
+      item->footage = footage;
+      item->layer = layer;
+      item->flags = flags;
+      return kErrNone;
+    }
+    if (file_type == QXGP_FileType_SOLID) {
+      item->kind = kItemSolid;
+      if (QXErr e = suites->item->GetItemSolidColor(source, &item->solid_color)) return e;
+    } else {
+      item->kind = kItemRendered;
+    }
+  } else {
+    int32_t object_type = 0;
+    if (QXErr e = suites->layer->GetLayerObjectType(layer, &object_type)) return e;
+    item->kind = object_type == QXGP_ObjectType_TEXT ? kItemTextCharacter : kItemRendered;
+  }
+  item->mask = mask;
+  item->flags = flags;
+  item->layer = layer;
+  return kErrNone;
+}
+
+QXErr AppendGroupEndItem(RenderItem* item, int32_t index, QXGP_LayerH layer, int32_t clip_depth, uint16_t flags,
+                         ARR_ListH list) {
+  ResetRenderItem(item, index);
+  item->kind = kItemGroupEnd;
+  item->clip_depth = clip_depth;
+  item->flags = flags;
+  item->layer = layer;
+  return ARR_Insert(item, -1, list);
+}
+
+QXErr IsLayerExportable(const SuiteTable* suites, QXGP_LayerH layer, bool* skip) {
+  uint8_t video = 0;
+  int32_t type = 0;
+  *skip = true;
+  if (QXErr e = suites->layer->IsVideoActive(layer, &video)) return e;
+  if (QXErr e = suites->layer->GetLayerObjectType(layer, &type)) return e;
+  *skip = !(video && (type == QXGP_ObjectType_AV || type == QXGP_ObjectType_TEXT || type == QXGP_ObjectType_SHAPE));
+  return kErrNone;
+}
+
+bool IsExpressionControl(const char* match_name) {
+  static const char* const kControls[] = {"KRVN Slider Control", "KRVN Angle Control", "KRVN Checkbox Control",
+                                          "KRVN Color Control",  "KRVN Point Control", "KRVN Layer Control"};
+  for (const char* control : kControls)
+    if (std::strcmp(match_name, control) == 0) return true;
+  return false;
+}
+
+QXErr ScanLayerEffects(const SuiteTable* suites, QXGP_LayerH layer, QXGP_EffectRefH* effect, bool* has_effects) {
+  *effect = nullptr;
+  *has_effects = false;
+  int32_t count = 0, layer_flags = 0;
+  if (QXErr e = suites->effect->GetLayerNumEffects(layer, &count)) return e;
+  if (QXErr e = suites->layer->GetLayerFlags(layer, &layer_flags)) return e;
+  if (!(layer_flags & QXGP_LayerFlag_EFFECTS_ACTIVE)) return kErrNone;
+  for (int32_t i = count - 1; i >= 0 && !*has_effects; --i) {
+    QXGP_EffectRefH candidate = nullptr;
+    QXGP_InstalledEffectKey key = nullptr;
+    char match_name[QXGP_MAX_EFFECT_MATCH_NAME_SIZE] = {};
+    int32_t flags = 0;
+    QXErr e = suites->effect->GetLayerEffectByIndex(gPluginId, layer, i, &candidate);
+    if (!e) e = suites->effect->GetInstalledKeyFromLayerEffect(candidate, &key);
+    if (!e) e = suites->effect->GetEffectMatchName(key, match_name);
+    if (!e) e = suites->effect->GetEffectFlags(candidate, &flags);
+    const bool counts = !e && (flags & QXGP_EffectFlag_ACTIVE) && !(flags & QXGP_EffectFlag_AUDIO_ONLY) &&
+                        !IsExpressionControl(match_name);
+    if (counts && !*effect) {
+      *effect = candidate;
+      continue;
+    }
+    if (counts) {
+      *has_effects = true;
+      suites->effect->DisposeEffect(*effect);
+      *effect = nullptr;
+    }
+    if (candidate) suites->effect->DisposeEffect(candidate);
+    if (e) {
+      if (*effect) suites->effect->DisposeEffect(*effect);
+      *effect = nullptr;
+      return e;
+    }
+  }
+  return kErrNone;
+}
+
+QXErr MasksUsable(const SuiteTable* suites, QXGP_LayerH layer, int32_t mode, bool* all_same) {
+  *all_same = true;
+  int32_t count = 0;
+  if (QXErr e = suites->layer_mask->GetLayerNumMasks(layer, &count)) return e;
+  for (int32_t i = 0; i < count && *all_same; ++i) {
+    QXGP_MaskRefH mask = nullptr;
+    int32_t mask_mode = 0;
+    if (QXErr e = suites->layer_mask->GetLayerMaskByIndex(layer, i, &mask)) return e;
+    const QXErr e = suites->layer_mask->GetMaskMode(mask, &mask_mode);
+    suites->layer_mask->DisposeMask(mask);
+    if (e) return e;
+    const bool first_add = mode == QXGP_MaskMode_DIFFERENCE && i == 0 && count >= 2 && mask_mode == QXGP_MaskMode_ADD;
+    if (mask_mode != mode && !first_add) *all_same = false;
+  }
+  return kErrNone;
+}
+
+QXErr IsLayerOmitted(const SuiteTable* suites, const RenderItem& item, bool* drawn) {
+  auto* layer = static_cast<QXGP_LayerH>(item.layer);
+  uint8_t is_2d = 1;
+  int32_t type = 0, mode = 0, flags = 0;
+  if (QXErr e = suites->layer->IsLayer2D(layer, &is_2d)) return e;
+  if (QXErr e = suites->layer->GetLayerObjectType(layer, &type)) return e;
+  if (QXErr e = suites->layer->GetLayerTransferMode(layer, &mode)) return e;
+  if (QXErr e = suites->layer->GetLayerFlags(layer, &flags)) return e;
+  const bool matte = mode >= QXGP_Xfer_ALPHA_MATTE && mode <= QXGP_Xfer_LUMA_INVERTED_MATTE;
+  *drawn = is_2d && type != QXGP_ObjectType_SHAPE && !matte && !(flags & QXGP_LayerFlag_ADJUSTMENT_LAYER);
+  return kErrNone;
+}
+
+// The guide-layer flag is asked of the host through the layer suite rather than read from its
+// layer record.
+QXErr IsLayerActiveAt(const RenderItem& item, const Z_Time& time, bool* active, const SuiteTable* suites) {
+  auto* layer = static_cast<QXGP_LayerH>(item.layer);
+  int32_t flags = 0;
+  if (QXErr e = suites->layer->GetLayerFlags(layer, &flags)) return e;
+  if (flags & QXGP_LayerFlag_GUIDE_LAYER) {
+    *active = false;
+    return kErrNone;
+  }
+  uint8_t on = 0;
+  if (QXErr e = ORB_LayerActive(layer, &time, 0, &on, nullptr, nullptr)) return e;
+  *active = on != 0;
+  return kErrNone;
 }
 
 QXErr DisposeRenderItem(void* refcon, void* element) {
@@ -34,6 +370,16 @@ QXErr DisposeRenderItem(void* refcon, void* element) {
     if (item->mask_stream) keep(suites->stream->DisposeStream(item->mask_stream));
   }
   if (suites && suites->layer_mask && item->mask) keep(suites->layer_mask->DisposeMask(item->mask));
+  if (item->effect_holder) {
+    auto* holder = static_cast<EffectHolder*>(Q_HandleData(item->effect_holder));
+    if (--holder->ref_count <= 0) {
+      if (suites && suites->effect && holder->effect) keep(suites->effect->DisposeEffect(holder->effect));
+      keep(Q_FreeHandle(item->effect_holder));
+    }
+  }
+  delete item->fill;
+  item->fill = nullptr;
+  item->effect_holder = nullptr;
   item->mask_outline = {};
   item->mask_stream = nullptr;
   item->mask = nullptr;

@@ -6,6 +6,7 @@
 
 #include "plugin/suite_table.h"
 #include "platform/tessary/mod_arr.h"
+#include "platform/tessary/mod_q.h"
 
 class SwfObject;
 class SwfShape;
@@ -30,7 +31,7 @@ struct RenderItem {
   uint16_t flags = 0;
   QXGP_MaskRefH mask = nullptr;
   QXGP_FootageH footage = nullptr;
-  void* effect_holder = nullptr;
+  Q_Handle effect_holder = nullptr;  // an EffectHolder shared by every item of one effect
   int32_t path_text_item = 0;
   QXGP_ColorVal solid_color{};
   int32_t index = 0;       // the SWF depth of the item's object
@@ -40,17 +41,41 @@ struct RenderItem {
   QXGP_StreamValue mask_outline{};
   SwfObject* object = nullptr;
   SwfShape* shape = nullptr;
+  SwfFillStyle* fill = nullptr;  // owned; the shape keeps its own copy
   SwfCharacter* character = nullptr;
   QXGP_Matrix4 last_matrix{};
   float last_opacity = 0;
   uint8_t placed = 0;
 };
 
+// One layer effect shared by the items made from it; each item counts once.
+struct EffectHolder {
+  int32_t ref_count;
+  QXGP_EffectRefH effect;
+};
+
+enum RenderItemFlags : uint16_t {
+  kItemAllMasks = 0x1,           // every mask of the layer applies together
+  kItemEffectsNotExported = 0x2,
+};
+
 // The list with its element dispose callback (reference value: the suite table).
 QXErr NewDisplayList(ARR_ListH* list);
-// The composition record; the layers' items are added by the layer traversal of the frame pass,
-// which this build does not have yet, so the list holds the composition record only.
+// The composition record, then every exportable layer's items bottom-up, each at its own depth;
+// a layer reaching the mask step reserves one depth for its group end.
 QXErr BuildDisplayList(const SuiteTable* suites, QXGP_CompH comp, ARR_ListH list);
 QXErr DisposeRenderItem(void* suites, void* item);
+
+void ResetRenderItem(RenderItem* item, int32_t index);
+QXErr InitRenderItem(RenderItem* item, int32_t index, QXGP_LayerH layer, const SuiteTable* suites, uint16_t flags,
+                     QXGP_MaskRefH mask, Q_Handle effect_holder);
+QXErr AppendGroupEndItem(RenderItem* item, int32_t index, QXGP_LayerH layer, int32_t clip_depth, uint16_t flags,
+                         ARR_ListH list);
+QXErr IsLayerExportable(const SuiteTable* suites, QXGP_LayerH layer, bool* skip);
+QXErr ScanLayerEffects(const SuiteTable* suites, QXGP_LayerH layer, QXGP_EffectRefH* effect, bool* has_effects);
+bool IsExpressionControl(const char* match_name);
+QXErr MasksUsable(const SuiteTable* suites, QXGP_LayerH layer, int32_t mode, bool* all_same);
+QXErr IsLayerOmitted(const SuiteTable* suites, const RenderItem& item, bool* drawn);
+QXErr IsLayerActiveAt(const RenderItem& item, const Z_Time& time, bool* active, const SuiteTable* suites);
 
 }  // namespace pelagon

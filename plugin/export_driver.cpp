@@ -7,6 +7,7 @@
 #include "plugin/display_list.h"
 #include "plugin/export_report.h"
 #include "plugin/export_settings.h"
+#include "plugin/frame_pass/frame_pass.h"
 #include "plugin/guarded_call.h"
 #include "plugin/localized_strings.h"
 #include "plugin/markers.h"
@@ -87,10 +88,6 @@ SwfFrame* StopActionFrame(const SwfAnimation& movie, SwfFrame* last_exported) {
   const std::vector<SwfFrame*>& unflushed = movie.UnflushedFrames();
   if (std::find(unflushed.begin(), unflushed.end(), last_exported) != unflushed.end()) return last_exported;
   return unflushed.empty() ? nullptr : unflushed.back();
-}
-
-QXErr ExportFrameLayers(const SuiteTable*, ARR_ListH, ExportReport*, SwfFrame*, const Z_Time&, const Z_Time&) {
-  return kErrNone;
 }
 
 QXErr ExportComposition(ExportReport* report, QXGP_CompH comp, SuiteTable* suites, CDirDlgIntProgress* progress,
@@ -175,6 +172,7 @@ QXErr ExportComposition(ExportReport* report, QXGP_CompH comp, SuiteTable* suite
       if (!result) result = report->ResetUnsupportedTable();
 
       // 15. The frame loop.
+      BitmapCache render_cache, artwork_cache;
       const int32_t fixed_rate = FixedFrameRate(frame_rate);
       for (int32_t i = 0; !result && i < frame_count; ++i) {
         char status[384];
@@ -205,7 +203,8 @@ QXErr ExportComposition(ExportReport* report, QXGP_CompH comp, SuiteTable* suite
             if (QXErr e = FormatTimeOffset(&frame_time, fixed_rate, &comp_settings.display_start, time_text)) throw e;
           });
         if (!result) result = report->SetRowTime(time_text);
-        if (!result) result = ExportFrameLayers(suites, display_list, report, frame, frame_time, frame_duration);
+        if (!result) result = ExportFrameLayers(suites, display_list, report, &render_cache, &artwork_cache, frame, frame_time,
+                                              frame_duration, stream->file());
         if (!result) result = report->EndRow();
         if (!result) {
           last_exported = frame;

@@ -33,9 +33,4 @@ SwfFrame* StopActionFrame(const SwfAnimation& movie, SwfFrame* last_exported);
 QXErr RenderAbortCallback(void* refcon, int32_t flag, void* data);
 QXErr IsUserAbortKeyDown();
 
-// The frame pass over the display list for one frame. It places the layers' items; with the
-// composition record alone there is nothing to place and the frame shows the background.
-QXErr ExportFrameLayers(const SuiteTable* suites, ARR_ListH display_list, ExportReport* report, SwfFrame* frame,
-                        const Z_Time& time, const Z_Time& duration);
-
 }  // namespace pelagon

@@ -49,7 +49,7 @@ TEST_F(TessaryExport, FiveFramesStopBeforeTheLastAndTheReportSitsBeside) {
   const SwfFileInfo swf = ReadSwf(dir_.File("out/clip.swf"));
   EXPECT_EQ(swf.frame_count, 5);
   EXPECT_EQ(swf.length, swf.file_size);
-  EXPECT_EQ(swf.Codes(), "9 1 1 1 1 12 1 0");
+  EXPECT_EQ(swf.Codes(), "9 25 32 26 1 1 1 1 12 1 0");  // the still solid: defined and placed once
   EXPECT_EQ(swf.tags[0].body, (std::vector<uint8_t>{0x10, 0x20, 0x30}));
   EXPECT_TRUE(Exists("out/clipR.htm"));
   EXPECT_TRUE(Exists("out/Plyrix.js"));
@@ -60,7 +60,7 @@ TEST_F(TessaryExport, LoopWebLinksAndAnEmptyWorkArea) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(Walk("out/clip.swf"), "");
   // The marker at 0.25 s labels the second frame and sends it to its address.
-  EXPECT_EQ(ReadSwf(dir_.File("out/clip.swf")).Codes(), "9 1 43 12 1 1 1 1 0");
+  EXPECT_EQ(ReadSwf(dir_.File("out/clip.swf")).Codes(), "9 25 32 26 1 43 12 1 1 1 1 0");
 
   r = Export(0.1, {});
   ASSERT_EQ(r.exit_code, 0) << r.err;

@@ -103,16 +103,17 @@ TEST_F(ExportTest, MarkersBecomeLabelsAndWebLinksOfTheirFrame) {
   ASSERT_EQ(RunExport("m.swf", Checks({{"includeWebLinksCheck", true}})).result, 0);
   const SwfFileInfo swf = ReadSwf(File("m.swf"));
   ASSERT_TRUE(swf.valid);
-  EXPECT_EQ(swf.Codes(), "9 1 43 1 43 12 1 12 1 0");
+  // The solid is defined and placed in the first frame and stands still afterwards.
+  EXPECT_EQ(swf.Codes(), "9 25 32 26 1 43 1 43 12 1 12 1 0");
   const std::vector<uint8_t> second = {'s', 'e', 'c', 'o', 'n', 'd', 0};
-  EXPECT_EQ(swf.tags[2].body, second);
+  EXPECT_EQ(swf.tags[5].body, second);
   // GetURL (0x83) with the address and "_blank", then the end of the actions.
   const std::string url = "https://example.org/a";
   std::vector<uint8_t> get_url = {0x83, static_cast<uint8_t>(url.size() + 8), 0};
   get_url.insert(get_url.end(), url.begin(), url.end());
   for (char c : std::string("\0_blank", 8)) get_url.push_back(static_cast<uint8_t>(c));
   get_url.push_back(0);
-  EXPECT_EQ(swf.tags[5].body, get_url);
+  EXPECT_EQ(swf.tags[8].body, get_url);
 
   // Without the option the markers give nothing.
   ASSERT_EQ(RunExport("n.swf", Checks({{"includeWebLinksCheck", false}})).result, 0);

@@ -1,0 +1,98 @@
+// Movies exported through `tessary export`, shown by a real player (Ruffle in headless Chromium)
+// and compared with the host's own render of the same frames: solids and masks as vectors, and
+// the whole-frame JPEG bitmaps of the Rasterize setting.
+#include <gtest/gtest.h>
+
+#include "platform/tessary/render/image.h"
+#include "tests/app/support/run_program.h"
+#include "tests/e2e/support/player_harness.h"
+
+namespace pelagon::testing {
+namespace {
+
+using tessary::render::Image;
+using tessary::testing::RunProgram;
+using tessary::testing::TempFolder;
+
+// Edges may be shaded differently; more than about one edge's pixels off is a fault.
+constexpr double kEdgeShare = 0.02;
+constexpr int kTolerance = 24;
+// JPEG frames at quality 8, over the frame as the viewer sees it.
+constexpr double kJpegPsnrFloor = 30.0;
+
+class ExportedMovieInPlayer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    ASSERT_TRUE(PlayerHarnessReady(&why)) << why;
+  }
+  void Export(const std::vector<std::string>& options) {
+    std::vector<std::string> args = {"export", "p.json", "-o", "m.swf", "--prefs", dir_.File("prefs.ini"), "--quiet"};
+    args.insert(args.end(), options.begin(), options.end());
+    const auto r = RunProgram(TESSARY_PATH, args, {}, dir_.path());
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+  }
+  Image HostFrame(int frame) {
+    const std::string png = dir_.File("host-" + std::to_string(frame) + ".png");
+    const auto r = RunProgram(TESSARY_PATH, {"render", dir_.File("p.json"), "--frame", std::to_string(frame), "-o", png},
+                              {}, dir_.path());
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    Image image;
+    std::string error;
+    EXPECT_TRUE(tessary::render::ReadPng(png, &image, &error)) << error;
+    return image;
+  }
+  std::vector<Image> PlayerFrames(const std::vector<int>& frames) {
+    std::vector<Image> shots;
+    std::string why;
+    EXPECT_TRUE(CaptureFrames(dir_.File("m.swf"), dir_.File("shots"), frames, &shots, &why)) << why;
+    return shots;
+  }
+  TempFolder dir_;
+};
+
+// A moving, fading solid over a still one, and a solid cut by two add masks of which one moves.
+const char kProject[] = R"({"project": "P", "items": [
+  {"id": "red", "type": "solid", "width": 20, "height": 10, "color": "#ff0000"},
+  {"id": "blue", "type": "solid", "width": 40, "height": 40, "color": "#2040c0"},
+  {"id": "c", "type": "composition", "name": "C", "width": 80, "height": 60, "frame_rate": 10, "duration": 1,
+   "background": "#ffffff", "layers": [
+     {"source": "red", "transform": {"position": {"keys": [{"time": 0, "value": [10, 10]}, {"time": 0.2, "value": [50, 40]}]},
+                                     "opacity": {"keys": [{"time": 0, "value": 100}, {"time": 0.2, "value": 50}]}}},
+     {"source": "blue", "transform": {"position": [40, 30]}, "masks": [
+       {"mode": "add", "path": {"closed": true, "vertices": [[0, 0], [16, 0], [16, 16], [0, 16]]}},
+       {"mode": "add", "path": {"keys": [
+         {"time": 0, "value": {"closed": true, "vertices": [[20, 20], [40, 20], [40, 40], [20, 40]]}},
+         {"time": 0.2, "value": {"closed": true, "vertices": [[24, 4], [40, 4], [40, 20], [24, 20]]}}]}}]}]}]})";
+
+TEST_F(ExportedMovieInPlayer, SolidsAndMasksShowAsTheHostDrawsThem) {
+  dir_.Write("p.json", kProject);
+  Export({});
+  const std::vector<int> frames = {0, 1, 2, 3};
+  const std::vector<Image> shots = PlayerFrames(frames);
+  ASSERT_EQ(shots.size(), frames.size());
+  for (int frame : frames) {
+    const FrameDifference d = CompareFrames(shots[frame], HostFrame(frame), kTolerance);
+    EXPECT_EQ(d.size_error, "") << frame;
+    EXPECT_LT(d.mismatched, kEdgeShare) << "frame " << frame << ", PSNR " << d.psnr;
+  }
+  EXPECT_GT(CompareFrames(shots[0], shots[2], kTolerance).mismatched, 0.02);
+}
+
+TEST_F(ExportedMovieInPlayer, RasterisedFramesShowTheHostFrame) {
+  std::string project = kProject;
+  project.replace(project.find(R"({"source": "red")"), 16, R"({"source": "red", "3d": true)");
+  dir_.Write("p.json", project);
+  Export({"--unsupported", "rasterize", "--jpeg-quality", "8"});
+  const std::vector<int> frames = {0, 2};
+  const std::vector<Image> shots = PlayerFrames(frames);
+  ASSERT_EQ(shots.size(), frames.size());
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const FrameDifference d = CompareFrames(shots[i], HostFrame(frames[i]), kTolerance);
+    EXPECT_EQ(d.size_error, "") << frames[i];
+    EXPECT_GE(d.psnr, kJpegPsnrFloor) << "frame " << frames[i];
+  }
+}
+
+}  // namespace
+}  // namespace pelagon::testing

@@ -1,0 +1,332 @@
+// The frame pass through `tessary export`: what each frame places, moves and removes for solids,
+// masks and footage, and the whole-frame bitmaps of the Rasterize setting.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/app/support/run_program.h"
+#include "tests/plugin/support/swf_tags.h"
+
+namespace pelagon::testing {
+namespace {
+
+using tessary::testing::ProgramResult;
+using tessary::testing::RunProgram;
+
+// What a PlaceObject2 says, read bit by bit as the file format lays it out.
+struct Placement {
+  bool move = false;
+  int depth = -1;
+  int character = -1;
+  int clip_depth = -1;
+  int alpha_multiplier = -1;  // 256 when the transform has no multiply terms
+};
+
+class Bits {
+ public:
+  explicit Bits(const std::vector<uint8_t>& data, size_t start) : data_(data), bit_(start * 8) {}
+  uint32_t Unsigned(int n) {
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i, ++bit_) v = (v << 1) | ((data_.at(bit_ / 8) >> (7 - bit_ % 8)) & 1);
+    return v;
+  }
+  int32_t Signed(int n) {
+    const uint32_t v = Unsigned(n);
+    return n > 0 && (v >> (n - 1)) ? static_cast<int32_t>(v) - (1 << n) : static_cast<int32_t>(v);
+  }
+  size_t AlignedByte() { return (bit_ + 7) / 8; }
+
+ private:
+  const std::vector<uint8_t>& data_;
+  size_t bit_;
+};
+
+Placement ReadPlacement(const std::vector<uint8_t>& b) {
+  Placement p;
+  const uint8_t flags = b.at(0);
+  p.move = flags & 0x01;
+  p.depth = b.at(1) | b.at(2) << 8;
+  size_t at = 3;
+  if (flags & 0x02) {
+    p.character = b.at(at) | b.at(at + 1) << 8;
+    at += 2;
+  }
+  if (flags & 0x04) {
+    Bits m(b, at);
+    if (m.Unsigned(1)) {
+      const int n = static_cast<int>(m.Unsigned(5));
+      m.Signed(n), m.Signed(n);
+    }
+    if (m.Unsigned(1)) {
+      const int n = static_cast<int>(m.Unsigned(5));
+      m.Signed(n), m.Signed(n);
+    }
+    const int n = static_cast<int>(m.Unsigned(5));
+    m.Signed(n), m.Signed(n);
+    at = m.AlignedByte();
+  }
+  if (flags & 0x08) {
+    Bits c(b, at);
+    const bool add = c.Unsigned(1), mult = c.Unsigned(1);
+    const int n = static_cast<int>(c.Unsigned(4));
+    p.alpha_multiplier = 256;
+    if (mult) {
+      c.Signed(n), c.Signed(n), c.Signed(n);
+      p.alpha_multiplier = c.Signed(n);
+    }
+    if (add) c.Signed(n), c.Signed(n), c.Signed(n), c.Signed(n);
+    at = c.AlignedByte();
+  }
+  if (flags & 0x10) at += 2;
+  if (flags & 0x20) while (b.at(at++) != 0) {}
+  if (flags & 0x40) p.clip_depth = b.at(at) | b.at(at + 1) << 8;
+  return p;
+}
+
+// The tags of each frame (ShowFrame ends one); they point into swf.
+std::vector<std::vector<const SwfTagBody*>> Frames(const SwfFileInfo& swf) {
+  std::vector<std::vector<const SwfTagBody*>> frames(1);
+  for (const SwfTagBody& tag : swf.tags) {
+    if (tag.code == 0) break;
+    if (tag.code == 1)
+      frames.emplace_back();
+    else
+      frames.back().push_back(&tag);
+  }
+  frames.pop_back();
+  return frames;
+}
+
+std::vector<Placement> PlacementsOf(const std::vector<const SwfTagBody*>& frame) {
+  std::vector<Placement> out;
+  for (const SwfTagBody* tag : frame)
+    if (tag->code == 26) out.push_back(ReadPlacement(tag->body));
+  return out;
+}
+
+int CountIn(const std::vector<const SwfTagBody*>& frame, uint16_t code) {
+  int n = 0;
+  for (const SwfTagBody* tag : frame) n += tag->code == code;
+  return n;
+}
+
+// True when a JPEG stream (possibly several, each from SOI) holds an APPn or COM segment.
+bool HasAppOrComment(const uint8_t* data, size_t size) {
+  for (size_t i = 0; i + 3 < size;) {
+    if (data[i] != 0xFF) return false;
+    const uint8_t marker = data[i + 1];
+    if (marker == 0xD8 || marker == 0xD9 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+      i += 2;
+      continue;
+    }
+    if ((marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE) return true;
+    if (marker == 0xDA) return false;  // entropy-coded data follows; the header segments are done
+    i += 2 + (data[i + 2] << 8 | data[i + 3]);
+  }
+  return false;
+}
+
+std::string Solid(const std::string& extra) {
+  return R"({"source": "red")" + extra + "}";
+}
+
+class FramePassExport : public ::testing::Test {
+ protected:
+  ProgramResult Export(const std::string& layers, const std::vector<std::string>& options, double seconds = 1.25,
+                       const std::string& items = "") {
+    dir_.Write("p.json", R"({"project": "FP", "items": [
+      {"id": "red", "type": "solid", "name": "Red", "width": 16, "height": 16, "color": "#ff0000"},)" + items +
+                             R"(
+      {"id": "c", "type": "composition", "name": "Clip", "width": 64, "height": 48, "frame_rate": 4,
+       "duration": 10, "background": "#102030", "work_area": {"start": 0, "duration": )" +
+                             std::to_string(seconds) + R"(}, "layers": [)" + layers + "]}]}");
+    std::vector<std::string> args = {"export", "p.json", "-o", "out/clip.swf", "--prefs", dir_.File("prefs.ini"),
+                                     "--quiet"};
+    args.insert(args.end(), options.begin(), options.end());
+    return RunProgram(TESSARY_PATH, args, {}, dir_.path());
+  }
+  SwfFileInfo Movie() {
+    const ProgramResult walk = RunProgram(
+        PELAGON_PYTHON, {std::string(PELAGON_SOURCE_DIR) + "/tests/tools/swf_walk.py", dir_.File("out/clip.swf")}, {},
+        dir_.path());
+    EXPECT_EQ(walk.exit_code, 0) << walk.out << walk.err;
+    return ReadSwf(dir_.File("out/clip.swf"));
+  }
+  std::string Report() {
+    std::ifstream in(dir_.File("out/clipR.htm"));
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // Nothing but the movie, its report and the player script is left beside them.
+  void ExpectNoTemporaryFiles() {
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.File("out"))) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_TRUE(name == "clip.swf" || name == "clipR.htm" || name == "Plyrix.js") << name;
+    }
+  }
+  tessary::testing::TempFolder dir_;
+};
+
+TEST_F(FramePassExport, AMovingSolidIsDefinedOnceThenOnlyMovedWhileItMoves) {
+  ASSERT_EQ(Export(Solid(R"(, "transform": {"position": {"keys": [{"time": 0, "value": [10, 10]},
+                                                                  {"time": 0.5, "value": [40, 30]}]}})"),
+                   {})
+                .exit_code,
+            0);
+  const SwfFileInfo swf = Movie();
+  EXPECT_EQ(swf.Count(25), 1);
+  EXPECT_EQ(swf.Count(32), 1);
+  const auto frames = Frames(swf);
+  ASSERT_EQ(frames.size(), 5u);
+  const std::vector<Placement> first = PlacementsOf(frames[0]);
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_FALSE(first[0].move);
+  EXPECT_EQ(first[0].depth, 2);  // above its layer's group depth
+  for (int f : {1, 2}) {
+    const std::vector<Placement> moves = PlacementsOf(frames[f]);
+    ASSERT_EQ(moves.size(), 1u) << f;
+    EXPECT_TRUE(moves[0].move);
+    EXPECT_EQ(moves[0].character, -1);
+  }
+  for (int f : {3, 4}) EXPECT_TRUE(PlacementsOf(frames[f]).empty()) << f;
+  EXPECT_EQ(swf.Codes(), "9 25 32 26 1 26 1 26 1 1 12 1 0");
+  ExpectNoTemporaryFiles();
+}
+
+TEST_F(FramePassExport, HalfOpacityMovesWithAnAlphaMultiplierOfHalf) {
+  ASSERT_EQ(Export(Solid(R"(, "transform": {"opacity": {"keys": [{"time": 0, "value": 100},
+                                                                 {"time": 0.25, "value": 50}]}})"),
+                   {}, 0.5)
+                .exit_code,
+            0);
+  const SwfFileInfo swf = Movie();
+  const auto frames = Frames(swf);
+  ASSERT_EQ(frames.size(), 2u);
+  const std::vector<Placement> moved = PlacementsOf(frames[1]);
+  ASSERT_EQ(moved.size(), 1u);
+  EXPECT_TRUE(moved[0].move);
+  EXPECT_EQ(moved[0].alpha_multiplier, 128);
+}
+
+TEST_F(FramePassExport, TwoAddMasksGiveTwoItemsUnderOneClippingObject) {
+  const std::string square = R"({"closed": true, "vertices": [[0, 0], [8, 0], [8, 8], [0, 8]]})";
+  const std::string other = R"({"closed": true, "vertices": [[8, 8], [16, 8], [16, 16], [8, 16]]})";
+  ASSERT_EQ(Export(Solid(R"(, "masks": [{"name": "A", "mode": "add", "path": )" + square +
+                         R"(}, {"name": "B", "mode": "add", "path": )" + other + "}]"),
+                   {}, 0.25)
+                .exit_code,
+            0);
+  const SwfFileInfo swf = Movie();
+  const auto frames = Frames(swf);
+  ASSERT_EQ(frames.size(), 1u);
+  const std::vector<Placement> placed = PlacementsOf(frames[0]);
+  // The group depth 1 holds the clipping object, clipping the two mask items at depths 2 and 3.
+  ASSERT_EQ(placed.size(), 3u);
+  EXPECT_EQ(placed[0].depth, 2);
+  EXPECT_EQ(placed[1].depth, 3);
+  EXPECT_EQ(placed[2].depth, 1);
+  EXPECT_EQ(placed[2].clip_depth, 3);
+  EXPECT_EQ(placed[0].clip_depth, -1);
+}
+
+TEST_F(FramePassExport, OnlyAChangedMaskOutlineMakesANewShape) {
+  // The outline changes between frames 0 and 1 and then stands still.
+  const std::string path = R"({"keys": [
+      {"time": 0, "value": {"closed": true, "vertices": [[0, 0], [8, 0], [8, 8], [0, 8]]}},
+      {"time": 0.25, "value": {"closed": true, "vertices": [[2, 2], [12, 2], [12, 12], [2, 12]]}}]})";
+  ASSERT_EQ(Export(Solid(R"(, "masks": [{"name": "A", "mode": "add", "path": )" + path + "}]"), {}, 1).exit_code, 0);
+  const SwfFileInfo swf = Movie();
+  const auto frames = Frames(swf);
+  ASSERT_EQ(frames.size(), 4u);
+  EXPECT_EQ(CountIn(frames[0], 32), 2);  // the mask item and its group's clipping shape
+  EXPECT_EQ(CountIn(frames[1], 32), 1);
+  EXPECT_EQ(CountIn(frames[1], 5), 1);   // the old outline's object goes, the new one comes
+  EXPECT_EQ(PlacementsOf(frames[1]).size(), 1u);
+  for (int f : {2, 3}) EXPECT_TRUE(PlacementsOf(frames[f]).empty() && CountIn(frames[f], 32) == 0) << f;
+}
+
+TEST_F(FramePassExport, ALayerThatEndsIsRemovedAndALaterOneIsPlacedAtItsOwnDepth) {
+  // The top layer is active in frames 0 and 1 only, the bottom one from frame 3.
+  ASSERT_EQ(Export(Solid(R"(, "in": 0, "out": 0.5)") + "," + Solid(R"(, "in": 0.75)"), {}, 1).exit_code, 0);
+  const SwfFileInfo swf = Movie();
+  const auto frames = Frames(swf);
+  ASSERT_EQ(frames.size(), 4u);
+  const std::vector<Placement> first = PlacementsOf(frames[0]);
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0].depth, 4);  // the top layer's item, above the bottom layer's group and item
+  EXPECT_EQ(CountIn(frames[2], 5), 1);
+  const std::vector<Placement> later = PlacementsOf(frames[3]);
+  ASSERT_EQ(later.size(), 1u);
+  EXPECT_FALSE(later[0].move);
+  EXPECT_EQ(later[0].depth, 2);
+}
+
+TEST_F(FramePassExport, FootageBecomesJpegBitmapsWithoutAppOrCommentSegments) {
+  const std::string badge = std::string(PELAGON_SOURCE_DIR) + "/examples/demo/assets/badge.png";
+  ASSERT_EQ(Export(R"({"source": "badge"})", {}, 0.25,
+                   R"({"id": "badge", "type": "image", "file": ")" + badge + R"("},)")
+                .exit_code,
+            0);
+  const SwfFileInfo swf = Movie();
+  ASSERT_EQ(swf.Count(35), 1);
+  for (const SwfTagBody& tag : swf.tags) {
+    if (tag.code != 35) continue;
+    const std::vector<uint8_t>& b = tag.body;
+    const uint32_t jpeg_size = b.at(2) | b.at(3) << 8 | b.at(4) << 16 | static_cast<uint32_t>(b.at(5)) << 24;
+    ASSERT_LE(6 + jpeg_size, b.size());
+    EXPECT_FALSE(HasAppOrComment(b.data() + 6, jpeg_size));
+    std::vector<uint8_t> alpha(64 * 64 + 1);
+    uLongf size = alpha.size();
+    ASSERT_EQ(uncompress(alpha.data(), &size, b.data() + 6 + jpeg_size, b.size() - 6 - jpeg_size), Z_OK);
+    EXPECT_EQ(size, 64u * 64u);
+  }
+  ExpectNoTemporaryFiles();
+}
+
+TEST_F(FramePassExport, RasterizeTurnsThreeDFramesIntoWholeFrameBitmaps) {
+  const std::string layers = Solid(R"(, "name": "Flat")") + "," +
+                             Solid(R"(, "name": "Deep", "3d": true, "in": 0.75, "out": 1.5)");
+  ASSERT_EQ(Export(layers, {"--unsupported", "rasterize"}, 1.75).exit_code, 0);
+  const SwfFileInfo swf = Movie();
+  const auto frames = Frames(swf);
+  ASSERT_EQ(frames.size(), 7u);
+  for (int f : {3, 4, 5}) {
+    EXPECT_EQ(CountIn(frames[f], 21) + CountIn(frames[f], 35), 1) << f;
+    const std::vector<Placement> placed = PlacementsOf(frames[f]);
+    ASSERT_EQ(placed.size(), 1u) << f;
+    EXPECT_EQ(placed[0].depth, 0) << f;
+  }
+  // Frame 3 takes the flat solid off (the 3-D one was never placed), frames 4 and 5 the previous
+  // bitmap, frame 6 the last bitmap; then the flat solid (group depth 3, item 4) is back.
+  for (int f : {3, 4, 5, 6}) EXPECT_EQ(CountIn(frames[f], 5), 1) << f;
+  const std::vector<Placement> back = PlacementsOf(frames[6]);
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(back[0].depth, 4);
+  EXPECT_FALSE(back[0].move);
+  const std::string report = Report();
+  size_t rows = 0;
+  for (size_t at = report.find("3D layer"); at != std::string::npos; at = report.find("3D layer", at + 1)) ++rows;
+  EXPECT_EQ(rows, 3u);
+  ExpectNoTemporaryFiles();
+}
+
+TEST_F(FramePassExport, IgnoreWritesTheRowsAndNoBitmap) {
+  ASSERT_EQ(Export(Solid(R"(, "name": "Deep", "3d": true, "in": 0.75, "out": 1.5)"), {"--unsupported", "ignore"},
+                   1.75)
+                .exit_code,
+            0);
+  const SwfFileInfo swf = Movie();
+  EXPECT_EQ(swf.Count(21) + swf.Count(35), 0);
+  EXPECT_EQ(swf.Count(32), 0);  // the omitted 3-D layer is never drawn
+  const std::string report = Report();
+  size_t rows = 0;
+  for (size_t at = report.find("3D layer"); at != std::string::npos; at = report.find("3D layer", at + 1)) ++rows;
+  EXPECT_EQ(rows, 3u);
+}
+
+}  // namespace
+}  // namespace pelagon::testing
