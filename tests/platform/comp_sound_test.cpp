@@ -7,6 +7,7 @@
 #include <fstream>
 #include <vector>
 
+#include "platform/tessary/gp_suites.h"
 #include "platform/tessary/host_control.h"
 #include "platform/tessary/mod_aur.h"
 #include "platform/tessary/mod_orb.h"
@@ -177,6 +178,30 @@ TEST_F(CompSound, TheRenderCallbackCanAbort) {
   EXPECT_EQ(e, QX_ERR_USER_CANCEL);
   ORB_SetCallbackFunc(nullptr, nullptr);
   EXPECT_EQ(AUR_LiveWorldCount(), 0);
+}
+
+// A layer of sound footage has no picture: the host shows it with its video switch off, so a
+// plug-in walking the layers for pictures passes it by.
+TEST_F(CompSound, ASoundLayerHasNoVideo) {
+  const QXGP_ItemH item = Load(R"({"source": "m", "video": true})");
+  const void* raw = nullptr;
+  ASSERT_EQ(BasicSuite()->AcquireSuite(QXGP_COMP_SUITE, 4, &raw), 0);
+  const auto* comps = static_cast<const QXGP_CompSuite4*>(raw);
+  ASSERT_EQ(BasicSuite()->AcquireSuite(QXGP_LAYER_SUITE, 5, &raw), 0);
+  const auto* layers = static_cast<const QXGP_LayerSuite5*>(raw);
+  QXGP_CompH comp = nullptr;
+  QXGP_LayerH layer = nullptr;
+  ASSERT_EQ(comps->GetCompFromItem(item, &comp), 0);
+  ASSERT_EQ(layers->GetCompLayerByIndex(comp, 0, &layer), 0);
+  uint8_t video = 1;
+  EXPECT_EQ(layers->IsVideoActive(layer, &video), 0);
+  EXPECT_EQ(video, 0);
+  int32_t flags = 0;
+  EXPECT_EQ(layers->GetLayerFlags(layer, &flags), 0);
+  EXPECT_EQ(flags & QXGP_LayerFlag_VIDEO_ACTIVE, 0);
+  EXPECT_NE(flags & QXGP_LayerFlag_AUDIO_ACTIVE, 0);
+  BasicSuite()->ReleaseSuite(QXGP_LAYER_SUITE, 5);
+  BasicSuite()->ReleaseSuite(QXGP_COMP_SUITE, 4);
 }
 
 }  // namespace
