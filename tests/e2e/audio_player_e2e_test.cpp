@@ -65,11 +65,13 @@ TEST(RealPlayerSound, TheToneSoundsFromItsInPointToItsOutPointAgainstTheFrames) 
   ASSERT_GE(onset, 0) << "the player sent no tone to its output";
   EXPECT_NEAR(end - onset, 1.0, 0.05) << "tone length";
   // Against the frames: the tone starts half a second after frame 0 and ends a second later; the
-  // player's output runs behind its frames by a latency of its own, the same at both ends.
+  // player's output runs behind its frames by a latency of its own, the same at both ends. That
+  // latency is the player's buffering, which grows when the machine is busy (0.6 s idle, over 1 s
+  // beside a parallel test run), so only its sign and a generous bound are checked.
   const double lag_at_start = onset - (sound.frames[0] + 0.5), lag_at_end = end - (sound.frames[0] + 1.5);
   EXPECT_NEAR(lag_at_start, lag_at_end, 0.05);
   EXPECT_GT(lag_at_start, -0.1);
-  EXPECT_LT(lag_at_start, 1.0);
+  EXPECT_LT(lag_at_start, 3.0);
 
   // Frequency and level over the tone's middle.
   const size_t from = static_cast<size_t>((onset - sound.start + 0.2) * sound.rate);
