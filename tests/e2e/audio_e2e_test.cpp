@@ -148,7 +148,11 @@ TEST_P(AudioExport, StreamHeadBlocksAndTheDecodedToneFollowTheComposition) {
       const int version = (b[at + 1] >> 3) & 3;
       static const int k1[15] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
       static const int k2[15] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
-      const int kbps = (version == 3 ? k1 : k2)[b[at + 2] >> 4];
+      // The index is taken first and the table chosen per element: GCC 12 with -fsanitize=shift
+      // evaluates a shifted subscript of (c ? k1 : k2)[...] only on the k1 side, so the k2 side
+      // read an uninitialised index in the sanitizer builds.
+      const int index = b[at + 2] >> 4;
+      const int kbps = version == 3 ? k1[index] : k2[index];
       at += static_cast<size_t>((version == 3 ? 144 : 72) * kbps * 1000 / out_rate + ((b[at + 2] >> 1) & 1));
       ++frames_in_data;
       if (at == b.size()) break;
