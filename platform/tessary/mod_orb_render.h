@@ -34,7 +34,8 @@ QX_API QXErr ORB_RenderOptionsSetDSF(ORB_RenderOptionsH options, int16_t horizon
 // 0: 8 bits a channel, the only depth this host renders; others: QX_ERR_UNSUPPORTED.
 QX_API QXErr ORB_RenderOptionsSetBitDepth(ORB_RenderOptionsH options, int32_t code);
 // *sufficient: a frame rendered with `cached` serves a request of `requested` for item (same item,
-// time, time step, quality and matte mode).
+// time, time step, quality and matte mode; the time and step do not matter for a solid or a still
+// image, which look the same at every time).
 QX_API QXErr ORB_IsItemROSufficient(QXGP_ItemH item, ORB_RenderOptionsH requested, ORB_RenderOptionsH cached,
                                     uint8_t* sufficient);
 

@@ -70,6 +70,16 @@ TEST_F(OrbRender, SufficiencyComparesItemTimeQualityAndMatte) {
   EXPECT_FALSE(sufficient);
   ORB_DisposeRenderOptions(a);
   ORB_DisposeRenderOptions(b);
+
+  // A solid looks the same at every time: a render made at another time serves.
+  const QXGP_ItemH solid = tessary::host::ItemHandle(tessary::host::S().project->items[0].get());
+  ASSERT_EQ(ORB_NewItemRenderOptions(solid, &a), 0);
+  ASSERT_EQ(ORB_CopyRenderOptions(a, &b), 0);
+  ORB_RenderOptionsSetTime(b, &later);
+  ASSERT_EQ(ORB_IsItemROSufficient(solid, a, b, &sufficient), 0);
+  EXPECT_TRUE(sufficient);
+  ORB_DisposeRenderOptions(a);
+  ORB_DisposeRenderOptions(b);
 }
 
 std::vector<uint8_t> ReadAll(const std::string& path) {

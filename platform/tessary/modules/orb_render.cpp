@@ -110,7 +110,11 @@ QX_API QXErr ORB_IsItemROSufficient(QXGP_ItemH item, ORB_RenderOptionsH requeste
   const ORB_RenderOptionsOpaque* c = Options().Find(cached);
   if (!r || !c || !sufficient || !tessary::host::FindItem(item)) return QX_ERR_PARAMETER;
   using tessary::model::CompareTimes;
-  *sufficient = r->item == c->item && CompareTimes(r->time, c->time) == 0 && CompareTimes(r->step, c->step) == 0 &&
+  using Kind = tessary::model::Item::Kind;
+  // A solid or a still image looks the same at every time, so a render made at another time serves.
+  const bool still = r->item && (r->item->kind == Kind::kSolid || r->item->kind == Kind::kImage);
+  *sufficient = r->item == c->item &&
+                (still || (CompareTimes(r->time, c->time) == 0 && CompareTimes(r->step, c->step) == 0)) &&
                 r->quality <= c->quality && r->matte_mode == c->matte_mode;
   return QX_ERR_NONE;
 }
