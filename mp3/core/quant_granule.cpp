@@ -148,6 +148,37 @@ void intensity_positions(const PsyResult& r, QuantRecord* q, int32_t rate_class)
   }
 }
 
+// Decoders take channel 1's intensity region to start above its last non-zero band, and in
+// MPEG-2 they do not agree on an illegal position (some honour only 7, some none), so a band
+// below the bound that channel 1 quantised to zero while channel 0 did not would be decoded as
+// intensity from channel 0 alone (3 dB too loud on the right with mid/side). One smallest value
+// in channel 1's top band below the bound puts the decoders' bound where the encoder's is.
+void intensity_bound_marker(const PsyChannelResult& ch, QuantRecord* q) {
+  const int32_t windows = ch.windows;
+  if (windows <= 0) return;
+  int32_t* sf = q->scalefactor[1];
+  int32_t* values = q->values[1];
+  for (int32_t w = 0; w < windows; ++w) {
+    const int32_t k0 = std::min(ch.band_limit[w], ch.coded_bands / windows);
+    int32_t last = -1;
+    for (int32_t kb = 0; kb < k0; ++kb)
+      if (q->band_max[1][kb * windows + w] != 0) last = kb;
+    bool audible = false;
+    for (int32_t kb = last + 1; kb < k0; ++kb)
+      if (q->band_max[0][kb * windows + w] != 0) audible = true;
+    if (!audible) continue;
+    const int32_t b = (k0 - 1) * windows + w;
+    const int32_t start = ch.band_start[b], end = ch.band_start[b + 1];
+    if (end <= start) continue;
+    int32_t at = start;
+    for (int32_t k = start; k < end; ++k)
+      if (std::fabs(ch.lines[k]) > std::fabs(ch.lines[at])) at = k;
+    values[at] = ch.lines[at] < 0.0f ? -1 : 1;
+    q->band_max[1][b] = 1;
+    if (sf[b] == S) sf[b] = 0;
+  }
+}
+
 void illegal_positions(const PsyResult& r, QuantRecord* q) {
   const PsyChannelResult& ch = r.channel[1];
   const int32_t windows = ch.windows;
@@ -487,7 +518,10 @@ int32_t quant_granule(QuantState* st, GranuleRecord* node, const GranuleRecord* 
         total += q->part2_3_length[c];
         continue;
       }
-      if (c == 1 && r.intensity != 0) intensity_positions(r, q, st->rate_class);
+      if (c == 1 && r.intensity != 0) {
+        if (st->rate_class != 0) intensity_bound_marker(ch, q);
+        intensity_positions(r, q, st->rate_class);
+      }
       const int32_t total_bands = is_short(ch) ? 39 : 22;
       for (int32_t b = std::max(ch.coded_bands, 0); b < total_bands; ++b) q->scalefactor[c][b] = S;
       if (st->rate_class == 0) {

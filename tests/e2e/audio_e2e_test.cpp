@@ -200,7 +200,7 @@ TEST_P(AudioExport, StreamHeadBlocksAndTheDecodedToneFollowTheComposition) {
   EXPECT_NEAR(level_db, 0.0, 0.5);
   ASSERT_GT(rises.size(), 2u);
   EXPECT_NEAR((rises.size() - 1) / ((rises.back() - rises.front()) / out_rate), 440.0, 1.0);
-  if (c.channels == 2 && !(out_rate == 22050 && c.bit_rate_kbps < 96)) {
+  if (c.channels == 2) {
     EXPECT_NEAR(ChannelLevelDb(DecodeChannel(dir_, swf_path, 2, 1), from, to, source_rms), level_db, 0.5) << "right";
   }
   std::printf("rate %d ch %d %s: out %d, delay %.0f, tone %.0f, length %.0f, level %.2f dB\n", c.rate, c.channels,
@@ -231,10 +231,9 @@ TEST(AudioExportLimits, AFrameLongerThanSixteenBitsOfSamplesIsRefusedWithAMessag
   EXPECT_NE(r.err.find("65535"), std::string::npos) << r.err;
 }
 
-// Known fault of the MP3 encoder, not of the audio pass: at 22050 Hz stereo below 96 kbit/s
-// (where its intensity stereo is on) the right channel decodes 3 dB louder than the left, with
-// mpg123 as with ffmpeg, also for a WAV encoded by mp3enc. Enable once the encoder is mended.
-TEST(AudioExportEncoderFaults, DISABLED_BothChannelsKeepTheirLevelAt22050HzStereo) {
+// At 22050 Hz stereo below 96 kbit/s the encoder uses intensity stereo; equal channels must
+// still decode at one level on both sides.
+TEST(AudioExportEncoderFaults, BothChannelsKeepTheirLevelAt22050HzStereo) {
   tessary::testing::TempFolder dir;
   WriteTone(dir.File("tone.wav"));
   dir.Write("p.json", kProject);
