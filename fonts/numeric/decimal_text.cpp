@@ -62,14 +62,23 @@ int32_t DoubleToDecimal(char* buffer, double v, int32_t digits) {
   if (fixed) {
     if (exponent >= 0) {
       for (int32_t i = 0; i <= exponent; ++i) text.push_back(i < n ? d[i] : '0');
-      if (n > exponent + 1) text += "." + d.substr(exponent + 1);
+      if (n > exponent + 1) {
+        text.push_back('.');
+        text.append(d, static_cast<size_t>(exponent) + 1);
+      }
     } else {
-      text += "." + std::string(-exponent - 1, '0') + d;
+      text.push_back('.');
+      text.append(static_cast<size_t>(-exponent - 1), '0');
+      text.append(d);
     }
   } else {
     text.push_back(d[0]);
-    if (n > 1) text += "." + d.substr(1);
-    text += "e" + std::to_string(exponent);
+    if (n > 1) {
+      text.push_back('.');
+      text.append(d, 1);
+    }
+    text.push_back('e');
+    text.append(std::to_string(exponent));
   }
   return Put(buffer, text);
 }
