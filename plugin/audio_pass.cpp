@@ -22,20 +22,6 @@ namespace {
 
 constexpr int32_t kSite = 14;
 
-// A step guarded for host codes (and the encoder's, the same type) and standard exceptions.
-template <class F>
-QXErr HostGuard(F&& step) {
-  try {
-    step();
-    return kErrNone;
-  } catch (QXErr code) {
-    return code ? code : kErrGeneric;
-  } catch (const std::exception& error) {
-    return Q_TranslateAndReportException(error);
-  } catch (...) {
-    return kErrGeneric;
-  }
-}
 
 QXErr RenderAndEncodeChunk(const Z_Time& start, const Z_Time& chunk, bool last, MP3::Encoder* encoder,
                            QXGP_ItemH comp_item, const AUR_SoundFormat& format, MP3::IOutput* output) {
@@ -99,7 +85,7 @@ QXErr EncodeCompAudio(const Z_Time& start_time, const Z_Time& duration, CDirDlgI
   const uint32_t scale = duration.scale ? duration.scale : 1;
   const int64_t value = duration.value > 0 ? duration.value : 0;
   const int32_t chunks = static_cast<int32_t>((value + scale - 1) / scale);
-  if (QXErr e = HostGuard([&] { progress->SetNewProgress(1, chunks); })) return e;
+  if (QXErr e = GuardedHost([&] { progress->SetNewProgress(1, chunks); })) return e;
   uint32_t total = 0;
   MP3::MemHandleOutput<MP3::NoxType> output(suites->memory, handle, &total);
   const Z_Time one_second{1, 1};
@@ -118,7 +104,7 @@ QXErr EncodeCompAudio(const Z_Time& start_time, const Z_Time& duration, CDirDlgI
     if (QXErr e = Z_CompareTime(&remaining, &zero, &order)) return e;
     const bool last = order <= 0;
     QXErr result = kErrNone;
-    if (QXErr e = HostGuard([&] {
+    if (QXErr e = GuardedHost([&] {
           result = RenderAndEncodeChunk(start, chunk, last, encoder, comp_item, format, &output);
         }))
       return e;
@@ -127,7 +113,7 @@ QXErr EncodeCompAudio(const Z_Time& start_time, const Z_Time& duration, CDirDlgI
     if (QXErr e = Z_AddTime(&start, &chunk, &next)) return e;
     start = next;
     bool cancel = false;
-    if (QXErr e = HostGuard([&] {
+    if (QXErr e = GuardedHost([&] {
           progress->SetNewProgress(counter, chunks);
           progress->ProcessProgressEvent();
           cancel = progress->CheckForCancel();
@@ -198,7 +184,7 @@ QXErr RunAudioPass(const ExportSettings& settings, const SuiteTable* suites, CDi
   // (which the encoder may raise for the bit rate) sets the stream head and the frame sizes.
   std::unique_ptr<MP3::Encoder> encoder;
   int32_t output_rate = input_rate;
-  QXErr result = HostGuard([&] {
+  QXErr result = GuardedHost([&] {
     const int rate_mode = 0, in_rate = input_rate, rate = bit_rate, ch = channels;
     const short bytes_per_sample = 2, sample_format = 2;
     encoder = std::make_unique<MP3::Encoder>(in_rate, rate, ch, rate_mode, bytes_per_sample, sample_format);
@@ -235,7 +221,7 @@ QXErr RunAudioPass(const ExportSettings& settings, const SuiteTable* suites, CDi
   stream->bytes_per_mp3_frame = layout.bytes_per_mp3_frame;
   stream->samples_per_swf_frame = layout.samples_per_swf_frame;
   stream->latency = static_cast<int16_t>(static_cast<uint16_t>(initial_latency & 0xFFFF));
-  result = HostGuard([&] { progress->SetStatusText(LStr(42)); });
+  result = GuardedHost([&] { progress->SetStatusText(LStr(42)); });
   uint32_t total = 0;
   if (!result)
     result = EncodeCompAudio(start, duration, progress, suites, encoder.get(), comp_item, format, &stream->handle, &total);

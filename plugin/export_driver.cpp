@@ -36,20 +36,6 @@ int32_t FixedFrameRate(double rate) {
   return static_cast<int32_t>(fixed);
 }
 
-// A step guarded for host codes and standard exceptions only.
-template <class F>
-QXErr GuardedHost(F&& step) {
-  try {
-    step();
-    return kErrNone;
-  } catch (QXErr code) {
-    return code ? code : kErrGeneric;
-  } catch (const std::exception& error) {
-    return Q_TranslateAndReportException(error);
-  } catch (...) {
-    return kErrGeneric;
-  }
-}
 
 }  // namespace
 

@@ -28,4 +28,20 @@ QXErr Guarded(int32_t site, const SuiteTable* suites, F&& step) {
   }
 }
 
+// The same for steps that cannot throw a SwfException: host codes (the MP3 encoder throws the
+// same type) and standard exceptions.
+template <class F>
+QXErr GuardedHost(F&& step) {
+  try {
+    step();
+    return kErrNone;
+  } catch (QXErr code) {
+    return code ? code : kErrGeneric;
+  } catch (const std::exception& error) {
+    return Q_TranslateAndReportException(error);
+  } catch (...) {
+    return kErrGeneric;
+  }
+}
+
 }  // namespace pelagon
