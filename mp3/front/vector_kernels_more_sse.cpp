@@ -7,29 +7,10 @@
 
 #include "mp3/front/kernel_table.h"
 #include "mp3/front/vector_kernels_more.h"
+#include "mp3/front/sse_blocks.h"
 
 namespace mp3 {
 namespace sse {
-namespace {
-
-bool aligned(const void* p) { return (reinterpret_cast<std::uintptr_t>(p) & 15u) == 0; }
-
-template <typename Packed, typename Scalar>
-void elementwise(int32_t n, Packed packed, Scalar scalar) {
-  int32_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    packed(i);
-    packed(i + 4);
-  }
-  if (i + 4 <= n) {
-    packed(i);
-    i += 4;
-  }
-  for (; i < n; ++i) scalar(i);
-}
-
-}  // namespace
-
 void sub(const float* a, const float* b, float* c, int32_t n) {
   if (!aligned(a) || !aligned(b) || !aligned(c)) return plain::sub(a, b, c, n);
   elementwise(

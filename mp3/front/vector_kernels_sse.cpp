@@ -1,32 +1,12 @@
 // SSE kernels with packed fast paths for 16-byte-aligned arrays. An unaligned array sends the whole
 // call to the plain kernel, so results never depend on where a block of four happens to start.
 #include "mp3/front/vector_kernels.h"
+#include "mp3/front/sse_blocks.h"
 
 #include <cstdint>
 #include <xmmintrin.h>
 
 namespace mp3::sse {
-namespace {
-
-bool aligned(const void* p) { return (reinterpret_cast<std::uintptr_t>(p) & 15u) == 0; }
-
-// Blocks of eight, then one of four, then the tail element by element.
-template <typename Packed, typename Scalar>
-void elementwise(int32_t n, Packed packed, Scalar scalar) {
-  int32_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    packed(i);
-    packed(i + 4);
-  }
-  if (i + 4 <= n) {
-    packed(i);
-    i += 4;
-  }
-  for (; i < n; ++i) scalar(i);
-}
-
-}  // namespace
-
 void add(const float* a, const float* b, float* c, int32_t n) {
   if (!aligned(a) || !aligned(b) || !aligned(c)) return plain::add(a, b, c, n);
   elementwise(

@@ -5,13 +5,10 @@
 // Writes OUT_FOLDER/frame-N.png; prints every console error of the page to stderr and exits 1
 // when there was one (Ruffle's note about tag 25 is expected and ignored).
 import { readFileSync, writeFileSync, mkdirSync } from 'node:fs';
-import { createServer } from 'node:http';
 import { inflateSync } from 'node:zlib';
-import { join, dirname } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { join } from 'node:path';
+import { launchChromium, servePage, tagBytes } from './harness.mjs';
 
-const here = dirname(fileURLToPath(import.meta.url));
 const [moviePath, outFolder, ...frameArgs] = process.argv.slice(2);
 if (!moviePath || !outFolder || frameArgs.length === 0) {
   console.error('usage: node capture.mjs MOVIE.swf OUT_FOLDER FRAME...');
@@ -51,13 +48,6 @@ function header(movie) {
   return { width: Math.round((xmax - xmin) / 20), height: Math.round((ymax - ymin) / 20), tagsAt: 8 + rectBytes + 4 };
 }
 
-function tagBytes(code, body) {
-  const head = body.length >= 63 ? Buffer.alloc(6) : Buffer.alloc(2);
-  if (body.length >= 63) { head.writeUInt16LE((code << 6) | 63, 0); head.writeUInt32LE(body.length, 2); }
-  else head.writeUInt16LE((code << 6) | body.length, 0);
-  return Buffer.concat([head, body]);
-}
-
 // A copy of the movie that reports and stops in frame n.
 function withStopAt(movie, n, tagsAt) {
   const url = Buffer.from('FSCommand:frame\0', 'latin1');
@@ -89,7 +79,6 @@ function withStopAt(movie, n, tagsAt) {
 const movie = readMovie(moviePath);
 const { width, height, tagsAt } = header(movie);
 const copies = new Map(frames.map((n) => [`/frame-${n}.swf`, withStopAt(movie, n, tagsAt)]));
-const ruffleFolder = join(here, 'node_modules', '@ruffle-rs', 'ruffle');
 const page = `<!doctype html><html><head><style>html,body{margin:0;background:#808080}</style>
 <script src="/ruffle/ruffle.js"></script></head><body><div id="host"></div><script>
 window.RufflePlayer = window.RufflePlayer || {};
@@ -112,31 +101,10 @@ window.showFrame = (url) => new Promise((resolve) => {
 });
 </script></body></html>`;
 
-const server = createServer((req, res) => {
-  const path = req.url.split('?')[0];
-  if (path === '/favicon.ico') { res.writeHead(204); res.end(); return; }
-  if (path === '/') { res.writeHead(200, { 'content-type': 'text/html' }); res.end(page); return; }
-  if (copies.has(path)) { res.writeHead(200, { 'content-type': 'application/x-shockwave-flash' }); res.end(copies.get(path)); return; }
-  if (path.startsWith('/ruffle/') && !path.includes('..')) {
-    try {
-      const body = readFileSync(join(ruffleFolder, path.slice('/ruffle/'.length)));
-      const type = path.endsWith('.wasm') ? 'application/wasm' : path.endsWith('.js') ? 'text/javascript' : 'application/octet-stream';
-      res.writeHead(200, { 'content-type': type });
-      res.end(body);
-      return;
-    } catch { /* falls through to 404 */ }
-  }
-  console.error(`capture.mjs: the page asked for ${path}, which is not served`);
-  res.writeHead(404);
-  res.end();
-});
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-const origin = `http://127.0.0.1:${server.address().port}`;
+const server = await servePage(page, copies, 'capture.mjs');
+const origin = server.origin;
 
-const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-              '--disable-component-update', '--disable-sync', '--enable-unsafe-swiftshader'];
-if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args, headless: true });
+const browser = await launchChromium();
 const errors = [];
 let failed = false;
 try {

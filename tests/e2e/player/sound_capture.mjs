@@ -7,23 +7,12 @@
 // first recorded sample), frames: {index: audio time}, left: [samples of channel 0]}.
 // Console errors of the page fail it (Ruffle's note about tag 25 is expected and ignored).
 import { readFileSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:http';
-import { join, dirname } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { launchChromium, servePage, tagBytes } from './harness.mjs';
 
-const here = dirname(fileURLToPath(import.meta.url));
 const [moviePath, outPath] = process.argv.slice(2);
 if (!moviePath || !outPath) {
   console.error('usage: node sound_capture.mjs MOVIE.swf OUT.json');
   process.exit(2);
-}
-
-function tagBytes(code, body) {
-  const head = body.length >= 63 ? Buffer.alloc(6) : Buffer.alloc(2);
-  if (body.length >= 63) { head.writeUInt16LE((code << 6) | 63, 0); head.writeUInt32LE(body.length, 2); }
-  else head.writeUInt16LE((code << 6) | body.length, 0);
-  return Buffer.concat([head, body]);
 }
 
 function reportAction(n, stop) {
@@ -57,7 +46,6 @@ function withReports(movie) {
 }
 
 const { out: copy, frameCount } = withReports(readFileSync(moviePath));
-const ruffleFolder = join(here, 'node_modules', '@ruffle-rs', 'ruffle');
 const page = `<!doctype html><html><head><script>
 // Before Ruffle: whatever reaches the destination also reaches a recorder.
 window.recording = { rate: 0, start: -1, left: [], frames: {} };
@@ -100,32 +88,10 @@ window.play = (url, last) => new Promise((resolve) => {
 });
 </script></body></html>`;
 
-const server = createServer((req, res) => {
-  const path = req.url.split('?')[0];
-  if (path === '/favicon.ico') { res.writeHead(204); res.end(); return; }
-  if (path === '/') { res.writeHead(200, { 'content-type': 'text/html' }); res.end(page); return; }
-  if (path === '/movie.swf') { res.writeHead(200, { 'content-type': 'application/x-shockwave-flash' }); res.end(copy); return; }
-  if (path.startsWith('/ruffle/') && !path.includes('..')) {
-    try {
-      const body = readFileSync(join(ruffleFolder, path.slice('/ruffle/'.length)));
-      const type = path.endsWith('.wasm') ? 'application/wasm' : path.endsWith('.js') ? 'text/javascript' : 'application/octet-stream';
-      res.writeHead(200, { 'content-type': type });
-      res.end(body);
-      return;
-    } catch { /* falls through to 404 */ }
-  }
-  console.error(`sound_capture.mjs: the page asked for ${path}, which is not served`);
-  res.writeHead(404);
-  res.end();
-});
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-const origin = `http://127.0.0.1:${server.address().port}`;
+const server = await servePage(page, new Map([['/movie.swf', copy]]), 'sound_capture.mjs');
+const origin = server.origin;
 
-const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-              '--disable-component-update', '--disable-sync', '--enable-unsafe-swiftshader',
-              '--autoplay-policy=no-user-gesture-required'];
-if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args, headless: true });
+const browser = await launchChromium(['--autoplay-policy=no-user-gesture-required']);
 const errors = [];
 let failed = false;
 try {
