@@ -23,7 +23,8 @@ LiveSet<ORB_FrameOpaque>& Frames() {
 
 ORB_FrameOpaque* FindFrame(ORB_FrameH frame) { return Frames().Find(frame); }
 int LiveOutputSpecs();  // module KEL's
-int LiveRenderObjects() { return Options().size() + Frames().size() + LiveOutputSpecs(); }
+int LiveColorObjects();
+int LiveRenderObjects() { return Options().size() + Frames().size() + LiveOutputSpecs() + LiveColorObjects(); }
 
 }  // namespace tessary::host
 
