@@ -354,5 +354,27 @@ TEST_F(FramePassExport, IgnoreWritesTheRowsAndNoBitmap) {
   EXPECT_EQ(rows, 3u);
 }
 
+TEST_F(FramePassExport, IgnoreWithAnAdjustmentLayerReportsItAndRendersNothing) {
+  // The adjustment layer is active in frames 1 and 2 of four, above a flat solid.
+  const std::string layers = Solid(R"(, "name": "Adjust", "adjustment": true, "in": 0.25, "out": 0.75)") + "," +
+                             Solid(R"(, "name": "Flat")");
+  ASSERT_EQ(Export(layers, {"--unsupported", "ignore"}, 1).exit_code, 0);
+  const SwfFileInfo swf = Movie();  // the strict walker accepts it
+  ASSERT_TRUE(swf.valid);
+  EXPECT_EQ(swf.frame_count, 4);
+  EXPECT_EQ(swf.Count(21) + swf.Count(35) + swf.Count(36), 0);
+  const auto frames = Frames(swf);
+  ASSERT_EQ(frames.size(), 4u);
+  for (const auto& frame : frames)
+    for (const Placement& p : PlacementsOf(frame)) EXPECT_NE(p.depth, 0);  // no whole-frame bitmap
+  const std::string report = Report();
+  size_t rows = 0;
+  for (size_t at = report.find("Adjust - adjustment layer"); at != std::string::npos;
+       at = report.find("Adjust - adjustment layer", at + 1))
+    ++rows;
+  EXPECT_EQ(rows, 2u);
+  ExpectNoTemporaryFiles();
+}
+
 }  // namespace
 }  // namespace pelagon::testing
