@@ -116,6 +116,18 @@ using OutputFrameObserver = std::function<void(const OutputFrameColor& color)>;
 // Called by every KEL_OutputFrame before it writes (an empty observer: none).
 void SetOutputFrameObserver(OutputFrameObserver observer);
 
+// ---- the host's own work, for benchmarks ----
+// Time spent inside ORB_CheckoutItemFrame (rendering) and KEL_OutputFrame (JPEG encoding and
+// writing the file), and the number of those calls, since the start or the last clear.
+struct HostWorkTimes {
+  double render_seconds = 0;
+  int64_t renders = 0;
+  double jpeg_seconds = 0;
+  int64_t jpeg_frames = 0;
+};
+HostWorkTimes HostWork();
+void ClearHostWork();
+
 // ---- memory ----
 // Handles (Q and Memory suite), objects in the tracked heap (Q_MemTrackedObject) and references (effects, masks, streams, values, file specs,
 // lists) that are still live; every export should leave them as it found them.

@@ -6,6 +6,7 @@
 #include "platform/tessary/host/color_settings.h"
 #include "platform/tessary/host/host_state.h"
 #include "platform/tessary/host/render_objects.h"
+#include "platform/tessary/host/work_timers.h"
 #include "platform/tessary/host/stor_internal.h"
 #include "platform/tessary/host_control.h"
 #include "platform/tessary/host_file_formats.h"
@@ -129,6 +130,7 @@ QX_API QXErr KEL_OutputFrame(KEL_OutputSpecH spec, QXGP_ItemH item, ORB_FrameH f
   ORB_FrameOpaque* f = tessary::host::FindFrame(frame);
   if (!s || !f || tessary::host::FindItem(item) != f->options.item) return QX_ERR_PARAMETER;
   if (s->path.empty()) return QX_ERR_PARAMETER;
+  const tessary::host::HostWorkTimer timer(tessary::host::HostWorkKind::kJpeg);
   // The frame's bytes (A, R, G, B) as the writer's premultiplied words; matte mode 1 already
   // holds colour over black, matte mode 0 straight colour, which the module writes as it stands.
   tessary::render::Image image;
