@@ -123,7 +123,8 @@ typedef void (*TLMarkGlyphClassFromProc)(void* record, TLWord index, TLWord toEn
  * glyphs in glyphs, which has room for *capacity entries, as HarfBuzz shapes a run of these
  * glyphs (no character processing). mode: bit 1 substitute (GSUB), bit 2 position (GPOS),
  * bit 4 not read. The features: count tags from tags, or the one tag `tag` when tags is null;
- * the font's other features are off. ranges (two words per feature: first and last glyph index,
+ * the font's other features are off; script 0 shapes in the font's Latin script when it has
+ * one, else in its default script. ranges (two words per feature: first and last glyph index,
  * the feature applying to that span) may be null. When the result needs more room than
  * *capacity: *ok 0, *capacity the entries needed, nothing written. Otherwise *ok 1, *count the
  * new glyph count, every entry's glyph and offset written, endDelta (two floats, when given)

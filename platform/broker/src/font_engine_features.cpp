@@ -234,6 +234,17 @@ struct Shaped {
   double endX = 0, endY = 0;
 };
 
+// The script a run of script 0 is shaped in: Latin when the font has it (fonts keep their
+// kerning and ligatures there), else the font's default script.
+hb_script_t DefaultScript(hb_face_t* face) {
+  for (hb_tag_t table : kTables) {
+    unsigned index = 0;
+    if (hb_ot_layout_table_find_script(face, table, HB_TAG('l', 'a', 't', 'n'), &index))
+      return HB_SCRIPT_LATIN;
+  }
+  return HB_SCRIPT_COMMON;
+}
+
 Shaped Shape(hb_font_t* font, const uint32_t* glyphs, unsigned count, bool vertical,
              TLWord script, const char* language, const std::vector<hb_feature_t>& on) {
   std::vector<hb_feature_t> features;
@@ -248,7 +259,7 @@ Shaped Shape(hb_font_t* font, const uint32_t* glyphs, unsigned count, bool verti
   hb_buffer_add_codepoints(buffer, glyphs, static_cast<int>(count), 0, static_cast<int>(count));
   hb_buffer_set_direction(buffer, vertical ? HB_DIRECTION_TTB : HB_DIRECTION_LTR);
   hb_buffer_set_script(buffer, script ? hb_ot_tag_to_script(static_cast<hb_tag_t>(script))
-                                      : HB_SCRIPT_COMMON);
+                                      : DefaultScript(hb_font_get_face(font)));
   if (!IsDefaultLanguage(language))
     hb_buffer_set_language(buffer, hb_ot_tag_to_language(hb_tag_from_string(language, -1)));
   hb_shape(font, buffer, features.data(), static_cast<unsigned>(features.size()));
