@@ -107,6 +107,7 @@ void RegisterStandInEngines() {
   font_engine::RegisterNames();
   font_engine::RegisterMetrics();
   font_engine::RegisterFeatures();
+  font_engine::RegisterTextLists();
   RegisterProgramClientEngines();
 }
 

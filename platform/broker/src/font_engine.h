@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/broker/miv_types.h"
+#include "platform/broker/tl_procs.h"
 #include "platform/broker/src/broker_internal.h"
 
 namespace miv_broker::font_engine {
@@ -70,7 +71,16 @@ struct Text : Counted {
   FT_Face face = nullptr;
   float matrix[6] = {1, 0, 0, 1, 0, 0};
   std::vector<PlacedGlyph> glyphs;
+  // What the text was made with beyond its glyphs (font_engine_text_lists.cpp reads them).
+  HeldContainer encoding;
+  uint8_t writingMode = 0;
+  int32_t axisCount = 0;
+  float design[4] = {};
+  TLWord flags = 0;
 };
+// Keeps the encoding, writing-mode byte, design vector and flags a text was made with.
+void KeepTextDetails(Text& text, MIVContainerHandle encoding, uint8_t writingMode,
+                     const float* design, TLWord axisCount, TLWord flags);
 
 // The shared bezier path: the ten state words live here, at fixed addresses, and follow the
 // vectors as they grow.
@@ -108,6 +118,7 @@ void RegisterCMaps();
 void RegisterNames();
 void RegisterMetrics();
 void RegisterFeatures();
+void RegisterTextLists();
 // The iconv name of an encoding's text form; null for none.
 const char* IconvNameOf(const Encoding& e);
 
