@@ -108,6 +108,7 @@ void RegisterStandInEngines() {
   font_engine::RegisterMetrics();
   font_engine::RegisterFeatures();
   font_engine::RegisterTextLists();
+  font_engine::RegisterDownload();
   RegisterProgramClientEngines();
 }
 

@@ -119,6 +119,7 @@ void RegisterNames();
 void RegisterMetrics();
 void RegisterFeatures();
 void RegisterTextLists();
+void RegisterDownload();
 // The iconv name of an encoding's text form; null for none.
 const char* IconvNameOf(const Encoding& e);
 
