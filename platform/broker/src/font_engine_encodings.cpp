@@ -132,6 +132,14 @@ struct Translator : Counted {
   HeldContainer font;
 };
 
+// GetFont "TLTranslatorGetFontProc" (tl_instance_procs.h).
+MIVErrorHandle TranslatorGetFont(TLObj translator, TLOut font) {
+  Translator* t = Get<Translator>(translator);
+  if (t == nullptr || font == nullptr) return TLError("not a translator", 3);
+  *font = t->font.handle;
+  return nullptr;
+}
+
 MIVErrorHandle GetWritingScript(TLObj font, int32_t* script) {
   if (MIVErrorHandle e = Armed("TLFontDictGetWritingScriptProc")) return e;
   FontDict* dict = Get<FontDict>(font);
@@ -314,6 +322,7 @@ void RegisterEncodings() {
   const char* tr = "TLTranslatorInterface";
   Register(tr, "NewTranslator", "TLTranslatorNewTranslatorProc", P(&NewTranslator));
   Register(tr, "GetEncoding", "TLTranslatorGetEncodingProc", P(&TranslatorGetEncoding));
+  Register(tr, "GetFont", "TLTranslatorGetFontProc", P(&TranslatorGetFont));
   Register(tr, "TranslateGlyphID", "TLTranslatorTranslateGlyphIDProc", P(&TranslateGlyphID));
   Register(tr, "TranslateEncoding", "TLTranslatorTranslateEncodingProc", P(&TranslateEncoding));
 }
