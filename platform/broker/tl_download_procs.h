@@ -1,8 +1,8 @@
 /* Procs of the font engine Typeloom that write fonts to a stream (a broker simple stream, written
  * through its "Write" method), with the stand-in engine's behaviour.
  *
- * Font technologies (GetFontTechnology): 0 Type 1, 1 TrueType, 2 CFF (bare or in OpenType),
- * 5 any other. The stand-in writes a font in one of two forms:
+ * Font technologies (GetFontTechnology, answered as tl_font_value_procs.h says): 1 TrueType,
+ * 2 CFF (bare or in OpenType), 0 any other. The stand-in writes a font in one of two forms:
  * - the font's own data: the bytes of the file it was opened from;
  * - the download form, a text of lines ending in "\n":
  *       %!TLStandInDownload 1 <format> <PostScript name>
@@ -22,7 +22,7 @@ extern "C" {
 #endif
 
 /* TLFontDictInterface GetFontTechnology "TLFontDictGetFontTechnologyProc": the technology above.
- * IsCFF "TLFontDictIsCFFProc": 1 for CFF outlines. */
+ * IsCFF "TLFontDictIsCFFProc": 1 for CFF outlines. The client reads them with these types. */
 typedef MIVErrorHandle (*TLFontDictGetFontTechnologyProc)(TLObj font, int32_t* technology);
 typedef MIVErrorHandle (*TLFontDictIsCFFProc)(TLObj font, int32_t* isCFF);
 /* StreamFont "TLFontDictStreamFontProc": the font's own data; flag not read. */

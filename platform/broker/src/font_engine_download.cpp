@@ -1,10 +1,9 @@
-// The stand-in font engine's font output: technologies, whole fonts, PostScript font generators
+// The stand-in font engine's font output: whole fonts, PostScript font generators
 // with incremental glyph download, resource sets and CMaps, written to broker streams in the
 // forms tl_download_procs.h describes.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
-#include FT_FONT_FORMATS_H
 
 #include <algorithm>
 #include <cmath>
@@ -22,15 +21,6 @@
 
 namespace miv_broker::font_engine {
 namespace {
-
-int32_t Technology(FT_Face face) {
-  const char* format = FT_Get_Font_Format(face);
-  if (format == nullptr) return 5;
-  if (std::strcmp(format, "Type 1") == 0) return 0;
-  if (std::strcmp(format, "TrueType") == 0) return 1;
-  if (std::strcmp(format, "CFF") == 0) return 2;
-  return 5;
-}
 
 MIVErrorHandle Write(MIVContainerHandle stream, const std::string& text) {
   ContainerHead* head = LiveContainer(stream);
@@ -79,22 +69,6 @@ struct Generator : Counted {
   bool headerSent = false;
   std::set<uint32_t> sent;
 };
-
-MIVErrorHandle GetFontTechnology(TLObj font, int32_t* technology) {
-  if (MIVErrorHandle e = Armed("TLFontDictGetFontTechnologyProc")) return e;
-  FontDict* dict = Get<FontDict>(font);
-  if (dict == nullptr || technology == nullptr) return TLError("Bad font", 3);
-  *technology = Technology(dict->face);
-  return nullptr;
-}
-
-MIVErrorHandle IsCFF(TLObj font, int32_t* isCFF) {
-  if (MIVErrorHandle e = Armed("TLFontDictIsCFFProc")) return e;
-  FontDict* dict = Get<FontDict>(font);
-  if (dict == nullptr || isCFF == nullptr) return TLError("Bad font", 3);
-  *isCFF = Technology(dict->face) == 2 ? 1 : 0;
-  return nullptr;
-}
 
 MIVErrorHandle StreamFont(TLObj font, TLObj stream, TLWord) {
   if (MIVErrorHandle e = Armed("TLFontDictStreamFontProc")) return e;
@@ -186,7 +160,7 @@ MIVErrorHandle StreamCMap(TLObj cmap, TLObj stream) {
   CMap* c = Get<CMap>(cmap);
   if (c == nullptr) return TLError("not a CMap", 3);
   return Write(stream, std::string("%!PS-Adobe-3.0 Resource-CMap\n/CMapName /") +
-                           (c->name ? c->name : "") + " def /WMode " + (c->vertical ? "1" : "0") +
+                           c->name + " def /WMode " + (c->vertical ? "1" : "0") +
                            " def\n%%EOF\n");
 }
 
@@ -194,8 +168,6 @@ MIVErrorHandle StreamCMap(TLObj cmap, TLObj stream) {
 
 void RegisterDownload() {
   const char* fd = "TLFontDictInterface";
-  Register(fd, "GetFontTechnology", "TLFontDictGetFontTechnologyProc", P(&GetFontTechnology));
-  Register(fd, "IsCFF", "TLFontDictIsCFFProc", P(&IsCFF));
   Register(fd, "StreamFont", "TLFontDictStreamFontProc", P(&StreamFont));
   Register(fd, "StreamForPDF", "TLFontDictStreamForPDFProc", P(&StreamForPDF));
   const char* gen = "TLPSFontGeneratorInterface";
