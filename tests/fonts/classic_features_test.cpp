@@ -283,6 +283,16 @@ TEST_F(ClassicFeatures, KerningAppliedToARunPlacesItsGlyphsAlongThePen) {
   for (size_t j = 0; j < 3; ++j) totalShift += kerned.advances[j] - plain.advances[j];
   EXPECT_EQ(end[0], pen + Fixed(plain.advances[2]) + Fixed(totalShift));
   EXPECT_EQ(end[1], 131072);
+  // With a class array: every glyph is a base, and from the first glyph the kerning moved on
+  // every glyph is marked as moved.
+  uint8_t classes[3] = {0xFF, 0xFF, 0xFF};
+  request.glyphClasses = classes;
+  records = Records(plain.glyphs);
+  count = 3;
+  EXPECT_EQ(TLOTFeature(instance_, records.data(), &count, &capacity, 0, &request), 0);
+  EXPECT_EQ(classes[0], 1);
+  EXPECT_EQ(classes[1], 1 | 64);
+  EXPECT_EQ(classes[2], 1 | 64);
 }
 
 TEST_F(ClassicFeatures, RequestsTheFeatureCallRefusesAndTheRoomItNeeds) {
