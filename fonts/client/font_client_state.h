@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engines/core/miv_string.h"
 #include "fonts/client/tl_classic.h"
@@ -26,6 +27,8 @@ struct CacheNodeLinks {
 struct FontNameNode {
   CacheNodeLinks links;
   uintptr_t nameKind;
+  // A reference of its own (when not 0), so no other set can reuse the handle while the node
+  // holds names and families of this one.
   MIVContainerHandle fontSet;
   uintptr_t familyIndex;
   MIVContainerHandle family;  // a reference of its own
@@ -45,7 +48,7 @@ struct TranslatorNode {
 
 struct FontSetSyncNode {
   CacheNodeLinks links;
-  MIVContainerHandle fontSet;
+  MIVContainerHandle fontSet;  // a reference of its own (when not 0), as in FontNameNode
   uintptr_t syncCount;
 };
 
@@ -60,6 +63,9 @@ struct FontClientState {
   CacheMapHead* fontSetSyncCache = nullptr;
   TLEncodingRecord* encodingSlots[7] = {};  // kinds 2/3, 1, 0, 8, 9, 12, 13
   DefaultFontSetHolder* defaultFontSet = nullptr;
+  // Objects handed out without a reference whose only keeper (a temporary font set) is gone:
+  // one reference each, released by TL4CLFreeCaches.
+  std::vector<MIVContainerHandle>* keptObjects = nullptr;
   bool started = false;
 };
 
