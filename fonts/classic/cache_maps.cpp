@@ -32,7 +32,7 @@ void FreeStringNode(void* node) {
 void FreeFontNameNode(void* node) {
   auto* n = static_cast<FontNameNode*>(node);
   tl_client::TLRelease(n->family);
-  tl_client::TLRelease(n->fontSet);
+  tl_client::TLRelease(n->setReference);
   MIVFreeBlock(n);
 }
 void FreeTranslatorNode(void* node) {
@@ -41,7 +41,7 @@ void FreeTranslatorNode(void* node) {
   MIVFreeBlock(n);
 }
 void FreeFontSetSyncNode(void* node) {
-  tl_client::TLRelease(static_cast<FontSetSyncNode*>(node)->fontSet);
+  tl_client::TLRelease(static_cast<FontSetSyncNode*>(node)->setReference);
   MIVFreeBlock(node);
 }
 
@@ -136,7 +136,8 @@ FontNameNode* InsertFontName(uintptr_t kind, MIVContainerHandle fontSet, intptr_
     CacheMapHead& head = RequireHead(ClientState().fontNameCache);
     node = NewNode<FontNameNode>();
     node->nameKind = kind;
-    node->fontSet = tl_client::TLAddRef(fontSet);
+    node->fontSet = fontSet;
+    node->setReference = tl_client::TLAddRef(fontSet);
     node->familyIndex = static_cast<uintptr_t>(index);
     node->family = family;
     node->name = name;
@@ -151,7 +152,8 @@ FontNameNode* InsertFontName(uintptr_t kind, MIVContainerHandle fontSet, intptr_
 FontSetSyncNode* InsertFontSetSync(MIVContainerHandle fontSet, uintptr_t count) {
   CacheMapHead& head = RequireHead(ClientState().fontSetSyncCache);
   auto* node = NewNode<FontSetSyncNode>();
-  node->fontSet = tl_client::TLAddRef(fontSet);
+  node->fontSet = fontSet;
+  node->setReference = tl_client::TLAddRef(fontSet);
   node->syncCount = count;
   return static_cast<FontSetSyncNode*>(
       CacheMapInsert(head, node, &FontSetSyncKeyOrder, &FreeFontSetSyncNode));

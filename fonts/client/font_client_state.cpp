@@ -93,11 +93,12 @@ void TL4CLFreeCaches() noexcept {
   FontClientState& s = ClientState();
   FreeMap<FontNameNode>(s.fontNameCache, [](FontNameNode& n) {
     TLRelease(n.family);
-    TLRelease(n.fontSet);
+    TLRelease(n.setReference);
   });
   FreeMap<StringNode>(s.stringCache, [](StringNode& n) { n.string.~MIVString(); });
   FreeMap<TranslatorNode>(s.translatorCache, [](TranslatorNode& n) { TLRelease(n.translator); });
-  FreeMap<FontSetSyncNode>(s.fontSetSyncCache, [](FontSetSyncNode& n) { TLRelease(n.fontSet); });
+  FreeMap<FontSetSyncNode>(s.fontSetSyncCache,
+                           [](FontSetSyncNode& n) { TLRelease(n.setReference); });
   for (TLEncodingRecord*& record : s.encodingSlots) {
     if (record == nullptr) continue;
     MIVContainerHandle encoding = record->encoding;

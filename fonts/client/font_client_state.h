@@ -27,12 +27,13 @@ struct CacheNodeLinks {
 struct FontNameNode {
   CacheNodeLinks links;
   uintptr_t nameKind;
-  // A reference of its own (when not 0), so no other set can reuse the handle while the node
-  // holds names and families of this one.
   MIVContainerHandle fontSet;
   uintptr_t familyIndex;
   MIVContainerHandle family;  // a reference of its own
   const char* name;
+  // A reference of its own on fontSet (null when refused), so that no other set can take over
+  // the handle while the node holds the names and families of this one.
+  MIVContainerHandle setReference;
 };
 
 struct StringNode {
@@ -48,8 +49,9 @@ struct TranslatorNode {
 
 struct FontSetSyncNode {
   CacheNodeLinks links;
-  MIVContainerHandle fontSet;  // a reference of its own (when not 0), as in FontNameNode
+  MIVContainerHandle fontSet;
   uintptr_t syncCount;
+  MIVContainerHandle setReference;  // as in FontNameNode
 };
 
 struct DefaultFontSetHolder {
