@@ -5,6 +5,7 @@
 #include "engines/generated/tl_tables.h"
 #include "engines/tl/tl_factories.h"
 #include "fonts/classic/classic_barrier.h"
+#include "fonts/classic/stream_adaptors.h"
 #include "fonts/classic/tl_download_calls.h"
 #include "fonts/classic/tl_object_ref.h"
 #include "fonts/client/tl_procs_access.h"
@@ -28,6 +29,13 @@ namespace {
 
 constexpr int32_t kPDFPath = -1;
 constexpr int32_t kNoFormat = -2;
+
+// A broker stream the engine writes into the caller's stream through; the caller's record must
+// have its procedure (a null one would be called).
+MIV_T_NMT::CMIVSimpleStream NewDownloadStream(TLClientStream* stream) {
+  if (stream == nullptr || stream->proc == nullptr) throw KSTException("no stream");
+  return NewSimpleStreamAdaptorClient(new MIVSimpleStreamAdaptor(stream));
+}
 
 struct ProcSetName {
   const char* name;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "fonts/classic/download_stream.h"
+#include "fonts/classic/tl_font_calls.h"
 #include "platform/broker/miv_types.h"
 
 struct PSDownloadOptions {

@@ -13,7 +13,7 @@
 namespace {
 
 struct TestStream {
-  int32_t (*proc)(TLClientStream*, int32_t, void*, int64_t*);
+  TLClientStream base;
   std::string data;
   bool takesShort = false;
 };
@@ -31,7 +31,7 @@ int32_t StreamProc(TLClientStream* stream, int32_t operation, void* buffer, int6
 
 class ClassicDownload : public FontClientTest {
  protected:
-  TLClientStream* Stream() { return reinterpret_cast<TLClientStream*>(&out_); }
+  TLClientStream* Stream() { return &out_.base; }
   uint32_t Glyph(char c) { return FT_Get_Char_Index(ft_.face, c); }
   std::string GlyphLine(char c) {
     FT_Load_Glyph(ft_.face, Glyph(c), FT_LOAD_NO_SCALE);
@@ -45,7 +45,7 @@ class ClassicDownload : public FontClientTest {
   PSDownloadOptions Options(int32_t format) {
     return PSDownloadOptions{1, format, {65536, 0, 0, 65536}, 0, 0};
   }
-  TestStream out_{&StreamProc, {}};
+  TestStream out_{{&StreamProc}, {}};
   FreeTypeFace ft_;
 };
 
