@@ -106,6 +106,13 @@ void RegisterStandInEngines() {
   font_engine::RegisterUnicode();
   font_engine::RegisterCMaps();
   font_engine::RegisterNames();
+  font_engine::RegisterValues();
+  font_engine::RegisterFontSets();
+  font_engine::RegisterNewFonts();
+  font_engine::RegisterMetrics();
+  font_engine::RegisterFeatures();
+  font_engine::RegisterTextLists();
+  font_engine::RegisterDownload();
   RegisterProgramClientEngines();
 }
 
