@@ -90,9 +90,9 @@ TEST_F(ClassicFontSets, AFontFoundThroughATemporarySetOutlivesIt) {
   EXPECT_EQ(Text(bold, "fontname"), "DejaVuSans-Bold");
   EXPECT_EQ(Text(serif, "fontname"), "DejaVuSerif");
   EXPECT_EQ(Text(simple, "fontname"), "DejaVuSans-Oblique");
-  // Found again: kept once, not twice.
+  // Found again through another temporary set: the same font, kept once, not twice.
   const int32_t refs = MIVBrokerTestContainerRefs(bold);
-  EXPECT_EQ(TLFindFont(nullptr, "DejaVuSans-Bold", 0) == bold, false);  // another temporary set
+  EXPECT_EQ(TLFindFont(nullptr, "DejaVuSans-Bold", 0), bold);
   EXPECT_EQ(MIVBrokerTestContainerRefs(bold), refs);
 }
 

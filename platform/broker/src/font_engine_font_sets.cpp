@@ -112,13 +112,35 @@ std::unique_ptr<SetEntry> CopyEntry(const SetEntry& e) {
   return copy;
 }
 
+// The system fonts some set holds open, by file and face: every set hands out the same font for
+// the same face while one holds it. No reference is kept here; a font leaves when it goes.
+using FaceKey = std::pair<std::string, int32_t>;
+struct SharedFont {
+  MIVContainerHandle handle;
+  const FontDict* dict;
+};
+std::map<FaceKey, SharedFont>& SharedFonts() {
+  static auto* fonts = new std::map<FaceKey, SharedFont>();
+  return *fonts;
+}
+
 // The entry's font, opened when first handed out; the set keeps it.
 MIVErrorHandle Open(SetEntry& e, MIVContainerHandle* font) {
   if (e.font.handle == nullptr) {
-    MIVContainerHandle opened = nullptr;
-    if (MIVErrorHandle error = TLStandInNewFontFromFile(e.path.c_str(), e.faceIndex, &opened))
-      return error;
-    e.font.handle = opened;  // the reference of the open
+    const FaceKey key(e.path, e.faceIndex);
+    auto shared = SharedFonts().find(key);
+    if (shared != SharedFonts().end() && AddRefContainer(shared->second.handle)) {
+      e.font.handle = shared->second.handle;
+    } else {
+      MIVContainerHandle opened = nullptr;
+      if (MIVErrorHandle error = TLStandInNewFontFromFile(e.path.c_str(), e.faceIndex, &opened))
+        return error;
+      e.font.handle = opened;  // the reference of the open
+      if (FontDict* dict = Get<FontDict>(opened); dict && !e.path.empty()) {
+        dict->shared = true;
+        SharedFonts()[key] = SharedFont{opened, dict};
+      }
+    }
   }
   *font = e.font.handle;
   return nullptr;
@@ -547,6 +569,15 @@ MIVErrorHandle NthFont(TLObj family, const TLWord* index, TLOut font) {
 }
 
 }  // namespace
+
+void ForgetSharedFont(const FontDict* dict) {
+  auto& fonts = SharedFonts();
+  for (auto it = fonts.begin(); it != fonts.end(); ++it)
+    if (it->second.dict == dict) {
+      fonts.erase(it);
+      return;
+    }
+}
 
 MIVErrorHandle NewFontSet(TLOut out, bool withSystemFonts) {
   if (out == nullptr) return NoOut();
