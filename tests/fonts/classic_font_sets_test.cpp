@@ -12,6 +12,7 @@
 #include "fonts/classic/tl_classic_calls.h"
 #include "fonts/classic/tl_font_calls.h"
 #include "platform/broker/miv_broker_test.h"
+#include "platform/broker/tl_stand_in_values.h"
 #include "tests/fonts/support/font_fixture.h"
 
 namespace {
@@ -99,7 +100,12 @@ TEST_F(ClassicFontSets, AFontFoundThroughATemporarySetOutlivesIt) {
 TEST_F(ClassicFontSets, FamiliesTheirFontsAndCachedNames) {
   const int32_t families = TLGetNumFamilies(set_, "familyname");
   ASSERT_GT(families, 1);
-  EXPECT_EQ(TLGetNumFamilies(nullptr, "FamilyName"), families);
+  EXPECT_EQ(TLStandInTestLastFamilyGrouping(), 0);
+  // Only the exact key (with its terminator) groups by family name.
+  for (const char* other : {"FamilyName", "familynameNative", "familyname ", "family"}) {
+    EXPECT_EQ(TLGetNumFamilies(nullptr, other), families) << other;
+    EXPECT_EQ(TLStandInTestLastFamilyGrouping(), 1) << other;
+  }
   std::string previous;
   for (int32_t i = 0; i < families; ++i) {
     const char* name = nullptr;

@@ -21,6 +21,7 @@
 #include "platform/broker/tl_encoding_procs.h"
 #include "platform/broker/tl_font_set_procs.h"
 #include "platform/broker/tl_stand_in.h"
+#include "platform/broker/tl_stand_in_values.h"
 #include "platform/broker/src/font_engine.h"
 
 namespace miv_broker::font_engine {
@@ -509,7 +510,10 @@ MIVErrorHandle NthAvailableCMap(TLObj set, TLObj font, TLWord index, TLOut cmap)
   return nullptr;
 }
 
-MIVErrorHandle NewFamilyList(TLOut out, TLObj set, TLWord) {
+int32_t gLastGrouping = -1;
+
+MIVErrorHandle NewFamilyList(TLOut out, TLObj set, TLWord grouping) {
+  gLastGrouping = static_cast<int32_t>(grouping);
   if (out == nullptr) return NoOut();
   *out = nullptr;
   if (MIVErrorHandle e = Armed("TLFamilyListNewListProc")) return e;
@@ -617,3 +621,7 @@ void RegisterFontSets() {
 }
 
 }  // namespace miv_broker::font_engine
+
+extern "C" int32_t TLStandInTestLastFamilyGrouping(void) {
+  return miv_broker::font_engine::gLastGrouping;
+}
