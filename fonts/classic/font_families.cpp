@@ -143,7 +143,7 @@ MIVContainerHandle TLGetFamilyIndex(MIVContainerHandle fontSet, const char* grou
 
 int32_t TLSyncFontSet(MIVContainerHandle fontSet, uintptr_t, uint32_t flag) noexcept {
   return GuardedCall<int32_t>(0, [&]() -> int32_t {
-    TLFontSetRef set(fontSet);
+    TLFontSetRef set = SetOrTemporary(fontSet);
     int32_t count = 0;
     CallFontSet<TLFontSetSyncProc>(FS::Sync, set.Get(), &count, TLWord{flag & 1u});
     auto* node = FindFontSetSyncNode(fontSet);

@@ -139,6 +139,7 @@ TEST_F(ClassicFontSets, SyncThatSeesAChangeKeepsNamesAndAsksTheEngineAgain) {
   const int32_t count = TLSyncFontSet(set_, 0, 1);
   EXPECT_GT(count, 0);
   EXPECT_EQ(TLSyncFontSet(set_, 0, 1), count);
+  EXPECT_EQ(TLSyncFontSet(nullptr, 0, 1), count);  // a temporary set of the same system fonts
   MIVContainerHandle font = TLFindFont(set_, "DejaVuSans", 0);
   ASSERT_NE(TLAddFontCopy(set_, font), nullptr);
   EXPECT_EQ(TLSyncFontSet(set_, 0, 1), count + 1);
