@@ -105,10 +105,10 @@ MIVContainerHandle TLGetNthFamilyName(MIVContainerHandle fontSet, const char* gr
       return node->family;
     }
     TLFontSetRef set = SetOrTemporary(fontSet);
-    TLFamilyRef family = NthFamily(NewFamilyList(set, kind), index);
+    TLFamilyRef family = TLFamilyListRef::New(set, kind).GetNthFamily(index);
     const char* text = nullptr;
-    if (NumFontsOf(family) >= 1) {
-      TLFontDictRef font = NthFontOf(family, 0);
+    if (family.GetNumFonts() >= 1) {
+      TLFontDictRef font = family.GetNthFont(0);
       char buffer[256];
       int32_t size = sizeof buffer;
       bool ok = GetFontNameValue(kind == 1 ? FontNameKey::kFamilyNameNative
@@ -143,7 +143,7 @@ MIVContainerHandle TLGetFamilyIndex(MIVContainerHandle fontSet, const char* grou
 
 int32_t TLSyncFontSet(MIVContainerHandle fontSet, uintptr_t, uint32_t flag) noexcept {
   return GuardedCall<int32_t>(0, [&]() -> int32_t {
-    TLFontSetRef set(fontSet);
+    TLFontSetRef set = SetOrTemporary(fontSet);
     int32_t count = 0;
     CallFontSet<TLFontSetSyncProc>(FS::Sync, set.Get(), &count, TLWord{flag & 1u});
     auto* node = FindFontSetSyncNode(fontSet);
@@ -166,7 +166,7 @@ MIVContainerHandle TLFindFontSimple(MIVContainerHandle fontSet, const char* name
     MIVString matched;
     float values[4] = {};
     int32_t axes = 0;
-    MIVContainerHandle font = FindFontSimple(set, name, matched, values, &axes, flags);
+    MIVContainerHandle font = set.FindFontSimple(name, matched, values, &axes, flags);
     if (axes != 0 && designVector != nullptr) {
       if (axisCount) *axisCount = axes;
       for (int i = 0; i < 4; ++i) {
@@ -245,12 +245,12 @@ uint8_t TLGetFontNamesFromMenuName(MIVContainerHandle fontSet, const char* menuN
                                ? static_cast<int32_t>(strnlen(menuName, static_cast<size_t>(*nameLength)))
                                : static_cast<int32_t>(std::strlen(menuName));
     const bool bold = style && style[0] != 0, italic = style && style[1] != 0;
-    MIVString ps = FindPSNamePlat(set, menuName, static_cast<TLWord>(length), platform,
+    MIVString ps = set.FindPSNamePlat(menuName, static_cast<TLWord>(length), platform,
                                   bold ? 700 : 400, italic ? 1 : 0, 0, word, 0);
     if (ps.Empty()) return kClassicNothingFound;
     PutField(result, names->psName, ps.Text(), static_cast<int32_t>(std::strlen(ps.Text())));
     MIVString matched;
-    TLFontDictRef font(FindFontSimple(set, ps.Text(), matched, nullptr, nullptr, kAnyScript));
+    TLFontDictRef font(set.FindFontSimple(ps.Text(), matched, nullptr, nullptr, kAnyScript));
     if (font) {
       if (scriptFilter != kAnyScript && font.GetWritingScript() != scriptFilter) return result;
       CopyFontNameToField(result, FontNameKey::kFamilyName, names->family, font);
@@ -262,7 +262,7 @@ uint8_t TLGetFontNamesFromMenuName(MIVContainerHandle fontSet, const char* menuN
     if (scriptFilter != 0 && scriptFilter != kAnyScript) return result;
     const int32_t kinds[2] = {2, 3};
     const TLWord values[1] = {0x40000000};
-    font = TLFontDictRef(FindFont(set, ps.Text(), 0, kinds, 2, values, 1, nullptr, matched,
+    font = TLFontDictRef(set.FindFont(ps.Text(), 0, kinds, 2, values, 1, nullptr, matched,
                                   nullptr, nullptr));
     if (!font || font.GetWritingScript() != 0) return result;
     char16_t wide[1024];

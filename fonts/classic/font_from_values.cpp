@@ -37,16 +37,14 @@ struct Request {
   TLFontDictRef Find(const char* what, int32_t kind, uintptr_t value) {
     last = Lookup{};
     const TLWord word = value;
-    return TLFontDictRef(FindFont(set, what, script, &kind, 1, &word, 1, &last.exact,
+    return TLFontDictRef(set.FindFont(what, script, &kind, 1, &word, 1, &last.exact,
                                   last.matched, last.designVector, &last.axisCount));
   }
 
   // Font values naming the requested font.
   TLFontValuesRef NamedValues() {
     TLFontValuesRef v = NewFontValues();
-    auto p = tl_client::RequireProc<TLFontValuesSetFontNameProc>(gTLFontDictInterfaceTable,
-                                                                FD::FontValuesSetFontName);
-    tl_client::Check(p(v.Get(), name));
+    v.SetFontName(name);
     return v;
   }
 

@@ -20,21 +20,7 @@ MIVContainerHandle KeepIfTemporary(MIVContainerHandle given, MIVContainerHandle 
 inline uint32_t GroupingOf(const char* key) {
   return key != nullptr && std::strcmp(key, "familyname") == 0 ? 0 : 1;
 }
-TLFamilyListRef NewFamilyList(const TLFontSetRef& set, uint32_t grouping);
-int32_t NumFamilies(const TLFamilyListRef& list);
-TLFamilyRef NthFamily(const TLFamilyListRef& list, int32_t index);
-int32_t NumFontsOf(const TLFamilyRef& family);
-TLFontDictRef NthFontOf(const TLFamilyRef& family, int32_t index);
 
-MIVContainerHandle FindFontSimple(const TLFontSetRef& set, const char* name, MIVString& matched,
-                                  float* designVector, int32_t* axisCount, TLWord kind);
-MIVContainerHandle FindFont(const TLFontSetRef& set, const char* name, int32_t script,
-                            const int32_t* kinds, int32_t kindCount, const TLWord* values,
-                            int32_t valueCount, int32_t* exact, MIVString& matched,
-                            float* designVector, int32_t* axisCount);
-MIVString FindPSNamePlat(const TLFontSetRef& set, const char* menuName, TLWord nameLength,
-                         TLWord platform, TLWord weight, TLWord italic, TLWord w6, TLWord w7,
-                         TLWord w8);
 TLEncodingRef EncodingFromCMap(const TLCMapRef& cmap);
 void AddDirectories(const TLFontSetRef& set, const TLDirectoryEntry* entries, int32_t count,
                     const char16_t* extra);

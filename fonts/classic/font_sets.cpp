@@ -35,7 +35,7 @@ MIVContainerHandle KeepIfTemporary(MIVContainerHandle given, MIVContainerHandle 
   return found;
 }
 
-TLFamilyListRef NewFamilyList(const TLFontSetRef& set, uint32_t grouping) {
+TLFamilyListRef TLFamilyListRef::New(const TLFontSetRef& set, uint32_t grouping) {
   auto p = tl_client::RequireProc<TLFamilyListNewListProc>(gTLFamilyListInterfaceTable,
                                                           TLFamilyListInterfaceSel::NewList);
   MIVContainerHandle list = nullptr;
@@ -43,58 +43,59 @@ TLFamilyListRef NewFamilyList(const TLFontSetRef& set, uint32_t grouping) {
   return AdoptAs<TLFamilyListRef>(list);
 }
 
-int32_t NumFamilies(const TLFamilyListRef& list) {
+int32_t TLFamilyListRef::GetNumFamilies() const {
   auto p = tl_client::RequireProc<TLObjCountProc>(gTLFamilyListInterfaceTable,
                                                  TLFamilyListInterfaceSel::GetNumFamilies);
   int32_t count = 0;
-  tl_client::Check(p(list.Get(), &count));
+  tl_client::Check(p(handle_, &count));
   return count;
 }
 
-TLFamilyRef NthFamily(const TLFamilyListRef& list, int32_t index) {
+TLFamilyRef TLFamilyListRef::GetNthFamily(int32_t index) const {
   auto p = tl_client::RequireProc<TLFamilyListGetNthFamilyProc>(
       gTLFamilyListInterfaceTable, TLFamilyListInterfaceSel::GetNthFamily);
   MIVContainerHandle family = nullptr;
-  tl_client::Check(p(list.Get(), static_cast<TLWord>(index), &family));
+  tl_client::Check(p(handle_, static_cast<TLWord>(index), &family));
   return TLFamilyRef(family);
 }
 
-int32_t NumFontsOf(const TLFamilyRef& family) {
+int32_t TLFamilyRef::GetNumFonts() const {
   auto p = tl_client::RequireProc<TLObjCountProc>(gTLFamilyInterfaceTable,
                                                  TLFamilyInterfaceSel::GetNumFonts);
   int32_t count = 0;
-  tl_client::Check(p(family.Get(), &count));
+  tl_client::Check(p(handle_, &count));
   return count;
 }
 
-TLFontDictRef NthFontOf(const TLFamilyRef& family, int32_t index) {
+TLFontDictRef TLFamilyRef::GetNthFont(int32_t index) const {
   auto p = tl_client::RequireProc<TLFamilyGetNthFontProc>(gTLFamilyInterfaceTable,
                                                           TLFamilyInterfaceSel::GetNthFont);
   const TLWord n = static_cast<TLWord>(index);
   MIVContainerHandle font = nullptr;
-  tl_client::Check(p(family.Get(), &n, &font));
+  tl_client::Check(p(handle_, &n, &font));
   return TLFontDictRef(font);  // a reference of its own; the family keeps the font
 }
 
-MIVContainerHandle FindFontSimple(const TLFontSetRef& set, const char* name, MIVString& matched,
-                                  float* designVector, int32_t* axisCount, TLWord kind) {
+MIVContainerHandle TLFontSetRef::FindFontSimple(const char* name, MIVString& matched,
+                                                float* designVector, int32_t* axisCount,
+                                                TLWord kind) const {
   MIVContainerHandle font = nullptr;
   MIVStringAtom atom = nullptr;
   CallFontSet<TLFontSetFindFontSimpleProc>(
-      FS::FindFontSimple, set.Get(), reinterpret_cast<TLWord>(name), &font, &atom,
+      FS::FindFontSimple, handle_, reinterpret_cast<TLWord>(name), &font, &atom,
       reinterpret_cast<TLWord>(designVector), reinterpret_cast<TLWord>(axisCount), kind);
   matched = MIVString(atom, true);
   return font;
 }
 
-MIVContainerHandle FindFont(const TLFontSetRef& set, const char* name, int32_t script,
-                            const int32_t* kinds, int32_t kindCount, const TLWord* values,
-                            int32_t valueCount, int32_t* exact, MIVString& matched,
-                            float* designVector, int32_t* axisCount) {
+MIVContainerHandle TLFontSetRef::FindFont(const char* name, int32_t script, const int32_t* kinds,
+                                          int32_t kindCount, const TLWord* values,
+                                          int32_t valueCount, int32_t* exact, MIVString& matched,
+                                          float* designVector, int32_t* axisCount) const {
   MIVContainerHandle font = nullptr;
   MIVStringAtom atom = nullptr;
   auto p = tl_client::RequireProc<TLFontSetFindFontProc>(gTLFontSetInterfaceTable, FS::FindFont);
-  tl_client::Check(p(&font, set.Get(), static_cast<TLWord>(static_cast<intptr_t>(script)),
+  tl_client::Check(p(&font, handle_, static_cast<TLWord>(static_cast<intptr_t>(script)),
                      reinterpret_cast<TLWord>(kinds), static_cast<TLWord>(kindCount),
                      reinterpret_cast<TLWord>(values), static_cast<TLWord>(valueCount),
                      reinterpret_cast<TLWord>(exact), &atom,
@@ -104,11 +105,11 @@ MIVContainerHandle FindFont(const TLFontSetRef& set, const char* name, int32_t s
   return font;
 }
 
-MIVString FindPSNamePlat(const TLFontSetRef& set, const char* menuName, TLWord nameLength,
-                         TLWord platform, TLWord weight, TLWord italic, TLWord w6, TLWord w7,
-                         TLWord w8) {
+MIVString TLFontSetRef::FindPSNamePlat(const char* menuName, TLWord nameLength, TLWord platform,
+                                       TLWord weight, TLWord italic, TLWord w6, TLWord w7,
+                                       TLWord w8) const {
   MIVStringAtom atom = nullptr;
-  CallFontSet<TLFontSetFindPSNamePlatProc>(FS::FindPSNamePlat, set.Get(), &atom,
+  CallFontSet<TLFontSetFindPSNamePlatProc>(FS::FindPSNamePlat, handle_, &atom,
                                            reinterpret_cast<TLWord>(menuName), nameLength,
                                            platform, weight, italic, w6, w7, w8);
   return MIVString(atom, true);
@@ -157,18 +158,18 @@ MIVContainerHandle TLNewFontSet() noexcept {
 int32_t TLGetNumFamilies(MIVContainerHandle fontSet, const char* groupingKey) noexcept {
   return GuardedCall<int32_t>(0, [&] {
     TLFontSetRef set = SetOrTemporary(fontSet);
-    return NumFamilies(NewFamilyList(set, GroupingOf(groupingKey)));
+    return TLFamilyListRef::New(set, GroupingOf(groupingKey)).GetNumFamilies();
   });
 }
 
 int32_t TLGetNumFontsInFamily(MIVContainerHandle, MIVContainerHandle family) noexcept {
-  return GuardedCall<int32_t>(0, [&] { return NumFontsOf(TLFamilyRef(family)); });
+  return GuardedCall<int32_t>(0, [&] { return TLFamilyRef(family).GetNumFonts(); });
 }
 
 MIVContainerHandle TLGetNthFontInFamily(MIVContainerHandle, MIVContainerHandle family,
                                         int32_t index) noexcept {
   return GuardedCall<MIVContainerHandle>(nullptr, [&] {
-    return NthFontOf(TLFamilyRef(family), index).Get();  // the family keeps it
+    return TLFamilyRef(family).GetNthFont(index).Get();  // the family keeps it
   });
 }
 
@@ -184,7 +185,7 @@ MIVContainerHandle TLFindFont(MIVContainerHandle fontSet, const char* name, int3
     if (name == nullptr) return nullptr;
     TLFontSetRef set = SetOrTemporary(fontSet);
     MIVString matched;
-    MIVContainerHandle font = FindFontSimple(set, name, matched, nullptr, nullptr,
+    MIVContainerHandle font = set.FindFontSimple(name, matched, nullptr, nullptr,
                                              static_cast<TLWord>(static_cast<intptr_t>(kind)));
     return KeepIfTemporary(fontSet, font);
   });
@@ -198,7 +199,7 @@ MIVContainerHandle TLFindFontInNewSet(const char* name) noexcept {
     int32_t exact = 0, axisCount = 0;
     MIVString matched;
     MIVContainerHandle font =
-        FindFont(set, name, 0, kinds, 1, values, 1, &exact, matched, nullptr, &axisCount);
+        set.FindFont(name, 0, kinds, 1, values, 1, &exact, matched, nullptr, &axisCount);
     return KeepIfTemporary(nullptr, font);
   });
 }
@@ -211,8 +212,8 @@ uint8_t TLGetPSNameFromMenuName(MIVContainerHandle fontSet, const char* menuName
     if (length == nullptr) return kTLErrOther;
     TLFontSetRef set = SetOrTemporary(fontSet);
     const bool bold = style && style[0] != 0, italic = style && style[1] != 0;
-    MIVString name = FindPSNamePlat(
-        set, menuName, nameLength ? static_cast<TLWord>(std::max(*nameLength, 0)) : 0, platform,
+    MIVString name = set.FindPSNamePlat(
+        menuName, nameLength ? static_cast<TLWord>(std::max(*nameLength, 0)) : 0, platform,
         bold ? 700 : 400, italic ? 1 : 0, 0, last, 0);
     if (name.Empty()) return kClassicNothingFound;
     const auto n = static_cast<int32_t>(std::strlen(name.Text()));
@@ -299,7 +300,7 @@ MIVContainerHandle TLNewCompositeFontFromNames(MIVContainerHandle fontSet, const
       MIVString matched;
       TLFontDictRef font;
       for (TLWord kind : {TLWord{0}, TLWord{2}, TLWord{3}, TLWord{1}}) {
-        font = TLFontDictRef(FindFontSimple(set, names[i], matched, nullptr, nullptr, kind));
+        font = TLFontDictRef(set.FindFontSimple(names[i], matched, nullptr, nullptr, kind));
         if (font) break;
       }
       if (!font) return nullptr;

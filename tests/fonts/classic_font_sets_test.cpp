@@ -12,6 +12,7 @@
 #include "fonts/classic/tl_classic_calls.h"
 #include "fonts/classic/tl_font_calls.h"
 #include "platform/broker/miv_broker_test.h"
+#include "platform/broker/tl_stand_in_values.h"
 #include "tests/fonts/support/font_fixture.h"
 
 namespace {
@@ -90,16 +91,21 @@ TEST_F(ClassicFontSets, AFontFoundThroughATemporarySetOutlivesIt) {
   EXPECT_EQ(Text(bold, "fontname"), "DejaVuSans-Bold");
   EXPECT_EQ(Text(serif, "fontname"), "DejaVuSerif");
   EXPECT_EQ(Text(simple, "fontname"), "DejaVuSans-Oblique");
-  // Found again: kept once, not twice.
+  // Found again through another temporary set: the same font, kept once, not twice.
   const int32_t refs = MIVBrokerTestContainerRefs(bold);
-  EXPECT_EQ(TLFindFont(nullptr, "DejaVuSans-Bold", 0) == bold, false);  // another temporary set
+  EXPECT_EQ(TLFindFont(nullptr, "DejaVuSans-Bold", 0), bold);
   EXPECT_EQ(MIVBrokerTestContainerRefs(bold), refs);
 }
 
 TEST_F(ClassicFontSets, FamiliesTheirFontsAndCachedNames) {
   const int32_t families = TLGetNumFamilies(set_, "familyname");
   ASSERT_GT(families, 1);
-  EXPECT_EQ(TLGetNumFamilies(nullptr, "FamilyName"), families);
+  EXPECT_EQ(TLStandInTestLastFamilyGrouping(), 0);
+  // Only the exact key (with its terminator) groups by family name.
+  for (const char* other : {"FamilyName", "familynameNative", "familyname ", "family"}) {
+    EXPECT_EQ(TLGetNumFamilies(nullptr, other), families) << other;
+    EXPECT_EQ(TLStandInTestLastFamilyGrouping(), 1) << other;
+  }
   std::string previous;
   for (int32_t i = 0; i < families; ++i) {
     const char* name = nullptr;
@@ -133,6 +139,7 @@ TEST_F(ClassicFontSets, SyncThatSeesAChangeKeepsNamesAndAsksTheEngineAgain) {
   const int32_t count = TLSyncFontSet(set_, 0, 1);
   EXPECT_GT(count, 0);
   EXPECT_EQ(TLSyncFontSet(set_, 0, 1), count);
+  EXPECT_EQ(TLSyncFontSet(nullptr, 0, 1), count);  // a temporary set of the same system fonts
   MIVContainerHandle font = TLFindFont(set_, "DejaVuSans", 0);
   ASSERT_NE(TLAddFontCopy(set_, font), nullptr);
   EXPECT_EQ(TLSyncFontSet(set_, 0, 1), count + 1);

@@ -44,6 +44,7 @@ struct FontDict : Counted {
   int32_t syntheticStyle = 0;
   bool faux = false;
   TLFontDesc fauxDesc{};   // what a faux font was made from
+  bool shared = false;     // a system font the sets share (see font_engine_font_sets.cpp)
   ~FontDict() override;
 };
 
@@ -79,6 +80,8 @@ struct FontSet : Counted {
 
 // A new set (one reference for the caller), holding the system's fonts when withSystemFonts.
 MIVErrorHandle NewFontSet(TLOut out, bool withSystemFonts);
+// Forgets a shared system font that is going away.
+void ForgetSharedFont(const FontDict* dict);
 // The writing script of a face (see TLFontDictGetWritingScriptProc).
 int32_t WritingScriptOf(FT_Face face);
 
