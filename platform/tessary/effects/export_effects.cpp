@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <stdexcept>
 
 #include "platform/tessary/effects/effect_params.h"
 #include "platform/tessary/fx_export_protocol.h"
@@ -171,7 +172,7 @@ QXErr Audio(const model::Layer& layer, const model::Effect& effect, const Z_Time
   }
   if (r.command != kEffectDrawLines || !r.callback) return QX_ERR_PARAMETER;
   const model::Layer* audio = AudioLayer(layer, p.audio_layer);
-  if (!audio) return QX_ERR_PARAMETER;
+  if (!audio) throw std::runtime_error(effect.name + ": no layer \"" + p.audio_layer + "\" in the composition");
   // The sound is read at the composition time of the effect's layer time.
   Z_Time comp_time{0, 1};
   const Z_Time& s = layer.start_time;
