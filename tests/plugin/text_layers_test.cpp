@@ -139,5 +139,42 @@ TEST_F(TextLayerExport, FillOverStrokeAndBlurAreReportedOncePerLayerAndRasterise
   EXPECT_EQ(count("unsupported Text Layer option: Blur"), 4);
 }
 
+TEST_F(TextLayerExport, ALayerThatStartsLaterCountsItsCharactersAtItsOwnTimes) {
+  // The longer text's key stands at layer time 0.5: composition time 0.75 for a layer that starts
+  // at 0.25 (inside the one-second work area), 1.1 for one that starts at 0.6 (past it).
+  const std::string keys = R"({"keys": [{"time": 0, "value": "ab"}, {"time": 0.5, "value": "abcdef"}]})";
+  for (const auto& [start, items] : {std::pair{"0.25", 6u}, std::pair{"0.6", 2u}}) {
+    LoadProject(ProjectJson(1, std::string(R"([{"type": "text", "start": )") + start + R"(, "text": )" + keys + "}]"));
+    if (!plugin_) {
+      ASSERT_EQ(StartPlugin(), 0);
+    }
+    ASSERT_EQ(RunExport("late.swf").result, 0);
+    EXPECT_EQ(PlacementsOf(Frames(ReadSwf(File("late.swf")))[0]).size(), items) << start;
+  }
+}
+
+TEST_F(TextLayerExport, AnInvisibleFillGivesNoFillButTheStrokeStays) {
+  const SwfFileInfo swf = Export(R"({"text": "a", "fill_alpha": 0, "stroke": "#00ff00", "stroke_width": 1})");
+  int shapes = 0;
+  for (const SwfTagBody& tag : swf.tags) {
+    if (tag.code != 32) continue;
+    const ShapeStyles s = ReadShapeStyles(tag.body);
+    EXPECT_TRUE(s.fills.empty());
+    ASSERT_EQ(s.lines.size(), 1u);
+    EXPECT_EQ(s.lines[0].rgba, 0x00ff00ffu);
+    EXPECT_GT(s.xmax - s.xmin, 100);  // the glyph's outline is there
+    ++shapes;
+  }
+  EXPECT_EQ(shapes, 1);
+}
+
+TEST_F(TextLayerExport, AMaskOnATextLayerIsReportedAndGivenBackOnce) {
+  LoadProject(ProjectJson(0.5, R"([{"name": "T", "type": "text", "text": "ab", "masks": [{"mode": "add",
+      "path": {"closed": true, "vertices": [[0, 0], [8, 0], [8, 8], [0, 8]]}}]}])"));
+  ASSERT_EQ(StartPlugin(), 0);
+  ASSERT_EQ(RunExport("masked.swf").result, 0);
+  EXPECT_NE(Read("maskedR.htm").find("rendered masks on a text layer."), std::string::npos);
+}
+
 }  // namespace
 }  // namespace pelagon::testing
