@@ -9,6 +9,7 @@
 #include "platform/tessary/suites/suite_tables.h"
 #include "plugin/display_list.h"
 #include "plugin/effects/effect_lines.h"
+#include "plugin/text/text_layers.h"
 #include "swf/model/animation.h"
 #include "swf/model/frame.h"
 #include "swf/model/movie_clip.h"
@@ -156,6 +157,37 @@ TEST(PathTextItems, TheHolderIsFreedOnceWhetherItemsKeepItOrNot) {
     EXPECT_EQ(tessary::CurrentLiveCounts(), before) << c.name;  // effect given back, holder freed
     tessary::SetProject(nullptr);
   }
+}
+
+TEST(TextLayerObjects, ALayerThatIsNoTextLayerIsReportedAndRefusedWithCode3) {
+  tessary::SetProject(tessary::model::LoadProjectText(R"({"project": "P", "items": [
+    {"id": "red", "type": "solid", "width": 4, "height": 4, "color": "#ff0000"},
+    {"id": "c", "type": "composition", "name": "C", "width": 8, "height": 8, "frame_rate": 10, "duration": 1,
+     "layers": [{"source": "red"}, {"type": "text", "text": "x"}]}]})",
+                                                      "/tmp/text_objects.json"));
+  tessary::ClearMessages();
+  const auto& layers = tessary::host::S().project->FindComposition("C")->comp->layers;
+  QXGP_LayerH solid = tessary::host::LayerHandle(layers[0].get()), text = tessary::host::LayerHandle(layers[1].get());
+  EXPECT_NE(TextLayerOf(text), nullptr);
+  try {
+    TextLayerOf(solid);
+    ADD_FAILURE() << "no error";
+  } catch (QXErr code) {
+    EXPECT_EQ(code, 3);
+  }
+  // A marker stream is a stream of another class than the text document's.
+  const int32_t id = NVX_StreamID(ORB_StreamName_MARKER);
+  NVX_StreamPath path = nullptr;
+  ASSERT_EQ(NVX_StreamIDPath(1, &id, &path), 0);
+  NVX_Stream markers = nullptr;
+  ASSERT_EQ(ORB_GetStream(text, path, &markers), 0);
+  NVX_DisposeStreamIDPath(path);
+  EXPECT_THROW(CheckedDynamicCast(markers, 0x13A70015, "invalid text doc stream."), QXErr);
+  std::string shown;
+  for (const std::string& m : tessary::Messages()) shown += m + "\n";
+  EXPECT_NE(shown.find("invalid text layer."), std::string::npos) << shown;
+  EXPECT_NE(shown.find("invalid text doc stream."), std::string::npos) << shown;
+  tessary::SetProject(nullptr);
 }
 
 }  // namespace
