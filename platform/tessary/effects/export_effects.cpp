@@ -10,6 +10,7 @@
 #include "platform/tessary/effects/effect_params.h"
 #include "platform/tessary/fx_export_protocol.h"
 #include "platform/tessary/host/host_state.h"
+#include "platform/tessary/mod_orb.h"
 #include "platform/tessary/text/text_engine.h"
 
 namespace tessary::effects {
@@ -175,10 +176,7 @@ QXErr Audio(const model::Layer& layer, const model::Effect& effect, const Z_Time
   if (!audio) throw std::runtime_error(effect.name + ": no layer \"" + p.audio_layer + "\" in the composition");
   // The sound is read at the composition time of the effect's layer time.
   Z_Time comp_time{0, 1};
-  const Z_Time& s = layer.start_time;
-  comp_time.scale = layer_time.scale * s.scale;
-  comp_time.value = static_cast<int32_t>(static_cast<int64_t>(layer_time.value) * s.scale +
-                                         static_cast<int64_t>(s.value) * layer_time.scale);
+  if (QXErr e = ORB_LayerToCompTime(host::LayerHandle(&layer), &layer_time, &comp_time)) return e;
   int32_t rate = 0;
   const std::vector<float> samples = Samples(*audio, comp_time, p.window, &rate);
   const double dx = p.end[0] - p.start[0], dy = p.end[1] - p.start[1];
