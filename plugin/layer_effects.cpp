@@ -10,8 +10,7 @@ namespace {
 
 const Z_Time kHandshakeTime{0, 100};
 
-// LStr 12 with the effect's display name. The state becomes "refused" before the message, so an
-// error here still disables the effect (the audio effects keep theirs "not asked").
+// The refusal message with the effect's display name; its error is the caller's to return.
 QXErr ReportRefusal(const SuiteTable* suites, QXGP_EffectRefH effect) {
   QXGP_InstalledEffectKey key = nullptr;
   char name[QXGP_MAX_EFFECT_NAME_SIZE] = {};

@@ -1,6 +1,7 @@
-// Text layers exported through `tessary export` (checked by the strict walker), shown by a real
-// player (Ruffle in headless Chromium) and compared with the host's own render of the same
-// frames: filled, stroked, moving and fading characters and characters that appear later.
+// Text layers, path text and the audio effects exported through `tessary export` (checked by the
+// strict walker), shown by a real player (Ruffle in headless Chromium) and compared with the
+// host's own render of the same frames: filled, stroked, moving and fading characters,
+// characters that appear later, characters along a path, waveform and spectrum lines.
 #include <gtest/gtest.h>
 
 #include "platform/tessary/render/image.h"
@@ -33,17 +34,52 @@ const char kProject[] = R"({"project": "Text", "items": [
      {"name": "Outlined", "type": "text", "transform": {"position": [10, 80], "opacity": 80},
       "text": {"text": "Stroke", "size": 24, "fill": "#2040c0", "stroke": "#000000", "stroke_width": 1.5}}]}]})";
 
+// Path text along a bent path, and the waveform and spectrum of a sound layer.
+const char kEffectsProject[] = R"({"project": "Effects", "items": [
+  {"id": "bg", "type": "solid", "width": 160, "height": 90, "color": "#808080"},
+  {"id": "chord", "type": "sound", "file": ")" PELAGON_SOURCE_DIR R"(/examples/demo/assets/chord.wav"},
+  {"id": "c", "type": "composition", "name": "C", "width": 160, "height": 90, "frame_rate": 10, "duration": 0.4,
+   "background": "#ffffff", "layers": [
+     {"name": "Path", "source": "bg", "effects": [{"match_name": "KRVN Path Text", "name": "Path Text",
+        "params": {"text": "Along", "size": 22, "mode": "fill", "fill": "#c02020",
+                   "path": [[8, 40], [80, 20], [152, 40]]}}]},
+     {"name": "Outlined", "source": "bg", "effects": [{"match_name": "KRVN Path Text", "name": "Path Text",
+        "params": {"text": "Edge", "size": 18, "mode": "stroke_over_fill", "fill": "#2040c0", "stroke": "#000000",
+                   "stroke_width": 1, "path": [[20, 60], [150, 60]]}}]},
+     {"name": "Wave", "source": "bg", "effects": [{"match_name": "KRVN AudWave", "name": "Audio Waveform",
+        "params": {"audio_layer": "Sound", "start": [0, 75], "end": [160, 75], "points": 40, "height": 10,
+                   "color": "#008000", "width": 2}}]},
+     {"name": "Bars", "source": "bg", "effects": [{"match_name": "KRVN AudSpect", "name": "Audio Spectrum",
+        "params": {"audio_layer": "Sound", "start": [4, 89], "end": [156, 89], "bands": 12, "height": 40,
+                   "color": "#0000c0", "width": 3}}]},
+     {"name": "Sound", "source": "chord"}]}]})";
+
 class TextInPlayer : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string why;
     ASSERT_TRUE(PlayerHarnessReady(&why)) << why;
   }
+  void ExportAndCompare(const char* project, std::vector<Image>* shots);
   TempFolder dir_;
 };
 
 TEST_F(TextInPlayer, TextLayersShowAsTheHostDrawsThem) {
-  dir_.Write("p.json", kProject);
+  std::vector<Image> shots;
+  ExportAndCompare(kProject, &shots);
+  ASSERT_EQ(shots.size(), 4u);
+  // The frames differ where the text changed: the comparison would see a missing character.
+  EXPECT_GT(CompareFrames(shots[0], shots[2], kTolerance).mismatched, 0.01);
+}
+
+TEST_F(TextInPlayer, PathTextWaveformAndSpectrumShowAsTheHostDrawsThem) {
+  std::vector<Image> shots;
+  ExportAndCompare(kEffectsProject, &shots);
+}
+
+void TextInPlayer::ExportAndCompare(const char* project, std::vector<Image>* shots_out) {
+  std::vector<Image>& shots = *shots_out;
+  dir_.Write("p.json", project);
   const auto exported = RunProgram(TESSARY_PATH, {"export", "p.json", "-o", "text.swf", "--prefs", dir_.File("prefs.ini"),
                                                   "--quiet"},
                                    {}, dir_.path());
@@ -52,7 +88,6 @@ TEST_F(TextInPlayer, TextLayersShowAsTheHostDrawsThem) {
                                  {}, dir_.path());
   ASSERT_EQ(walked.exit_code, 0) << walked.out << walked.err;
   const std::vector<int> frames = {0, 1, 2, 3};
-  std::vector<Image> shots;
   std::string why;
   ASSERT_TRUE(CaptureFrames(dir_.File("text.swf"), dir_.File("shots"), frames, &shots, &why)) << why;
   ASSERT_EQ(shots.size(), frames.size());
@@ -68,8 +103,6 @@ TEST_F(TextInPlayer, TextLayersShowAsTheHostDrawsThem) {
     EXPECT_EQ(d.size_error, "") << frame;
     EXPECT_LT(d.mismatched, kEdgeShare) << "frame " << frame << ", PSNR " << d.psnr;
   }
-  // The frames differ where the text changed: the comparison would see a missing character.
-  EXPECT_GT(CompareFrames(shots[0], shots[2], kTolerance).mismatched, 0.01);
 }
 
 }  // namespace

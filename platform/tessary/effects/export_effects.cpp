@@ -10,7 +10,7 @@
 #include "platform/tessary/effects/effect_params.h"
 #include "platform/tessary/fx_export_protocol.h"
 #include "platform/tessary/host/host_state.h"
-#include "platform/tessary/mod_orb.h"
+#include "platform/tessary/mod_z.h"
 #include "platform/tessary/text/text_engine.h"
 
 namespace tessary::effects {
@@ -59,14 +59,13 @@ QXErr PathText(const model::Effect& effect, void* data) {
   auto& r = *static_cast<EffectExportCommand*>(data);
   const PathTextParams p = ReadPathTextParams(effect);
   const int32_t command = EffectField<int32_t>(r, 0), index = EffectField<int32_t>(r, 4);
-  const std::vector<WRD_GridChar> chars = text::LayOut(p.document);
-  const auto char_at = [&]() -> const WRD_GridChar* {
+  const std::vector<PathChar> chars = LayOutPathText(p);
+  const auto char_at = [&]() -> const PathChar* {
     return index >= 0 && static_cast<size_t>(index) < chars.size() ? &chars[static_cast<size_t>(index)] : nullptr;
   };
-  const auto place = [&](const WRD_GridChar& c) { return AlongPath(p.path, c.char_transform.mat[2][0]); };
   switch (command) {
     case kPathTextHandshake: SetEffectField<int16_t>(r, 8, p.handshake); return QX_ERR_NONE;
-    case kPathTextFont: SetEffectField<MIVContainerHandle>(r, 8, chars.empty() ? nullptr : chars[0].font); return QX_ERR_NONE;
+    case kPathTextFont: SetEffectField<MIVContainerHandle>(r, 8, chars.empty() ? nullptr : chars[0].c.font); return QX_ERR_NONE;
     case kPathTextStyle:
       SetEffectField<int16_t>(r, 8, p.mode);
       SetEffectField<double>(r, 10, p.stroke_width);
@@ -88,26 +87,24 @@ QXErr PathText(const model::Effect& effect, void* data) {
       r.bytes[9] = p.rotated ? 1 : 0;
       return QX_ERR_NONE;
     case kPathTextCharacter: {
-      const WRD_GridChar* c = char_at();
+      const PathChar* c = char_at();
       if (!c) return QX_ERR_PARAMETER;
-      r.bytes[8] = ScriptCode(c->code);
+      r.bytes[8] = ScriptCode(c->c.code);
       SetEffectField<int32_t>(r, 12, 1);
       return QX_ERR_NONE;
     }
     case kPathTextCharPosition: {
-      const WRD_GridChar* c = char_at();
+      const PathChar* c = char_at();
       if (!c) return QX_ERR_PARAMETER;
-      const PathPoint at = place(*c);
-      SetEffectField<double>(r, 8, at.x);
-      SetEffectField<double>(r, 16, at.y);
+      SetEffectField<double>(r, 8, c->x);
+      SetEffectField<double>(r, 16, c->y);
       return QX_ERR_NONE;
     }
     case kPathTextCharMatrix: {
-      const WRD_GridChar* c = char_at();
+      const PathChar* c = char_at();
       if (!c) return QX_ERR_PARAMETER;
-      const PathPoint at = place(*c);
       double m[4][4];
-      RotationAbout(at.x, at.y, at.degrees, m);
+      RotationAbout(c->x, c->y, c->degrees, m);
       std::memcpy(r.bytes + 8, m, sizeof m);
       SetEffectField<float>(r, 136, p.opacity);
       return QX_ERR_NONE;
@@ -156,14 +153,6 @@ std::vector<float> Samples(const model::Layer& layer, const Z_Time& comp_time, d
   return out;
 }
 
-struct Drawer {
-  const EffectDrawCommand& record;
-  const AudioParams& p;
-  QXErr Line(double x1, double y1, double x2, double y2) const {
-    return record.callback(p.color, p.width, x1, y1, x2, y2, record.context);
-  }
-};
-
 QXErr Audio(const model::Layer& layer, const model::Effect& effect, const Z_Time& layer_time, void* data, bool spectrum) {
   auto& r = *static_cast<EffectDrawCommand*>(data);
   const AudioParams p = ReadAudioParams(effect, spectrum);
@@ -172,11 +161,29 @@ QXErr Audio(const model::Layer& layer, const model::Effect& effect, const Z_Time
     return QX_ERR_NONE;
   }
   if (r.command != kEffectDrawLines || !r.callback) return QX_ERR_PARAMETER;
+  return AudioSegments(layer, p, layer_time, spectrum, [&](double x1, double y1, double x2, double y2) {
+    return r.callback(p.color, p.width, x1, y1, x2, y2, r.context);
+  });
+}
+
+}  // namespace
+
+std::vector<PathChar> LayOutPathText(const PathTextParams& p) {
+  std::vector<PathChar> out;
+  for (const WRD_GridChar& c : text::LayOut(p.document)) {
+    const PathPoint at = AlongPath(p.path, c.char_transform.mat[2][0]);
+    out.push_back({c, at.x, at.y, at.degrees});
+  }
+  return out;
+}
+
+QXErr AudioSegments(const model::Layer& layer, const AudioParams& p, const Z_Time& layer_time, bool spectrum,
+                    const LineSink& line) {
   const model::Layer* audio = AudioLayer(layer, p.audio_layer);
-  if (!audio) throw std::runtime_error(effect.name + ": no layer \"" + p.audio_layer + "\" in the composition");
+  if (!audio) throw std::runtime_error("no layer \"" + p.audio_layer + "\" in the composition");
   // The sound is read at the composition time of the effect's layer time.
   Z_Time comp_time{0, 1};
-  if (QXErr e = ORB_LayerToCompTime(host::LayerHandle(&layer), &layer_time, &comp_time)) return e;
+  if (QXErr e = Z_AddTime(&layer_time, &layer.start_time, &comp_time)) return e;
   int32_t rate = 0;
   const std::vector<float> samples = Samples(*audio, comp_time, p.window, &rate);
   const double dx = p.end[0] - p.start[0], dy = p.end[1] - p.start[1];
@@ -184,7 +191,6 @@ QXErr Audio(const model::Layer& layer, const model::Effect& effect, const Z_Time
   // The picture stands on the line from start to end, its values away from it (up for a
   // horizontal line: the normal turns the direction a quarter anticlockwise on screen).
   const double nx = length > 0 ? dy / length : 0, ny = length > 0 ? -dx / length : -1;
-  const Drawer draw{r, p};
   const int32_t n = p.count;
   if (!spectrum) {
     const auto point = [&](int32_t i, double* x, double* y) {
@@ -199,7 +205,7 @@ QXErr Audio(const model::Layer& layer, const model::Effect& effect, const Z_Time
     for (int32_t i = 1; i < n; ++i) {
       double x1 = 0, y1 = 0;
       point(i, &x1, &y1);
-      if (QXErr e = draw.Line(x0, y0, x1, y1)) return e;
+      if (QXErr e = line(x0, y0, x1, y1)) return e;
       x0 = x1;
       y0 = y1;
     }
@@ -221,12 +227,10 @@ QXErr Audio(const model::Layer& layer, const model::Effect& effect, const Z_Time
       magnitude = 2 * std::hypot(re, im) / static_cast<double>(samples.size());
     }
     const double x = p.start[0] + dx * f, y = p.start[1] + dy * f, v = magnitude * p.height;
-    if (QXErr e = draw.Line(x, y, x + nx * v, y + ny * v)) return e;
+    if (QXErr e = line(x, y, x + nx * v, y + ny * v)) return e;
   }
   return QX_ERR_NONE;
 }
-
-}  // namespace
 
 QXErr CallEffect(const model::Layer& layer, const model::Effect& effect, const Z_Time& layer_time, void* record) {
   try {
