@@ -1,10 +1,12 @@
 #include "plugin/display_list.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "plugin/export_settings.h"
 #include "plugin/layer_effects.h"
 #include "plugin/localized_strings.h"
+#include "plugin/text/text_layers.h"
 #include "platform/tessary/mod_orb.h"
 #include "swf/model/fill_style.h"
 
@@ -13,30 +15,23 @@ namespace pelagon {
 namespace {
 
 constexpr uint32_t kEffectHolderTag = 0x13A70009;
-constexpr int32_t kPathTextItemListCommand = 5;
-constexpr size_t kEffectCommandRecordSize = 140;
 
-// A text layer's items are one per character; that conversion comes with the text export, so a
-// text layer contributes nothing yet (the frame is then drawn without it).
+// One item of the layer at the next depth, or, for a text layer, one per character.
 QXErr AddLayerItems(const SuiteTable* suites, QXGP_LayerH layer, uint16_t flags, QXGP_MaskRefH mask,
                     ARR_ListH list, int32_t* next_depth, int16_t* kind) {
   RenderItem item;
-  if (QXErr e = InitRenderItem(&item, *next_depth, layer, suites, flags, mask, nullptr)) {
+  QXGP_CompH comp = nullptr;
+  QXErr e = InitRenderItem(&item, *next_depth, layer, suites, flags, mask, nullptr);
+  if (!e) e = suites->layer->GetLayerParentComp(layer, &comp);
+  if (e) {
     if (mask) suites->layer_mask->DisposeMask(mask);
     return e;
   }
   *kind = item.kind;
-  if (item.kind == kItemTextCharacter) {
-    item.mask = nullptr;  // the caller still owns the mask and disposes it
-    if (mask) suites->layer_mask->DisposeMask(mask);
-    return kErrNone;
-  }
-  if (QXErr e = ARR_Insert(&item, -1, list)) {
-    if (mask) suites->layer_mask->DisposeMask(mask);
-    return e;
-  }
-  ++*next_depth;
-  return kErrNone;
+  e = pelagon::AddLayerItems(suites, layer, comp, next_depth, &item, list);
+  // A text layer's items have taken the mask, or it was given back; any other item leaves it here.
+  if (e && item.kind != kItemTextCharacter && mask) suites->layer_mask->DisposeMask(mask);
+  return e;
 }
 
 QXErr NewEffectHolder(QXGP_EffectRefH effect, Q_Handle* holder) {
@@ -50,17 +45,19 @@ QXErr GetPathTextItems(const SuiteTable* suites, QXGP_LayerH layer, QXGP_EffectR
                        bool add_clipping, ARR_ListH list, int32_t* next_depth, bool* made) {
   *made = false;
   const int32_t group_depth = (*next_depth)++;
-  int32_t record[kEffectCommandRecordSize / sizeof(int32_t)] = {};
-  record[0] = kPathTextItemListCommand;
+  EffectExportCommand record{};
+  SetEffectField<int32_t>(record, 0, kPathTextItemList);
   const Z_Time zero{0, 100};
-  if (QXErr e = suites->effect->EffectCallGeneric(gPluginId, effect, &zero, record)) return e;
-  const int32_t count = PathTextItemCount(record);
+  if (QXErr e = suites->effect->EffectCallGeneric(gPluginId, effect, &zero, &record)) return e;
+  const int32_t count = std::max(EffectField<int32_t>(record, 8), 0);
   for (int32_t i = 0; i < count; ++i) {
     RenderItem item;
     if (QXErr e = InitRenderItem(&item, *next_depth, layer, suites, 0, nullptr, holder)) return e;
     item.path_text_item = i;
     if (QXErr e = ARR_Insert(&item, -1, list)) {
-      DisposeRenderItem(const_cast<SuiteTable*>(suites), &item);
+      // Only the count this item took is given back: the caller frees the holder when no item
+      // keeps it, so that it is freed exactly once.
+      --static_cast<EffectHolder*>(Q_HandleData(holder))->ref_count;
       return e;
     }
     ++*next_depth;
@@ -134,18 +131,20 @@ QXErr AddLayer(const SuiteTable* suites, QXGP_LayerH layer, bool add_clipping, A
       suites->effect->DisposeEffect(effect);
       return e;
     }
-    const EffectExportKind kind = ClassifyLayerEffect(suites, effect);
+    // An effect the host cannot ask (its handshake call fails) is not exported: the layer is
+    // drawn plainly and the report says its effects are lost; the next export asks again.
+    EffectExportKind kind = kEffectNotExported;
+    if (ClassifyLayerEffect(suites, effect, &kind)) kind = kEffectNotExported;
     if (kind == kEffectPathText) {
       bool made = false;
       const QXErr e = GetPathTextItems(suites, layer, effect, holder, add_clipping, list, next_depth, &made);
-      if (e || made) {
-        // Items that took a count own the effect now; with none, the holder goes here.
-        if (static_cast<EffectHolder*>(Q_HandleData(holder))->ref_count == 0) {
-          suites->effect->DisposeEffect(effect);
-          Q_FreeHandle(holder);
-        }
-        return e;
+      // Items that took a count keep the holder and the effect (also after an error); with none,
+      // both go here, once.
+      if (static_cast<EffectHolder*>(Q_HandleData(holder))->ref_count == 0) {
+        suites->effect->DisposeEffect(effect);
+        Q_FreeHandle(holder);
       }
+      return e;
     } else if (kind == kEffectAudioWaveform || kind == kEffectAudioSpectrum) {
       RenderItem item;
       QXErr e = InitRenderItem(&item, *next_depth, layer, suites, 0, nullptr, holder);

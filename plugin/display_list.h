@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "plugin/suite_table.h"
+#include "plugin/text/text_state.h"
 #include "platform/tessary/mod_arr.h"
 #include "platform/tessary/mod_q.h"
 
@@ -33,6 +34,7 @@ struct RenderItem {
   QXGP_FootageH footage = nullptr;
   Q_Handle effect_holder = nullptr;  // an EffectHolder shared by every item of one effect
   int32_t path_text_item = 0;
+  ItemTextState text;      // a text character's or path-text item's state between frames
   QXGP_ColorVal solid_color{};
   int32_t index = 0;       // the SWF depth of the item's object
   int32_t clip_depth = 0;

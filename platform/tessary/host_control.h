@@ -100,6 +100,9 @@ std::string DefaultPreferencesFile();
 // ---- file system faults, for tests ----
 // Every write after the first `bytes` bytes (counted over all files from now) fails.
 void FailWritesAfter(int64_t bytes);
+// Every ARR_Insert after the next `inserts` ones fails with QX_ERR_OUT_OF_MEMORY, as when the list
+// cannot grow (negative: none fails).
+void FailListInsertsAfter(int64_t inserts);
 void ClearFileFaults();
 // Type and creator recorded for a path by STOR_Create; false when none is known.
 bool RecordedTypeCreator(const std::string& path, uint32_t* file_type, uint32_t* creator);

@@ -2,7 +2,11 @@
 
 #include <cstring>
 
+#include "plugin/effects/path_text.h"
 #include "plugin/export_report.h"
+#include "plugin/guarded_call.h"
+#include "plugin/layer_effects.h"
+#include "plugin/text/text_layers.h"
 #include "plugin/export_settings.h"
 #include "plugin/localized_strings.h"
 #include "plugin/raster/placed_items.h"
@@ -72,15 +76,24 @@ QXErr ItemOpacity(const FramePassContext& c, const RenderItem& item, float* opac
 
 QXErr PlaceActiveItem(const FramePassContext& c, RenderItem* item) {
   if (QXErr e = ExportItem(c, item)) return e;
+  if (!item->object) return kErrNone;  // an effect drawing that could make no clip
   QXGP_Matrix4 host_matrix{};
   if (QXErr e = c.suites->layer->GetLayerToWorldXform(static_cast<QXGP_LayerH>(item->layer), &c.time, &host_matrix))
     return e;
   G_Matrix4 matrix{}, last{};
   std::memcpy(matrix.mat, host_matrix.mat, sizeof matrix.mat);
   std::memcpy(last.mat, item->last_matrix.mat, sizeof last.mat);
-  // Path-text items and text characters adjust the matrix and opacity with their own export;
-  // neither is made by this build. Drafton artwork is drawn as a host render, which needs no
-  // correction of its bounds.
+  // Path-text items and text characters place themselves within the layer. Drafton artwork is
+  // drawn as a host render, which needs no correction of its bounds.
+  float opacity = 1.0f;
+  if (item->effect_holder) {
+    EffectExportKind kind = kEffectNotExported;
+    if (QXErr e = ClassifyLayerEffect(c.suites, HolderEffect(item->effect_holder), &kind)) return e;
+    if (kind == kEffectPathText)
+      if (QXErr e = PathTextItemMatrix(c.suites, *item, c.time, &matrix, &opacity)) return e;
+  } else if (item->kind == kItemTextCharacter) {
+    if (QXErr e = GuardedHost([&] { TextCharMatrix(c.suites, *item, c.time, &matrix, &opacity); })) return e;
+  }
   bool moved = true;
   if (item->placed && matrix == last) {
     moved = false;
@@ -90,7 +103,7 @@ QXErr PlaceActiveItem(const FramePassContext& c, RenderItem* item) {
                           static_cast<float>(m[1][0]), static_cast<float>(m[1][1]), 0.0f,
                           static_cast<float>(m[3][0]), static_cast<float>(m[3][1]), 1.0f};
     item->object->SetMatrix(swf);
-    item->last_matrix = host_matrix;
+    std::memcpy(item->last_matrix.mat, matrix.mat, sizeof matrix.mat);
   }
   if (item->kind == kItemGroupEnd) {
     if (!item->placed) {
@@ -101,7 +114,6 @@ QXErr PlaceActiveItem(const FramePassContext& c, RenderItem* item) {
     }
     return kErrNone;
   }
-  float opacity = 1.0f;
   if (QXErr e = ItemOpacity(c, *item, &opacity)) return e;
   if (!item->placed || !(opacity == item->last_opacity)) {
     item->object->SetColorMultiply(1, 1, 1, opacity);
@@ -126,7 +138,7 @@ QXErr ExportItems(const FramePassContext& c, ARR_ListH list) {
     QXErr result = IsLayerActiveAt(*item, c.time, &active, c.suites);
     if (!result && active && ignore) result = IsLayerOmitted(c.suites, *item, &active);
     char name[kItemReportNameSize] = {};
-    if (!result) result = GetItemReportName(c.suites, *item, true, LStr(82), name, nullptr);
+    if (!result) result = GetItemReportName(c.suites, *item, true, false, LStr(82), name, nullptr);
     if (!result) result = c.report->SetLayerName(name);
     if (!result) {
       if (!active)

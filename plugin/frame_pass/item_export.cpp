@@ -2,7 +2,11 @@
 
 #include "plugin/frame_pass/frame_pass.h"
 #include "plugin/guarded_call.h"
+#include "plugin/effects/effect_lines.h"
+#include "plugin/effects/path_text.h"
 #include "plugin/export_settings.h"
+#include "plugin/layer_effects.h"
+#include "plugin/text/text_layers.h"
 #include "plugin/outlines/mask_outlines.h"
 #include "plugin/raster/placed_items.h"
 #include "plugin/unsupported/unsupported_features.h"
@@ -11,6 +15,7 @@
 #include "swf/model/clipping_shape.h"
 #include "swf/model/fill_style.h"
 #include "swf/model/frame.h"
+#include "swf/model/movie_clip.h"
 #include "swf/model/object.h"
 #include "swf/model/shape.h"
 
@@ -54,6 +59,12 @@ QXErr ExportWholeFrame(const FramePassContext& c, RenderItem* item) {
   return e;
 }
 
+EffectExportKind ItemEffectKind(const FramePassContext& c, const RenderItem& item) {
+  EffectExportKind kind = kEffectNotExported;
+  if (ClassifyLayerEffect(c.suites, HolderEffect(item.effect_holder), &kind)) return kEffectNotExported;
+  return kind;
+}
+
 // Whether the item's content is as it was when it was last defined.
 QXErr ContentUnchanged(const FramePassContext& c, RenderItem* item, bool* unchanged) {
   *unchanged = false;
@@ -75,9 +86,12 @@ QXErr ContentUnchanged(const FramePassContext& c, RenderItem* item, bool* unchan
     return e;
   }
   if (item->flags & kItemAllMasks) return kErrNone;
-  // Waveform and spectrum items are drawn anew in every frame; path-text style comparison comes
-  // with the effect export, and until then no such item exists.
-  if (item->effect_holder) return kErrNone;
+  // Waveform and spectrum items are drawn anew in every frame.
+  if (item->effect_holder)
+    return ItemEffectKind(c, *item) == kEffectPathText ? PathTextStyleUnchanged(c.suites, item, c.time, unchanged)
+                                                       : kErrNone;
+  if (item->kind == kItemTextCharacter)
+    return GuardedHost([&] { *unchanged = TextGlyphUnchanged(c.suites, item, c.time); });
   *unchanged = true;
   return kErrNone;
 }
@@ -90,8 +104,16 @@ QXErr ReExportItem(const FramePassContext& c, RenderItem* item) {
     case kItemGroupEnd:
       keep = true;
       break;
+    case kItemTextCharacter:
+      if (QXErr e = GuardedHost([&] { keep = TextCharUnchanged(c.suites, *item, c.time); })) return e;
+      break;
     default:
-      if (item->effect_holder) break;  // waveform, spectrum: drawn again
+      if (item->effect_holder) {
+        // Path text keeps its shape while its colour stays; waveform and spectrum are drawn again.
+        if (ItemEffectKind(c, *item) == kEffectPathText)
+          if (QXErr e = UpdatePathTextColor(c.suites, item, c.time, &keep)) return e;
+        break;
+      }
       // A bitmap item gets a new shape in every frame; the bitmap cache decides whether the
       // bitmap itself is new. Drafton artwork is rendered by the host the same way until its
       // vector conversion is part of the exporter.
@@ -107,8 +129,14 @@ QXErr FirstExportItem(const FramePassContext& c, RenderItem* item) {
   auto* layer = static_cast<QXGP_LayerH>(item->layer);
   if (item->mask)
     if (QXErr e = GetMaskStream(c.suites, item->mask, c.time, &item->mask_stream, &item->mask_outline)) return e;
-  if (!item->effect_holder) {
+  if (item->effect_holder) {
+    if (ItemEffectKind(c, *item) == kEffectPathText)
+      if (QXErr e = InitPathTextStyle(c.suites, item, c.time)) return e;
+  } else {
     switch (item->kind) {
+      case kItemTextCharacter:
+        if (QXErr e = GuardedHost([&] { MakeTextCharFill(c.suites, item, c.time); })) return e;
+        break;
       case kItemSolid: {
         const QXGP_ColorVal& colour = item->solid_color;
         ReplaceFill(item, new SwfSolidFill(static_cast<float>(colour.red), static_cast<float>(colour.green),
@@ -163,10 +191,28 @@ QXErr BuildItemShape(const FramePassContext& c, RenderItem* item) {
   QXErr result = kErrNone;
   auto* layer = static_cast<QXGP_LayerH>(item->layer);
   const QXErr caught = Guarded(kSiteShapeBuilding, c.suites, [&] {
+    const EffectExportKind effect = item->effect_holder ? ItemEffectKind(c, *item) : kEffectNotExported;
     if (item->kind == kItemGroupEnd) {
       SwfClippingObject* clip = static_cast<SwfClippingShape*>(item->shape)->NewClippingObject();
       clip->mClipDepth = static_cast<uint32_t>(item->clip_depth);
       item->object = clip;
+    } else if (item->kind == kItemTextCharacter) {
+      NewItemShape(c, item);
+      result = GuardedHost([&] { DrawTextCharShape(c.suites, item, c.time); });
+      item->shape->Finish(false);
+    } else if (effect == kEffectAudioWaveform || effect == kEffectAudioSpectrum) {
+      SwfMovieClip* clip = nullptr;
+      result = DrawEffectLines(c.frame, c.suites, *item, c.time, &clip);
+      if (!result && !clip) return;  // a frame that may not define characters: nothing to place
+      if (!result) {
+        item->character = clip;
+        item->object = clip->NewObject();
+      }
+    } else if (effect == kEffectPathText) {
+      // The path-text drawing chooses fill and line for the effect's style itself.
+      NewItemShape(c, item);
+      result = DrawPathText(c.suites, item, c.time);
+      item->shape->Finish(false);
     } else {
       NewItemShape(c, item);
       if (item->mask)
@@ -182,7 +228,7 @@ QXErr BuildItemShape(const FramePassContext& c, RenderItem* item) {
     item->object->SetDepth(static_cast<uint32_t>(item->index));
     if (gExportSettings.flags & kOptionObjectNames) {
       char name[kItemReportNameSize] = {};
-      result = GetItemReportName(c.suites, *item, false, "", name, nullptr);
+      result = GetItemReportName(c.suites, *item, false, true, "", name, nullptr);
       if (!result) item->object->SetName(name);
     }
   });

@@ -5,7 +5,11 @@
 #include "platform/tessary/mod_q.h"
 #include "plugin/export_report.h"
 #include "plugin/export_settings.h"
+#include "plugin/guarded_call.h"
+#include "plugin/layer_effects.h"
 #include "plugin/localized_strings.h"
+#include "plugin/effects/effect_checks.h"
+#include "plugin/text/text_checks.h"
 
 namespace pelagon {
 namespace {
@@ -40,8 +44,8 @@ QXErr ReadMaskValue(const SuiteTable* suites, QXGP_MaskRefH mask, int32_t kind, 
 
 }  // namespace
 
-QXErr GetItemReportName(const SuiteTable* suites, const RenderItem& item, bool with_index, const char* separator,
-                        char* full, char* layer_level) {
+QXErr GetItemReportName(const SuiteTable* suites, const RenderItem& item, bool with_index, bool with_effect_index,
+                        const char* separator, char* full, char* layer_level) {
   full[0] = 0;
   if (layer_level) layer_level[0] = 0;
   auto* layer = static_cast<QXGP_LayerH>(item.layer);
@@ -63,7 +67,20 @@ QXErr GetItemReportName(const SuiteTable* suites, const RenderItem& item, bool w
     Bounded(Q_ConcatString(separator, kItemReportNameSize, full));
     Bounded(Q_ConcatString(mask_name, kItemReportNameSize, full));
   }
-  // Effect names join here once effect items exist (the effect export protocol).
+  if (item.effect_holder) {
+    QXGP_InstalledEffectKey key = nullptr;
+    char effect_name[QXGP_MAX_EFFECT_NAME_SIZE + 64] = {};
+    if (QXErr e = suites->effect->GetInstalledKeyFromLayerEffect(HolderEffect(item.effect_holder), &key)) return e;
+    if (QXErr e = suites->effect->GetEffectName(key, effect_name)) return e;
+    if (with_effect_index) {
+      char number[48];
+      Bounded(Q_SubString(number, sizeof number, "^L1", item.path_text_item));
+      Bounded(Q_ConcatString(separator, sizeof effect_name, effect_name));
+      Bounded(Q_ConcatString(number, sizeof effect_name, effect_name));
+    }
+    Bounded(Q_ConcatString(separator, kItemReportNameSize, full));
+    Bounded(Q_ConcatString(effect_name, kItemReportNameSize, full));
+  }
   return kErrNone;
 }
 
@@ -119,13 +136,12 @@ QXErr CollectMaskProperties(const SuiteTable* suites, const Z_Time& time, QXGP_L
 QXErr CheckUnsupportedFeatures(const Z_Time& time, ExportReport* report, const SuiteTable* suites,
                                const RenderItem& item, const void* previous_effect_holder, uint32_t* reported,
                                int32_t* severity) {
-  (void)previous_effect_holder;  // read by the path-text checks of the effect export protocol
   *severity = 0;
   int32_t found = 0;
   const bool ignore = (gExportSettings.flags & kOptionIgnoreUnsupported) != 0;
   auto* layer = static_cast<QXGP_LayerH>(item.layer);
   char full[kItemReportNameSize], layer_name[kItemReportNameSize];
-  QXErr result = GetItemReportName(suites, item, true, LStr(82), full, layer_name);
+  QXErr result = GetItemReportName(suites, item, true, false, LStr(82), full, layer_name);
   int32_t layer_flags = 0;
   if (!result) result = suites->layer->GetLayerFlags(layer, &layer_flags);
 
@@ -231,8 +247,9 @@ QXErr CheckUnsupportedFeatures(const Z_Time& time, ExportReport* report, const S
       if (!result) result = Row(report, full, feature);
     }
   }
-  // The item's effect (path text, audio items) and text characters are checked by the effect
-  // export protocol and the text-layer code, which this build does not have yet.
+  if (!result && item.effect_holder) result = CheckItemEffect(suites, time, item, previous_effect_holder, full, report, &found);
+  if (!result && item.kind == kItemTextCharacter)
+    result = GuardedHost([&] { CheckTextLayerOptions(suites, time, item, layer_name, report, reported, &found); });
   if (!ignore) *severity = found;
   return result;
 }

@@ -32,8 +32,10 @@ inline constexpr int32_t kItemReportNameSize = 16 + QXGP_MAX_LAYER_NAME_SIZE + 4
 
 // full: "N: layer name" (source name for an empty layer name), then separator and mask name.
 // layer_level (may be null): the "N: layer name" part alone. Both kItemReportNameSize bytes.
-QXErr GetItemReportName(const SuiteTable* suites, const RenderItem& item, bool with_index, const char* separator,
-                        char* full, char* layer_level);
+// An item of an effect adds the separator and the effect's name; with_effect_index puts the
+// item's number in the effect (separator and number) after that name.
+QXErr GetItemReportName(const SuiteTable* suites, const RenderItem& item, bool with_index, bool with_effect_index,
+                        const char* separator, char* full, char* layer_level);
 
 QXErr HasMaskFeather(const SuiteTable* suites, QXGP_MaskRefH mask, const Z_Time& time, float* x, float* y);
 QXErr GetMaskOpacity(const SuiteTable* suites, QXGP_MaskRefH mask, const Z_Time& time, float* opacity);

@@ -102,14 +102,30 @@ TEST(HostRender, TimeMovesALayerAndNestedCompositionsUseTheLayerTime) {
 }
 
 TEST(HostRender, FeatureTheRendererCannotDrawIsLogged) {
-  auto project = Comp(R"({"source": "red", "name": "Deep", "3d": true}, {"type": "text", "name": "T", "text": "Hi"})");
+  auto project = Comp(R"({"source": "red", "name": "Deep", "3d": true},
+      {"type": "text", "name": "T", "text": {"text": "Hi", "animator": {"blur": 2}}})");
   RenderLog log;
   const Image image = RenderItem(*project->FindComposition("C"), {0, 10}, log);
   EXPECT_EQ(image.Pixel(5, 5), 0xffff0000u);  // drawn as the plain layer
   std::string all;
   for (const std::string& line : log.Lines()) all += line + "\n";
   EXPECT_NE(all.find("layer \"Deep\": 3-D layer drawn as the plain layer"), std::string::npos) << all;
-  EXPECT_NE(all.find("layer \"T\": text not drawn"), std::string::npos) << all;
+  EXPECT_NE(all.find("layer \"T\": text blur drawn as the plain layer"), std::string::npos) << all;
+}
+
+// DejaVu Sans "I" is a bar from 0.098 to 0.197 em across and 0.729 em tall on the baseline.
+TEST(HostRender, TextLayersDrawTheirGlyphsWithEachCharactersOpacity) {
+  const std::string text = R"({"type": "text", "transform": {"position": [2, 18]}, "text": {"text": "I", "size": 20,
+      "fill": "#ff0000", "stroke_width": 0)";
+  const Image plain = Render(text + "}}");
+  EXPECT_EQ(Hex(plain.Pixel(4, 10)), "ffff0000");
+  EXPECT_EQ(Hex(plain.Pixel(8, 10)), "00000000");   // right of the bar
+  EXPECT_EQ(Hex(plain.Pixel(4, 1)), "00000000");    // above the cap height
+  const Image faded = Render(text + R"(, "animator": {"opacity": 50}}})");
+  EXPECT_EQ(Hex(faded.Pixel(4, 10)), "80800000");
+  const Image moved = Render(text + R"(, "animator": {"offset": [10, 0]}}})");
+  EXPECT_EQ(Hex(moved.Pixel(4, 10)), "00000000");
+  EXPECT_EQ(Hex(moved.Pixel(14, 10)), "ffff0000");
 }
 
 std::vector<uint8_t> ReadAll(const std::string& path) {

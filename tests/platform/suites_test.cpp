@@ -2,6 +2,8 @@
 // project model.
 #include <gtest/gtest.h>
 
+#include "platform/tessary/fx_export_protocol.h"
+
 #include "platform/tessary/fx_suites.h"
 #include "platform/tessary/host_control.h"
 #include "platform/tessary/mod_hv.h"
@@ -256,7 +258,7 @@ TEST_F(ProjectSuites, MasksAndTheirOutlines) {
   masks->DisposeMask(mask);
 }
 
-TEST_F(ProjectSuites, EffectsAnswerTheirNamesButNoCommandProtocolYet) {
+TEST_F(ProjectSuites, EffectsAnswerTheirNamesAndTheExportProtocolHandshake) {
   const QXGP_LayerH moving = Layer(0);
   QXGP_EffectRefH effect;
   ASSERT_EQ(effects->GetLayerEffectByIndex(1, moving, 0, &effect), 0);
@@ -267,9 +269,12 @@ TEST_F(ProjectSuites, EffectsAnswerTheirNamesButNoCommandProtocolYet) {
   effects->GetEffectName(key, shown);
   EXPECT_STREQ(match, "KRVN AudWave");
   EXPECT_STREQ(shown, "Audio Waveform");
-  unsigned char record[140] = {1};
+  EffectDrawCommand record{kEffectDrawHandshake, nullptr, nullptr, 0};
   const Z_Time t{0, 100};
-  EXPECT_EQ(effects->EffectCallGeneric(1, effect, &t, record), QX_ERR_UNSUPPORTED);
+  EXPECT_EQ(effects->EffectCallGeneric(1, effect, &t, &record), 0);
+  EXPECT_EQ(record.answer, 1);
+  record.command = 7;  // not a command of the waveform effect
+  EXPECT_EQ(effects->EffectCallGeneric(1, effect, &t, &record), QX_ERR_PARAMETER);
   effects->DisposeEffect(effect);
 }
 

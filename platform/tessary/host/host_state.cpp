@@ -51,6 +51,7 @@ void SetProject(std::unique_ptr<model::Project> project) {
   s.comps = {};
   s.layers = {};
   s.effect_keys = {};
+  ++s.project_generation;
   s.project = std::move(project);
   if (!s.project) return;
   for (const auto& item : s.project->items) {

@@ -37,6 +37,7 @@ struct State {
   LiveSet<const model::Composition> comps;
   LiveSet<const model::Layer> layers;
   LiveSet<const model::Effect> effect_keys;
+  uint64_t project_generation = 0;   // counts SetProject calls: objects of an old project are stale
   MessageSink sink;
   std::vector<std::string> messages;
 };

@@ -16,10 +16,24 @@ struct Color {
   double red = 0, green = 0, blue = 0;
 };
 
+// What a text animator does to a range of characters (grid indices first .. last - 1; last -1:
+// to the end): each turns, scales and moves about its own origin and fades or blurs.
+struct TextAnimator {
+  int32_t first = 0, last = -1;
+  Vec2 offset{0, 0};          // pixels
+  double rotation = 0;        // degrees clockwise
+  double scale = 100;         // percent
+  double opacity = 100;       // percent
+  Vec2 blur{0, 0};            // pixels
+  bool operator==(const TextAnimator&) const = default;
+};
+
 struct TextDocument {
   std::string text;
   std::string font = "DejaVu Sans";
+  std::string style;          // the font's style name; empty: the regular face
   double size = 36;
+  double tracking = 0;        // thousandths of an em added after every character
   Color fill{1, 1, 1};
   double fill_alpha = 1;
   Color stroke{0, 0, 0};
@@ -27,6 +41,8 @@ struct TextDocument {
   double stroke_width = 0;
   bool stroke_over_fill = true;
   int32_t justification = 0;  // 0 left, 1 centre, 2 right
+  bool has_animator = false;
+  TextAnimator animator;
   bool operator==(const TextDocument&) const = default;
 };
 

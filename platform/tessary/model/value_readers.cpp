@@ -110,16 +110,38 @@ MaskVertex ReadVertex(const JsonNode& n) {
   return v;
 }
 
+TextAnimator ReadTextAnimator(const JsonNode& n) {
+  n.AllowOnly({"range", "offset", "rotation", "scale", "opacity", "blur"});
+  TextAnimator a;
+  if (auto v = n.Find("range")) {
+    if (v->Size() != 2) v->Fail("a range is [first, last]");
+    a.first = v->At(0).Int(0, 1 << 20);
+    a.last = v->At(1).Int(-1, 1 << 20);
+  }
+  if (auto v = n.Find("offset")) a.offset = ReadVec2(*v);
+  if (auto v = n.Find("rotation")) a.rotation = v->NumberIn(-36000, 36000);
+  if (auto v = n.Find("scale")) a.scale = v->NumberIn(0, 10000);
+  if (auto v = n.Find("opacity")) a.opacity = v->NumberIn(0, 100);
+  if (auto v = n.Find("blur")) a.blur = v->IsNumber() ? Vec2{v->NumberIn(0, 1000), v->NumberIn(0, 1000)} : ReadVec2(*v);
+  return a;
+}
+
 TextDocument ReadTextDocument(const JsonNode& n) {
   TextDocument d;
   if (n.IsString()) {
     d.text = n.String();
     return d;
   }
-  n.AllowOnly({"text", "font", "size", "fill", "fill_alpha", "stroke", "stroke_alpha", "stroke_width",
-               "stroke_over_fill", "justification"});
+  n.AllowOnly({"text", "font", "style", "size", "tracking", "fill", "fill_alpha", "stroke", "stroke_alpha",
+               "stroke_width", "stroke_over_fill", "justification", "animator"});
   d.text = n.Get("text").String();
   d.font = n.OptString("font", d.font);
+  d.style = n.OptString("style", d.style);
+  if (auto v = n.Find("tracking")) d.tracking = v->NumberIn(-1000, 10000);
+  if (auto v = n.Find("animator")) {
+    d.has_animator = true;
+    d.animator = ReadTextAnimator(*v);
+  }
   if (auto v = n.Find("size")) d.size = v->NumberIn(0.1, 10000);
   if (auto v = n.Find("fill")) d.fill = ReadColor(*v);
   if (auto v = n.Find("fill_alpha")) d.fill_alpha = v->NumberIn(0, 1);

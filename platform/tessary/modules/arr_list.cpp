@@ -5,6 +5,7 @@
 
 #include "platform/tessary/host/host_state.h"
 #include "platform/tessary/host/live_objects.h"
+#include "platform/tessary/host_control.h"
 #include "platform/tessary/mod_arr.h"
 
 struct ARR_ListOpaque {
@@ -101,9 +102,17 @@ QX_API void* ARR_Get(ARR_ListH list, int32_t index) {
   return l->bytes.data() + static_cast<size_t>(index) * l->element_size;
 }
 
+namespace {
+int64_t gInsertsLeft = -1;  // inserts that still succeed; -1: all (FailListInsertsAfter)
+}  // namespace
+
+void tessary::FailListInsertsAfter(int64_t inserts) { gInsertsLeft = inserts; }
+
 QX_API QXErr ARR_Insert(const void* element, int32_t index, ARR_ListH list) {
   ARR_ListOpaque* l = Find(list);
   if (!l || !element) return QX_ERR_PARAMETER;
+  if (gInsertsLeft == 0) return QX_ERR_OUT_OF_MEMORY;
+  if (gInsertsLeft > 0) --gInsertsLeft;
   const size_t count = l->count();
   if (index == -1) index = static_cast<int32_t>(count);
   if (index < 0 || static_cast<size_t>(index) > count || count >= INT32_MAX) return QX_ERR_PARAMETER;

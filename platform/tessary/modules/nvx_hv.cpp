@@ -6,6 +6,7 @@
 #include "platform/tessary/mod_hv.h"
 #include "platform/tessary/mod_nvx.h"
 #include "platform/tessary/suites/references.h"
+#include "platform/tessary/text/text_objects.h"
 
 const char* const ORB_StreamName_MARKER = "QX Marker";
 const char* const ORB_StreamGroupName_TEXT = "QX Text Properties";
@@ -60,6 +61,10 @@ QX_API QXErr ORB_GetStream(QXGP_LayerH layer, NVX_StreamPath path, NVX_Stream* s
   const tessary::model::Layer* l = tessary::host::FindLayer(layer);
   const NVX_StreamPathOpaque* p = Paths().Find(path);
   if (!l || !p || !stream) return QX_ERR_PARAMETER;
+  if (p->ids == std::vector<int32_t>{kTextGroupId, kTextDocumentId} && l->object_type == QXGP_ObjectType_TEXT) {
+    *stream = reinterpret_cast<NVX_Stream>(tessary::text::TextObjects().DocumentStream(l));
+    return QX_ERR_NONE;
+  }
   if (p->ids != std::vector<int32_t>{kMarkerId}) return QX_ERR_NOT_FOUND;
   *stream = reinterpret_cast<NVX_Stream>(layer);
   return QX_ERR_NONE;

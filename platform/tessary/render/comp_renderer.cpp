@@ -7,7 +7,9 @@
 #include <cstring>
 
 #include "platform/tessary/gp_suites.h"
+#include "platform/tessary/render/effect_draw.h"
 #include "platform/tessary/render/footage_reader.h"
+#include "platform/tessary/render/text_draw.h"
 
 namespace tessary::render {
 namespace {
@@ -190,7 +192,17 @@ bool LayerActive(const Layer& layer, const Z_Time& t) {
 cairo_surface_t* DrawLayer(const Layer& layer, const Composition& comp, const Z_Time& t, RenderLog& log, int depth) {
   cairo_surface_t* out = NewSurface(comp.item->width, comp.item->height);
   if (!layer.source) {
-    log.NotDrawn(LayerName(layer), "text");
+    if (layer.object_type == QXGP_ObjectType_TEXT) {
+      Context c(out);
+      LayerMatrix(c.c, layer, t);
+      DrawTextLayer(c.c, layer, t, std::clamp(layer.opacity.At(t) / 100.0, 0.0, 1.0), log);
+    }
+    return out;
+  }
+  if (const model::Effect* effect = DrawingEffect(layer)) {
+    Context c(out);
+    LayerMatrix(c.c, layer, t);
+    DrawEffect(c.c, layer, *effect, t, std::clamp(layer.opacity.At(t) / 100.0, 0.0, 1.0), log);
     return out;
   }
   if (layer.three_d) log.Approximated(LayerName(layer), "3-D layer");

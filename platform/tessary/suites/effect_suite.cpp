@@ -1,5 +1,6 @@
-// The Effect suite. Effects answer their names and flags from the project; no effect of this
-// host speaks a command protocol yet, so EffectCallGeneric answers QX_ERR_UNSUPPORTED.
+// The Effect suite. Effects answer their names and flags from the project; EffectCallGeneric
+// reaches the effects that speak the export protocol (effects/export_effects.h).
+#include "platform/tessary/effects/export_effects.h"
 #include "platform/tessary/suites/references.h"
 #include "platform/tessary/suites/suite_tables.h"
 
@@ -38,8 +39,8 @@ QXErr GetEffectFlags(QXGP_EffectRefH effect, int32_t* flags) {
 
 QXErr EffectCallGeneric(QXGP_PluginID, QXGP_EffectRefH effect, const Z_Time* time, void* record) {
   const EffectRef* e = Refs().effects.Find(effect);
-  if (!e || !time || !record) return QX_ERR_PARAMETER;
-  return QX_ERR_UNSUPPORTED;
+  if (!e || !time || !record || time->scale == 0) return QX_ERR_PARAMETER;
+  return effects::CallEffect(*e->layer, *e->effect, *time, record);
 }
 
 QXErr DisposeEffect(QXGP_EffectRefH effect) {

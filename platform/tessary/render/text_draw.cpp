@@ -1,0 +1,71 @@
+#include "platform/tessary/render/text_draw.h"
+
+#include "platform/tessary/host/host_state.h"
+#include "platform/tessary/text/text_engine.h"
+
+namespace tessary::render {
+namespace {
+
+void Outline(cairo_t* c, const model::MaskPath& path) {
+  const auto& v = path.vertices;
+  if (v.empty()) return;
+  cairo_move_to(c, v[0].x, v[0].y);
+  for (size_t i = 1; i <= v.size(); ++i) {
+    const model::MaskVertex& a = v[i - 1];
+    const model::MaskVertex& b = v[i % v.size()];
+    cairo_curve_to(c, a.x + a.out_x, a.y + a.out_y, b.x + b.in_x, b.y + b.in_y, b.x, b.y);
+  }
+  cairo_close_path(c);
+}
+
+void Paint(cairo_t* c, const float argb[4], double opacity) {
+  cairo_set_source_rgba(c, argb[1], argb[2], argb[3], argb[0] * opacity);
+}
+
+}  // namespace
+
+void DrawTextLayer(cairo_t* c, const model::Layer& layer, const Z_Time& comp_time, double opacity, RenderLog& log) {
+  Z_Time layer_time{0, 1};
+  if (host::CompToLayerTime(layer, comp_time, &layer_time)) return;
+  const model::TextDocument document = layer.text.At(layer_time);
+  const std::vector<WRD_GridChar> chars = text::LayOut(document);
+  const std::string name = layer.name.empty() ? document.text : layer.name;
+  cairo_push_group(c);
+  cairo_set_fill_rule(c, CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_set_line_join(c, CAIRO_LINE_JOIN_ROUND);
+  cairo_set_line_cap(c, CAIRO_LINE_CAP_ROUND);
+  for (const WRD_GridChar& ch : chars) {
+    if (!ch.IsRenderable(false)) continue;
+    if (ch.blur_x != 0 || ch.blur_y != 0) log.Approximated(name, "text blur");
+    const G_Matrix3& m = ch.char_transform;
+    cairo_save(c);
+    cairo_matrix_t place;
+    cairo_matrix_init(&place, m.mat[0][0], m.mat[0][1], m.mat[1][0], m.mat[1][1], m.mat[2][0], m.mat[2][1]);
+    cairo_transform(c, &place);
+    cairo_new_path(c);
+    for (const model::MaskPath& path : text::GlyphOutlines(document, ch)) Outline(c, path);
+    const bool fill = ch.fill[0] > 0, stroke = ch.stroke[0] > 0 && ch.stroke_width > 0;
+    const auto do_fill = [&] {
+      Paint(c, ch.fill, ch.opacity);
+      cairo_fill_preserve(c);
+    };
+    const auto do_stroke = [&] {
+      Paint(c, ch.stroke, ch.opacity);
+      cairo_set_line_width(c, ch.stroke_width);
+      cairo_stroke_preserve(c);
+    };
+    if (ch.stroke_over_fill) {
+      if (fill) do_fill();
+      if (stroke) do_stroke();
+    } else {
+      if (stroke) do_stroke();
+      if (fill) do_fill();
+    }
+    cairo_new_path(c);
+    cairo_restore(c);
+  }
+  cairo_pop_group_to_source(c);
+  cairo_paint_with_alpha(c, opacity);
+}
+
+}  // namespace tessary::render
