@@ -52,16 +52,22 @@ def describe(tag, code, body_offset, data):
         bounds_bits = data[body_offset + 2] >> 3
         shape = tag.Shapes
         fills = shape.FillStyles.FillStyles
-        first = fills[0]
+        fill0 = "none"
+        if fills:
+            fill0 = color_text(fills[0].Color) if hasattr(fills[0], "Color") else "type%d" % fills[0].FillStyleType
         records = shape.ShapeRecords
-        start = records[0]
-        move = "%d,%d" % (signed(start.MoveDeltaX, start.MoveBits), signed(start.MoveDeltaY, start.MoveBits))
+        # A shape may set its styles in a record of its own before the first move (text shapes do).
+        start = next((r for r in records if hasattr(r, "MoveDeltaX")), None)
+        move = "%d,%d" % (signed(start.MoveDeltaX, start.MoveBits),
+                          signed(start.MoveDeltaY, start.MoveBits)) if start else "none"
         # yaswfp leaves the end-of-shape record out of its list.
         return "%s id=%d bounds=%s fills=%d fill0=%s lines=%d records=%d move=%s" % (
-            name, tag.ShapeId, rect_text(tag.ShapeBounds, bounds_bits), len(fills), color_text(first.Color),
+            name, tag.ShapeId, rect_text(tag.ShapeBounds, bounds_bits), len(fills), fill0,
             shape.LineStyles.LineStyleCount, len(records), move)
     if name == "PlaceObject2":
-        text = "%s depth=%d id=%d" % (name, tag.Depth, tag.CharacterId)
+        text = "%s depth=%d" % (name, tag.Depth)
+        # A move of what the depth holds names no character.
+        text += " id=%d" % tag.CharacterId if tag.PlaceFlagHasCharacter else " move"
         if tag.PlaceFlagHasMatrix:
             m = tag.Matrix
             bits = m.NTranslateBits
