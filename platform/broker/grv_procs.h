@@ -95,8 +95,9 @@ typedef int32_t (*GRVColorSpaceNumComponentsProc)(MIVContainerHandle colorSpace)
  * destination components, options dictionary, 0, 0, 0). Gray, RGB and CMYK convert among
  * themselves (CMYK to RGB: r = (1 - c)(1 - k), g = (1 - m)(1 - k), b = (1 - y)(1 - k); gray to
  * RGB: r = g = b = gray; RGB to gray: 0.3 r + 0.59 g + 0.11 b; to CMYK with k = 1 - max(r, g,
- * b)); components are clamped to [0, 1]. Other families answer an error; the destination is
- * untouched on error. */
+ * b)); components are clamped to [0, 1]. Separation and DeviceN sources mix their inks over the
+ * paper colour of their device space (grv_stand_in.h), indexed sources look their colour up;
+ * both then convert as that space. Lab answers an error; the destination is untouched on error. */
 typedef MIVErrorHandle (*GRVColorSpaceConvertOneColorProc)(
     MIVContainerHandle source, MIVContainerHandle destination, const float* sourceValues,
     float* destinationValues, MIVContainerHandle options, uintptr_t zero1, uintptr_t zero2,
@@ -124,9 +125,10 @@ typedef MIVErrorHandle (*GRVPortGetMIVErrorMethod)(MIVContainerHandle port);
  * program's own use. */
 typedef uint32_t (*GRVPortOptionsMethod)(MIVContainerHandle port, int32_t mode, uint32_t bits);
 /* Port methods NewPath "GRVPortNewPathProc": (port) starts an empty path. Rect
- * "GRVPortRectProc": (port, four floats) appends a rectangle. Clip "GRVPortClipProcV2":
- * (port) intersects the clip with the path. SetColorServer "GRVPortSetColorServerProcV4":
- * (port, paint server, 0, 0). */
+ * "GRVPortRectProc": (port, x, y, width, height) appends a closed rectangle. Clip
+ * "GRVPortClipProcV2": (port) intersects the clip with the path and ends the path.
+ * SetColorServer "GRVPortSetColorServerProcV4": (port, paint server or 0, 0, 0); the port keeps
+ * its own reference. */
 typedef MIVErrorHandle (*GRVPortNewPathMethod)(MIVContainerHandle port);
 typedef MIVErrorHandle (*GRVPortRectMethod)(MIVContainerHandle port, float a, float b, float c,
                                             float d);
@@ -170,22 +172,30 @@ typedef MIVContainerHandle (*GRVDisplayListPortNewPortProc)(MIVContainerHandle s
 typedef MIVErrorHandle (*GRVDisplayListPortGetDisplayListProc)(MIVContainerHandle port,
                                                                MIVContainerHandle* out);
 /* GRVFlatteningPortInterface NewFlatPort "GRVFlatteningPortNewPortProc": (settings, colour
- * space, four floats of the page bounds, out). ShowPageB "GRVFlatteningPortShowPageBProcV2":
- * (flattening port, destination port, progress) flattens what was drawn into the port and
- * draws the result into the destination. */
+ * space, four floats of the page bounds (left, top, right, bottom), out). ShowPageB
+ * "GRVFlatteningPortShowPageBProcV2": (flattening port, destination port, progress object or 0)
+ * flattens what was drawn into the port and draws the result into the destination, calling the
+ * progress object's Update with rising fractions up to 1. When Update answers stop, drawing
+ * ends there and ShowPageB returns 0: the caller knows from its progress object. */
 typedef MIVErrorHandle (*GRVFlatteningPortNewPortProc)(MIVContainerHandle settings,
                                                        MIVContainerHandle colorSpace,
                                                        const float* bounds,
                                                        MIVContainerHandle* out);
 typedef MIVErrorHandle (*GRVFlatteningPortShowPageBProc)(MIVContainerHandle port,
                                                          MIVContainerHandle destination,
-                                                         MIVContainerHandle progress);
+                                                         MIVProgressHandle progress);
 
 /* GRVDisplayListPortInterface PlayDisplayList "GRVDisplayListPortPlayDisplayListProcV3":
  * (display-list port, target port, 0, callback). */
 typedef MIVErrorHandle (*GRVDisplayListPortPlayProc)(MIVContainerHandle port,
                                                      MIVContainerHandle target, uintptr_t zero,
                                                      MIVProcPtr callback);
+/* GRVDisplayListInterface PlayDisplayList "GRVDisplayListPlayDisplayListProc": (display list,
+ * target port, 0, callback), the same playback from a display list. The callback has the type
+ * GRVDisplayListCommentProc (grv_port_procs.h). */
+typedef MIVErrorHandle (*GRVDisplayListPlayProc)(MIVContainerHandle list,
+                                                 MIVContainerHandle target, uintptr_t zero,
+                                                 MIVProcPtr callback);
 
 
 /* GRVSharedBezierPathInterface: a path the font engine fills and the client reads in place.
@@ -208,5 +218,8 @@ typedef void (*GRVSharedBezierPathGetStateProc)(MIVContainerHandle path, void** 
 #ifdef __cplusplus
 }
 #endif
+
+/* The drawing methods of every port. */
+#include "platform/broker/grv_port_procs.h"
 
 #endif
