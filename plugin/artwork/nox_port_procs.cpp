@@ -90,7 +90,15 @@ E SetLineJoin(H p, int32_t) { return Reported(p, Nothing); }
 E SetMiterLimit(H p, float) { return Reported(p, Nothing); }
 E SetStrokeAdjust(H p, uint8_t) { return Reported(p, Nothing); }
 E SetColorServer(H p, H paint, uintptr_t, uintptr_t) {
-  return Versioned(p, [&](NOXPortImpl& impl) { impl.SetColorServer(MIV_T_NMT::CGRVPaint(paint)); });
+  return Versioned(p, [&](NOXPortImpl& impl) {
+    // A colour that could not be checked is not known to convert.
+    try {
+      impl.SetColorServer(MIV_T_NMT::CGRVPaint(paint));
+    } catch (...) {
+      impl.translatable = false;
+      throw;
+    }
+  });
 }
 E Fill(H p) { return Versioned(p, Nothing); }
 E EOFill(H p) {
