@@ -63,11 +63,11 @@ E SetAlpha(H p, float alpha, int32_t mode) {
 }
 E SetAlphaServer(H p, H, uintptr_t, uintptr_t) { return Versioned(p, Mark(kCheckAlpha)); }
 E RemoveAlphaServer(H p) { return Reported(p, Nothing); }
-E StartTransparencyGroup(H p, const float*, uint8_t, uint8_t) {
+E StartTransparencyGroup(H p, uint8_t, uint8_t) {
   return Versioned(p, Mark(kCheckGroup));
 }
 E EndTransparencyGroup(H p) { return Versioned(p, Nothing); }
-E SetOverPrint(H p, uint8_t, uint8_t) { return Reported(p, Nothing); }
+E SetOverPrint(H p, uint8_t) { return Reported(p, Nothing); }
 E SetBlendingMode(H p, int32_t mode) {
   return Reported(p, [&](NOXPortImpl& impl) {
     if (mode != 0) impl.Unsupported(kCheckBlend);
@@ -113,8 +113,12 @@ E ShadingFill(H p, H) { return Versioned(p, Mark(kCheckShadingFill)); }
 E ClipPath(H p, H) { return Reported(p, Mark(kCheckClip)); }
 E FillPath(H p, H) { return Reported(p, Mark(kCheckPathFill)); }
 E StrokePath(H p, H) { return Reported(p, Mark(kCheckPathFill)); }
-E Show(H p, H) { return Versioned(p, Mark(kCheckText)); }
-E ShowNoList(H p, H) { return Versioned(p, Mark(kCheckText)); }
+E Show(H p, const char*, int32_t, float, float, float, const char*) {
+  return Versioned(p, Mark(kCheckText));
+}
+E ShowNoList(H p, const char*, int32_t, float, float, float, const char*) {
+  return Versioned(p, Mark(kCheckText));
+}
 E TextClip(H p, H) { return Reported(p, Mark(kCheckClip)); }
 E TextClipNoList(H p, H) { return Reported(p, Mark(kCheckClip)); }
 

@@ -21,6 +21,8 @@ using ModeProc = E (*)(H, int32_t);
 using DashProc = E (*)(H, const float*, int32_t, float);
 using ServerProc = E (*)(H, H, uintptr_t, uintptr_t);
 using ObjectProc = E (*)(H, H);
+using ShowProc = E (*)(H, const char*, int32_t, float, float, float, const char*);
+using GroupProc = E (*)(H, uint8_t, uint8_t);
 
 // A checking port over an engine port: the state attached as the factory attaches it.
 class CheckingPort : public ArtworkPortTest {
@@ -84,7 +86,8 @@ TEST_F(CheckingPort, EachFeatureCountsAndReportsItsRowOnce) {
        false, kCheckClip, 1, "clipping path"},
       {"transparency group",
        [](H p) {
-         CallPort<NoArgs>(p, "StartTransparencyGroup", "GRVPortStartTransparencyGroupProcV2");
+         CallPort<GroupProc>(p, "StartTransparencyGroup", "GRVPortStartTransparencyGroupProcV2", uint8_t{1},
+                             uint8_t{0});
          CallPort<NoArgs>(p, "EndTransparencyGroup", "GRVPortEndTransparencyGroupProcV2");
        },
        false, kCheckGroup, 1, "transparency group"},
@@ -102,7 +105,8 @@ TEST_F(CheckingPort, EachFeatureCountsAndReportsItsRowOnce) {
        "raster image"},
       {"shading fill", [](H p) { CallPort<ObjectProc>(p, "ShadingFill", "GRVPortShadingFillProcV2", H{}); }, false,
        kCheckShadingFill, 1, "shading fill"},
-      {"text", [](H p) { CallPort<ObjectProc>(p, "Show", "GRVPortShowProcV5", H{}); }, false, kCheckText, 1,
+      {"text", [](H p) { CallPort<ShowProc>(p, "Show", "GRVPortShowProcV5", "Hi", 2, 0.0f, 0.0f, 12.0f, nullptr); },
+       false, kCheckText, 1,
        "show text (text must be converted to outlines)"},
       {"text clip", [](H p) { CallPort<ObjectProc>(p, "TextClip", "GRVPortTextListClipProc", H{}); }, false,
        kCheckClip, 1, "clipping path"},
