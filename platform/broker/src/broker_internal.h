@@ -119,6 +119,7 @@ Atom* FromHandle(MIVStringAtom a);  // null when not a live atom
 // Errors.
 Error* FromHandle(MIVErrorHandle e);
 MIVErrorHandle CoreError(int32_t code);
+void ReleaseError(MIVErrorHandle handle);  // drops one reference
 
 // Containers.
 ContainerHead* LiveContainer(MIVContainerHandle c);  // null when not live

@@ -90,10 +90,9 @@ void RegisterStandInEngines() {
   Register(raster, "NewWindowPort", "GRVRasterPortNewWindowPortV3Proc", P(&NoObject));
   Register(raster, "NewBitmapPort", "GRVRasterPortNewBitmapPortV3Proc", P(&NoObject));
   Register(raster, "NewCompositePort", "GRVRasterPortNewCompositePortV4Proc", P(&NoObject));
-  Register("GRVDisplayListPortInterface", "NewPort", "GRVDisplayListPortNewPortProcV7",
-           P(&NoObject));
   RegisterGraphicsEngineColor();
   RegisterGraphicsEnginePort();
+  RegisterGraphicsEngineDisplayList();
   const char* clx = "CLXInterface2";
   Register(clx, "ProfileFromCode", "CLX_ProfileFromCodeProc2", P(&ProfileFromCode));
   Register(clx, "ReferenceProfile", "CLX_ReferenceProfileProc2", P(&ReferenceProfile));
