@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "plugin/artwork/drafton_artwork.h"
 #include "plugin/export_report.h"
 #include "plugin/export_settings.h"
 #include "plugin/localized_strings.h"
@@ -79,8 +80,16 @@ QXErr PlaceActiveItem(const FramePassContext& c, RenderItem* item) {
   std::memcpy(matrix.mat, host_matrix.mat, sizeof matrix.mat);
   std::memcpy(last.mat, item->last_matrix.mat, sizeof last.mat);
   // Path-text items and text characters adjust the matrix and opacity with their own export;
-  // neither is made by this build. Drafton artwork is drawn as a host render, which needs no
-  // correction of its bounds.
+  // neither is made by this build. Converted artwork is drawn in its own y-up units.
+  if (item->kind == kItemArtwork && !item->fill) {
+    int32_t bounds[4] = {};
+    if (QXErr e = artwork::GetArtworkBounds(*item, bounds)) return e;
+    QXGP_Matrix4 correction{};
+    artwork::ArtworkCorrection(bounds, &correction);
+    G_Matrix4 fix{};
+    std::memcpy(fix.mat, correction.mat, sizeof fix.mat);
+    G_ConcatMatrix4(&fix, &matrix, &matrix);
+  }
   bool moved = true;
   if (item->placed && matrix == last) {
     moved = false;
@@ -90,7 +99,7 @@ QXErr PlaceActiveItem(const FramePassContext& c, RenderItem* item) {
                           static_cast<float>(m[1][0]), static_cast<float>(m[1][1]), 0.0f,
                           static_cast<float>(m[3][0]), static_cast<float>(m[3][1]), 1.0f};
     item->object->SetMatrix(swf);
-    item->last_matrix = host_matrix;
+    std::memcpy(item->last_matrix.mat, matrix.mat, sizeof matrix.mat);
   }
   if (item->kind == kItemGroupEnd) {
     if (!item->placed) {

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "plugin/artwork/drafton_artwork.h"
 #include "plugin/frame_pass/frame_pass.h"
 #include "plugin/guarded_call.h"
 #include "plugin/export_settings.h"
@@ -78,6 +79,12 @@ QXErr ContentUnchanged(const FramePassContext& c, RenderItem* item, bool* unchan
   // Waveform and spectrum items are drawn anew in every frame; path-text style comparison comes
   // with the effect export, and until then no such item exists.
   if (item->effect_holder) return kErrNone;
+  if (item->kind == kItemArtwork) {
+    bool changed = true;
+    if (QXErr e = artwork::DraftonItemChanged(*item, &changed)) return e;
+    *unchanged = !changed;
+    return kErrNone;
+  }
   *unchanged = true;
   return kErrNone;
 }
@@ -90,11 +97,15 @@ QXErr ReExportItem(const FramePassContext& c, RenderItem* item) {
     case kItemGroupEnd:
       keep = true;
       break;
+    case kItemArtwork:
+      keep = unchanged;
+      if (unchanged) return kErrNone;
+      if (QXErr e = artwork::ExportDraftonItem(c, item)) return e;
+      break;
     default:
       if (item->effect_holder) break;  // waveform, spectrum: drawn again
       // A bitmap item gets a new shape in every frame; the bitmap cache decides whether the
-      // bitmap itself is new. Drafton artwork is rendered by the host the same way until its
-      // vector conversion is part of the exporter.
+      // bitmap itself is new.
       if (QXErr e = RenderBitmapFill(c, static_cast<QXGP_LayerH>(item->layer), item)) return e;
       break;
   }
@@ -115,6 +126,9 @@ QXErr FirstExportItem(const FramePassContext& c, RenderItem* item) {
                                            static_cast<float>(colour.blue), static_cast<float>(colour.alpha)));
         break;
       }
+      case kItemArtwork:
+        if (QXErr e = artwork::ExportDraftonItem(c, item)) return e;
+        break;
       case kItemGroupEnd: {
         SwfClippingShape* clip = c.frame->NewClippingShape();
         item->shape = clip;
@@ -163,7 +177,11 @@ QXErr BuildItemShape(const FramePassContext& c, RenderItem* item) {
   QXErr result = kErrNone;
   auto* layer = static_cast<QXGP_LayerH>(item->layer);
   const QXErr caught = Guarded(kSiteShapeBuilding, c.suites, [&] {
-    if (item->kind == kItemGroupEnd) {
+    if (item->kind == kItemArtwork && !item->fill && item->character) {
+      // The converted clip, placed as a whole.
+      item->shape = nullptr;
+      item->object = item->character->NewObject();
+    } else if (item->kind == kItemGroupEnd) {
       SwfClippingObject* clip = static_cast<SwfClippingShape*>(item->shape)->NewClippingObject();
       clip->mClipDepth = static_cast<uint32_t>(item->clip_depth);
       item->object = clip;
