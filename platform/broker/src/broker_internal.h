@@ -140,6 +140,11 @@ T* PayloadOf(MIVContainerHandle c) {
 
 // Shared buffers: the memory and size of a live buffer (null and 0 otherwise).
 void* SharedBufferMemory(MIVSharedBufferHandle buffer, uint32_t* size);
+void AddRefSharedBuffer(MIVSharedBufferHandle buffer);
+void ReleaseSharedBuffer(MIVSharedBufferHandle buffer);
+
+// Progress: the object's answer to an update (non-zero: stop); 0 for no object.
+int32_t UpdateProgress(MIVProgressHandle progress, float fraction);
 
 // Memory.
 void* Allocate(size_t size);

@@ -191,6 +191,7 @@ MIVErrorHandle NewDictionary(MIVContainerHandle* out) {
 
 int32_t FamilyOf(MIVContainerHandle c) { return GetFamily(c); }
 int32_t ColorComponentsOf(MIVContainerHandle c) { return NumColorComponents(c); }
+int32_t AllComponentsOf(MIVContainerHandle c) { return NumComponents(c); }
 
 bool ToRGB(MIVContainerHandle colorSpace, const float* values, float* rgb) {
   const auto* cs = SpaceOf(colorSpace);

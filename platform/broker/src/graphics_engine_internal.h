@@ -19,6 +19,10 @@ void RegisterGraphicsEngineColor();
 void RegisterGraphicsEnginePort();
 // Display-list ports, display lists and playback.
 void RegisterGraphicsEngineDisplayList();
+// Images and raster ports.
+void RegisterGraphicsEngineRaster();
+// Flattening settings and the flattening port.
+void RegisterGraphicsEngineFlattening();
 
 // One reference on a container, released with the holder; copies take their own.
 class ContainerRef {
@@ -148,6 +152,7 @@ MIVErrorHandle Play(const std::vector<DrawOp>& ops, MIVContainerHandle target,
 // Colour: families, component counts and conversion to RGB of a colour space's values.
 int32_t FamilyOf(MIVContainerHandle colorSpace);  // -1 for no colour space
 int32_t ColorComponentsOf(MIVContainerHandle colorSpace);
+int32_t AllComponentsOf(MIVContainerHandle colorSpace);  // alpha included
 // RGB 0..1 of values in colorSpace; false when the space does not convert.
 bool ToRGB(MIVContainerHandle colorSpace, const float* values, float* rgb);
 

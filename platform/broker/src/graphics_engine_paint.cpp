@@ -77,8 +77,10 @@ bool RadialParameter(const float* c, float x, float y, float* t) {
   } else {
     const double disc = b * b - a * cc;
     if (disc < 0) return false;
-    s = (b + std::sqrt(disc)) / a;
-    if (c[2] + s * dr < 0) s = (b - std::sqrt(disc)) / a;
+    // The larger parameter whose circle has a radius wins.
+    const double s1 = (b + std::sqrt(disc)) / a, s2 = (b - std::sqrt(disc)) / a;
+    const double hi = std::max(s1, s2), lo = std::min(s1, s2);
+    s = c[2] + hi * dr >= 0 ? hi : lo;
   }
   if (c[2] + s * dr < 0) return false;
   *t = static_cast<float>(s);
