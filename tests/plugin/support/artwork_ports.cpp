@@ -114,6 +114,10 @@ void ArtworkPortTest::ReleaseContainer(MIVContainerHandle container) {
   Core<MIVContainerReleaseProc>("MIVContainerInterface", "Release", "MIVReleaseContainerProc")(container);
 }
 
+void ArtworkPortTest::AddRef(MIVContainerHandle container) {
+  Core<MIVContainerAddRefProc>("MIVContainerInterface", "AddRef", "MIVAddRefContainerV2Proc")(container);
+}
+
 int CountOf(const std::string& text, const std::string& piece) {
   int n = 0;
   for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;

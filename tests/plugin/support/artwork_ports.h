@@ -61,6 +61,7 @@ class ArtworkPortTest : public ::testing::Test {
 
  public:
   static void ReleaseContainer(MIVContainerHandle container);
+  static void AddRef(MIVContainerHandle container);
 
  protected:
 
