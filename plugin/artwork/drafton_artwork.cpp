@@ -163,6 +163,8 @@ QXErr TranslateDraftonArtwork(const FramePassContext& c, RenderItem* item, const
   QXErr result = kErrNone;
   PX_World* world = nullptr;
   ORB_RenderOptionsH options = nullptr;
+  SwfMovieClip* made = nullptr;
+  bool tagged = false;
   const QXErr caught = Guarded(kSiteTranslate, c.suites, [&] {
     QXGP_ItemH source = nullptr;
     if ((result = SetupRenderOptions(c, static_cast<QXGP_LayerH>(item->layer), &source, &options))) return;
@@ -170,7 +172,7 @@ QXErr TranslateDraftonArtwork(const FramePassContext& c, RenderItem* item, const
       *clip = static_cast<SwfMovieClip*>(hit->object);
       return;
     }
-    SwfMovieClip* made = c.frame->NewMovieClip();
+    made = c.frame->NewMovieClip();
     made->Use();
     const int32_t rect[4] = {0, 0, 1, 1};
     if ((result = PX_NewWorld(0, 8, rect, 32, 0, 0, &world))) return;
@@ -192,9 +194,13 @@ QXErr TranslateDraftonArtwork(const FramePassContext& c, RenderItem* item, const
       port.Finish();
     }
     made->CreateTags();
+    tagged = true;
     if ((result = c.artwork_cache->Add(1, source, options, made))) return;
     *clip = made;
   });
+  // A clip left unfinished by a failure still gets its tags, so that the movie's file stays
+  // whole when its frame is written.
+  if (made && !tagged) Guarded(kSiteTranslate, c.suites, [&] { made->CreateTags(); });
   PX_DisposeWorld(world);
   ORB_DisposeRenderOptions(options);
   return result ? result : caught;

@@ -10,6 +10,7 @@
 #include "plugin/artwork/port_containers.h"
 #include "plugin/localized_strings.h"
 #include "plugin/suite_table.h"
+#include "platform/tessary/mod_mid.h"
 
 namespace pelagon::artwork {
 namespace {
@@ -84,6 +85,8 @@ QXErr SetupTranslatePortRaster(const PX_World* world, const SuiteTable* suites,
   H port = image.Container() ? GRVRasterPortNewImagePort(image.Container()) : nullptr;
   if (port == nullptr) {
     ReportToUser(suites, LStr(84));
+    // Told once: the exporter's own report of the failed conversion is not shown again.
+    MID_SetGRVErrorWasReported(1);
     return kErrOutOfMemory;
   }
   *out = MIV_T_NMT::CGRVGStatePort(port, true);

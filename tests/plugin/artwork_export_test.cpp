@@ -213,5 +213,22 @@ TEST_F(ArtworkExport, NoCheckingPortIsReportedAsLackOfMemory) {
   EXPECT_NE(tessary::Messages()[0].find("Cannot allocate enough memory for Drafton display list."), std::string::npos);
 }
 
+// No raster for the converting port: one message, the export fails with 4, and the movie that
+// was written up to then is still a whole file.
+TEST_F(ArtworkExport, NoConvertingPortIsReportedOnceAndTheFileStaysWhole) {
+  Artwork("badge.drafton").Rgb(1, 0, 0).Rect(0, 0, 20, 10).Fill();
+  Start("badge.drafton");
+  for (const char* proc : {"GRVRasterPortNewImagePortV3Proc", "GRVNewImageProcV6"}) {
+    SCOPED_TRACE(proc);
+    MIVBrokerTestFailProc(proc, "refused", "GRV", 4);
+    tessary::ClearMessages();
+    const SwfFileInfo swf = Export("t.swf", kRasterize);
+    EXPECT_EQ(outcome_.result, 4);
+    EXPECT_EQ(tessary::Messages().size(), 1u) << ::testing::PrintToString(tessary::Messages());
+    EXPECT_TRUE(swf.valid);
+    MIVBrokerTestClearFailures();
+  }
+}
+
 }  // namespace
 }  // namespace pelagon::testing
