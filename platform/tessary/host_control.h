@@ -19,6 +19,9 @@ namespace tessary {
 void SetProject(std::unique_ptr<model::Project> project);   // replaces the open project (null: none)
 const model::Project* GetProject();
 void SetActiveItem(const model::Item* item);                 // an item of the open project, or null
+// Releases the graphics-engine display lists the host made of artwork footage (mod_dymp.h); also
+// done when the project is replaced. The next use reads the files again.
+void ForgetArtworkImports();
 
 // ---- suites ----
 const QXSP_BasicSuite1* BasicSuite();

@@ -12,7 +12,7 @@
 #include "plugin/export_settings.h"
 #include "plugin/guarded_call.h"
 #include "plugin/localized_strings.h"
-#include "platform/tessary/mod_dym.h"
+#include "platform/tessary/mod_dymp.h"
 #include "platform/tessary/mod_g.h"
 #include "platform/tessary/mod_mid.h"
 #include "platform/tessary/mod_px.h"
@@ -53,28 +53,24 @@ QXErr SetupRenderOptions(const FramePassContext& c, QXGP_LayerH layer, QXGP_Item
   return e;
 }
 
-// The artwork's recording, or none when the footage is missing or cannot be read.
+// The artwork's recording (held with a reference of the exporter's own), or none when the
+// footage is missing or cannot be read.
 QXErr ResolveArtwork(const RenderItem& item, bool* missing, std::optional<CGRVDisplayListPort>* list,
-                     D_YMp_ArtworkRecord* record) {
-  if (QXErr e = D_YMp_GetArtworkRecord(item.footage, record)) return e;
-  *missing = KEL_IsMissingSilent(item.footage) != 0;
-  if (*missing) return kErrNone;
-  MIVContainerHandle port = nullptr;
-  const QXErr e = D_YMp_GetDisplayList(item.footage, &port);
-  if (e == QX_ERR_NOT_FOUND || !port) {
-    *missing = true;  // unreadable artwork is rendered by the host like missing footage
-    return kErrNone;
-  }
-  if (e) return e;
-  list->emplace(port, true);
+                     D_YMp_FootageRecord* record) {
+  uint8_t absent = 1;
+  if (QXErr e = D_YMp_IsMissing(item.footage, &absent)) return e;
+  *missing = absent != 0;
+  if (!*missing)
+    if (QXErr e = D_YMp_ReloadPurged(item.footage)) return e;
+  if (QXErr e = D_YMp_GetFootageRecord(item.footage, record)) return e;
+  if (!record->display_list) *missing = true;
+  if (!*missing) list->emplace(record->display_list);
   return kErrNone;
 }
 
-QXErr WantedLayer(const RenderItem& item, const D_YMp_ArtworkRecord& record, int32_t* wanted) {
+QXErr WantedLayer(const RenderItem& item, const D_YMp_FootageRecord& record, int32_t* wanted) {
   *wanted = -1;
-  int32_t selection = -1;
-  if (QXErr e = D_YMp_GetLayerSelection(item.footage, &selection)) return e;
-  if (record.whole || selection == -1 || Q_LongSwap(record.layer_count) <= 1) return kErrNone;
+  if (record.flags || Q_LongSwap(static_cast<int32_t>(record.layer_count)) <= 1) return kErrNone;
   return D_YMp_GetVisIndex(item.footage, wanted);
 }
 
@@ -107,8 +103,8 @@ void ByteSwapRect(int32_t rect[4]) {
 }
 
 QXErr GetArtworkBounds(const RenderItem& item, int32_t bounds[4]) {
-  D_YMp_ArtworkRecord record{};
-  if (QXErr e = D_YMp_GetArtworkRecord(item.footage, &record)) return e;
+  D_YMp_FootageRecord record{};
+  if (QXErr e = D_YMp_GetFootageRecord(item.footage, &record)) return e;
   std::memcpy(bounds, record.bounds, sizeof record.bounds);
   ByteSwapRect(bounds);
   return kErrNone;
@@ -122,10 +118,10 @@ void ArtworkCorrection(const int32_t bounds[4], QXGP_Matrix4* correction) {
   std::memcpy(correction->mat, m.mat, sizeof m.mat);
 }
 
-QXErr DraftonItemChanged(const RenderItem& item, bool* changed) {
-  D_YMp_ArtworkRecord record{};
-  if (QXErr e = D_YMp_GetArtworkRecord(item.footage, &record)) return e;
-  *changed = record.changed != 0;
+QXErr DraftonItemChanged(const RenderItem&, bool* changed) {
+  // The host reads an artwork file once and keeps its recording until the project closes, so a
+  // converted artwork never changes during an export.
+  *changed = false;
   return kErrNone;
 }
 
@@ -213,7 +209,7 @@ QXErr ExportDraftonItem(const FramePassContext& c, RenderItem* item) {
   const QXErr caught = Guarded(kSiteArtwork, c.suites, [&] {
     bool missing = false;
     std::optional<CGRVDisplayListPort> artwork, flattened;
-    D_YMp_ArtworkRecord record{};
+    D_YMp_FootageRecord record{};
     if ((result = ResolveArtwork(*item, &missing, &artwork, &record))) return;
     int32_t wanted = -1;
     if ((result = WantedLayer(*item, record, &wanted))) return;

@@ -1,35 +1,17 @@
-// Whole exports of a composition with a Drafton artwork layer, the artwork read through an
-// importer of the test's: converted into a sprite of per-fill shapes, rasterised or converted
+// Whole exports of a composition with a Drafton artwork layer, the artwork read from its file by
+// the host: converted into a sprite of per-fill shapes, rasterised or converted
 // anyway as the settings say, flattened first, one layer by its comments, stopped while
 // flattening, and without a checking port.
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <memory>
+#include <string>
 
-#include "engines/core/miv_client.h"
-#include "platform/broker/miv_broker.h"
-#include "platform/tessary/host/artwork_importer.h"
-#include "tests/plugin/support/artwork_drawing.h"
 #include "tests/plugin/support/artwork_ports.h"
 #include "tests/plugin/support/plugin_fixture.h"
 #include "tests/plugin/support/swf_tags.h"
 
 namespace pelagon::testing {
 namespace {
-
-std::map<std::string, MIVContainerHandle>& Recordings() {
-  static std::map<std::string, MIVContainerHandle> recordings;
-  return recordings;
-}
-
-QXErr TestImporter(const std::string& path, MIVContainerHandle* port) {
-  const auto found = Recordings().find(std::filesystem::path(path).filename().string());
-  if (found == Recordings().end()) return QX_ERR_NOT_FOUND;
-  ArtworkPortTest::AddRef(found->second);
-  *port = found->second;
-  return QX_ERR_NONE;
-}
 
 uint16_t U16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
 
@@ -68,29 +50,21 @@ class ArtworkExport : public PluginTest {
   void SetUp() override {
     PluginTest::SetUp();
     broker_ = BrokerLive::Now();
-    // The test's own client makes the drawings' colours; the plug-in has a client of its own.
-    ASSERT_EQ(MIVStartup(&MIVBrokerGetProc), 1);
-    tessary::host::SetArtworkImporter(&TestImporter);
   }
   void TearDown() override {
-    drawings_.clear();
-    Recordings().clear();
-    tessary::host::SetArtworkImporter(nullptr);
     if (plugin_) {
       plugin_->Shutdown();
       plugin_.reset();
     }
-    MIVShutdown();
+    tessary::ForgetArtworkImports();
     MIVBrokerTestClearFailures();
     PluginTest::TearDown();
     // What the export and the shut-down took from the broker is all given back.
     EXPECT_EQ(BrokerLive::Now(), broker_);
   }
-  Drawing& Artwork(const std::string& file) {
-    drawings_.push_back(std::make_unique<Drawing>());
-    Recordings()[file] = drawings_.back()->Port();
-    std::ofstream(File(file)) << "artwork";
-    return *drawings_.back();
+  // An artwork file of the given operations (JSON objects, comma-separated).
+  void Artwork(const std::string& file, const std::string& ops) {
+    std::ofstream(File(file)) << R"({"drafton": 1, "ops": [)" << ops << "]}";
   }
   // A one-second composition (4 frames) with the artwork above a solid.
   void Start(const std::string& file, int32_t layers = 1, int32_t layer = -1) {
@@ -120,16 +94,20 @@ class ArtworkExport : public PluginTest {
           }
     return {};
   }
-  std::vector<std::unique_ptr<Drawing>> drawings_;
   tessary::CommandOutcome outcome_;
   BrokerLive broker_{};
 };
 
 constexpr int32_t kRasterize = 0, kIgnore = 1, kFlatten = 32;
 
+const std::string kBlueHalf =
+    R"({"op": "color", "rgb": [0, 0, 1]}, {"op": "alpha", "value": 0.5}, {"op": "rect", "rect": [0, 0, 20, 10]},
+       {"op": "fill"})";
+
 TEST_F(ArtworkExport, ConstantFillsAndStrokesBecomeASpriteOfShapesOnTheLayersDepth) {
-  Artwork("badge.drafton").Rgb(1, 0, 0).Rect(0, 0, 20, 10).Fill().Gray(0.5f).Rect(2, 2, 4, 4).Fill()
-      .Cmyk(0, 0, 1, 0).Rect(10, 2, 4, 4).Stroke(1);
+  Artwork("badge.drafton", R"({"op": "color", "rgb": [1, 0, 0]}, {"op": "rect", "rect": [0, 0, 20, 10]}, {"op": "fill"},
+    {"op": "color", "gray": 0.5}, {"op": "rect", "rect": [2, 2, 4, 4]}, {"op": "fill"},
+    {"op": "color", "cmyk": [0, 0, 1, 0]}, {"op": "rect", "rect": [10, 2, 4, 4]}, {"op": "stroke", "width": 1})");
   Start("badge.drafton");
   const SwfFileInfo swf = Export("art.swf", kRasterize);
   ASSERT_EQ(outcome_.result, 0);
@@ -150,7 +128,7 @@ TEST_F(ArtworkExport, ConstantFillsAndStrokesBecomeASpriteOfShapesOnTheLayersDep
 }
 
 TEST_F(ArtworkExport, UnconvertibleArtworkIsRasterisedOrConvertedAnywayAsTheSettingsSay) {
-  Artwork("alpha.drafton").Rgb(0, 0, 1).Alpha(0.5f).Rect(0, 0, 20, 10).Fill();
+  Artwork("alpha.drafton", kBlueHalf);
   Start("alpha.drafton");
   const SwfFileInfo raster = Export("r.swf", kRasterize);
   ASSERT_EQ(outcome_.result, 0);
@@ -166,7 +144,7 @@ TEST_F(ArtworkExport, UnconvertibleArtworkIsRasterisedOrConvertedAnywayAsTheSett
 }
 
 TEST_F(ArtworkExport, FlattenedAlphaArtworkPassesTheCheck) {
-  Artwork("alpha.drafton").Rgb(0, 0, 1).Alpha(0.5f).Rect(0, 0, 20, 10).Fill();
+  Artwork("alpha.drafton", kBlueHalf);
   Start("alpha.drafton");
   const SwfFileInfo swf = Export("f.swf", kRasterize | kFlatten);
   ASSERT_EQ(outcome_.result, 0);
@@ -176,8 +154,9 @@ TEST_F(ArtworkExport, FlattenedAlphaArtworkPassesTheCheck) {
 }
 
 TEST_F(ArtworkExport, AStopWhileFlatteningEndsTheExportAsAUserStop) {
-  Drawing& d = Artwork("many.drafton");
-  for (int i = 0; i < 40; ++i) d.Rgb(0, 0, 1).Alpha(0.5f).Rect(static_cast<float>(i % 20), 0, 1, 10).Fill();
+  std::string ops = kBlueHalf;
+  for (int i = 0; i < 40; ++i) ops += ", " + kBlueHalf;
+  Artwork("many.drafton", ops);
   Start("many.drafton");
   tessary::SetCancelAtCheck(1);
   const SwfFileInfo swf = Export("s.swf", kRasterize | kFlatten);
@@ -188,11 +167,13 @@ TEST_F(ArtworkExport, AStopWhileFlatteningEndsTheExportAsAUserStop) {
 }
 
 TEST_F(ArtworkExport, LayerCommentsSelectTheFootagesLayer) {
-  Drawing& d = Artwork("layers.drafton");
-  d.Comment("%%DF5_BeginLayer A").Rgb(1, 0, 0).Rect(0, 0, 4, 4).Fill().Comment("%%DF5_EndLayer");
-  d.Comment("%%DF5_BeginLayer B").Rgb(0, 1, 0).Rect(0, 0, 4, 4).Fill().Rect(4, 0, 4, 4).Fill()
-      .Comment("%%DF5_EndLayer");
-  d.Comment("%%DF5_BeginLayer C").Alpha(0.5f).Rect(0, 0, 4, 4).Fill().Comment("%%DF5_EndLayer");
+  Artwork("layers.drafton", R"(
+    {"op": "layer_begin", "name": "A"}, {"op": "color", "rgb": [1, 0, 0]}, {"op": "rect", "rect": [0, 0, 4, 4]},
+      {"op": "fill"}, {"op": "layer_end"},
+    {"op": "layer_begin", "name": "B"}, {"op": "color", "rgb": [0, 1, 0]}, {"op": "rect", "rect": [0, 0, 4, 4]},
+      {"op": "fill"}, {"op": "rect", "rect": [4, 0, 4, 4]}, {"op": "fill"}, {"op": "layer_end"},
+    {"op": "layer_begin", "name": "C"}, {"op": "alpha", "value": 0.5}, {"op": "rect", "rect": [0, 0, 4, 4]},
+      {"op": "fill"}, {"op": "layer_end"})");
   Start("layers.drafton", 3, 1);
   const SwfFileInfo swf = Export("l.swf", kRasterize);
   ASSERT_EQ(outcome_.result, 0);
@@ -203,8 +184,10 @@ TEST_F(ArtworkExport, LayerCommentsSelectTheFootagesLayer) {
 
 // The port factory makes no port: the user hears of it once and the export fails with 4.
 TEST_F(ArtworkExport, NoCheckingPortIsReportedAsLackOfMemory) {
-  Artwork("badge.drafton").Rgb(1, 0, 0).Rect(0, 0, 20, 10).Fill();
+  Artwork("badge.drafton", R"({"op": "color", "rgb": [1, 0, 0]}, {"op": "rect", "rect": [0, 0, 20, 10]}, {"op": "fill"})");
   Start("badge.drafton");
+  Export("first.swf", kRasterize);  // the host reads the artwork once, with a recording port of its own
+  ASSERT_EQ(outcome_.result, 0);
   MIVBrokerTestFailProc("GRVDisplayListPortNewPortProcV7", "", "", 0);
   tessary::ClearMessages();
   Export("n.swf", kRasterize);
@@ -216,7 +199,7 @@ TEST_F(ArtworkExport, NoCheckingPortIsReportedAsLackOfMemory) {
 // No raster for the converting port: one message, the export fails with 4, and the movie that
 // was written up to then is still a whole file.
 TEST_F(ArtworkExport, NoConvertingPortIsReportedOnceAndTheFileStaysWhole) {
-  Artwork("badge.drafton").Rgb(1, 0, 0).Rect(0, 0, 20, 10).Fill();
+  Artwork("badge.drafton", R"({"op": "color", "rgb": [1, 0, 0]}, {"op": "rect", "rect": [0, 0, 20, 10]}, {"op": "fill"})");
   Start("badge.drafton");
   for (const char* proc : {"GRVRasterPortNewImagePortV3Proc", "GRVNewImageProcV6"}) {
     SCOPED_TRACE(proc);

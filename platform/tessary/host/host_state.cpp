@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/tessary/host_control.h"
 #include "platform/tessary/mod_z.h"
 
 namespace tessary::host {
@@ -45,6 +46,7 @@ QXErr CompToLayerTime(const model::Layer& layer, const Z_Time& comp_time, Z_Time
 namespace tessary {
 
 void SetProject(std::unique_ptr<model::Project> project) {
+  ForgetArtworkImports();
   host::State& s = host::S();
   s.active = nullptr;
   s.items = {};

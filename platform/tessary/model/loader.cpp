@@ -107,12 +107,13 @@ void ReadItem(const JsonNode& n, Item& item, const Context& ctx) {
     }
     item.name = n.OptString("name", DefaultName(item.files[0]));
   } else if (type == "artwork") {
-    n.AllowOnly({"id", "type", "name", "file", "width", "height", "layers", "layer"});
+    n.AllowOnly({"id", "type", "name", "file", "width", "height", "layers", "layer", "merged"});
     item.kind = Item::Kind::kArtwork;
     item.files.push_back(ResolveFile(n.Get("file"), ctx));
     ReadSize(n, item);
     item.artwork_layers = n.Find("layers") ? n.Get("layers").Int(1, 10000) : 1;
-    item.artwork_layer = n.Find("layer") ? n.Get("layer").Int(0, item.artwork_layers - 1) : -1;
+    if (n.Find("layer")) item.artwork_layer = n.Get("layer").Int(0, item.artwork_layers - 1);
+    item.artwork_merged = n.OptBool("merged", false);
     item.name = n.OptString("name", DefaultName(item.files[0]));
   } else if (type == "composition") {
     n.AllowOnly({"id", "type", "name", "width", "height", "frame_rate", "duration", "work_area", "background",

@@ -100,7 +100,8 @@ struct Item {
   double sequence_rate = 0;         // still sequences: frames per second
   SoundInfo sound;                  // sound footage
   int32_t artwork_layers = 1;       // artwork footage
-  int32_t artwork_layer = -1;       // artwork footage of one layer: its visible index; -1 whole
+  int32_t artwork_layer = -1;       // the visible layer it stands for, -1 for the whole artwork
+  bool artwork_merged = false;      // drawn whole whatever layer it stands for
   uint32_t image_type = 0;          // images and sequences: QXGP_FileType_PNG or _JPEG
   std::unique_ptr<Composition> comp;
   uint32_t file_type() const;       // QXGP_FileType_*; 0 for a composition
