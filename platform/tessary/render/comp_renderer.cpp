@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/tessary/artwork/artwork.h"
 #include "platform/tessary/gp_suites.h"
+#include "platform/tessary/render/artwork_cairo.h"
 #include "platform/tessary/render/footage_reader.h"
 
 namespace tessary::render {
@@ -302,7 +304,19 @@ cairo_surface_t* RenderItemSurface(const Item& item, const Z_Time& time, RenderL
     case Item::Kind::kComposition:
       if (item.comp) return RenderComposition(item, time, log, depth);
       return NewSurface(item.width, item.height);
-    case Item::Kind::kArtwork: log.NotDrawn(item.name, "artwork footage"); break;
+    case Item::Kind::kArtwork: {
+      cairo_surface_t* out = NewSurface(item.width, item.height);
+      try {
+        const artwork::Artwork art = artwork::ReadArtwork(item.files.at(0));
+        // One layer of a multi-layer artwork, as the exporter selects it.
+        const bool oneLayer = !item.artwork_merged && item.artwork_layer >= 0 && item.artwork_layers > 1;
+        Context c(out);
+        DrawArtwork(c.c, art, oneLayer ? item.artwork_layer : -1);
+      } catch (const std::exception& e) {
+        log.NotDrawn(item.name, std::string("unreadable artwork (") + e.what() + ")");
+      }
+      return out;
+    }
     case Item::Kind::kSound: break;
   }
   return NewSurface(item.width, item.height);
