@@ -16,8 +16,8 @@ QXErr ExportDraftonItem(const FramePassContext& context, RenderItem* item);
 // Whether the artwork changed since it was last converted (the host's change indicator).
 QXErr DraftonItemChanged(const RenderItem& item, bool* changed);
 
-// The correction from the artwork's own y-up units to the layer's: applied before the layer's
-// matrix. bounds: the host's four big-endian 16.16 values.
+// The correction from the artwork's own units to the layer's: applied before the layer's matrix.
+// bounds: the host's four 16.16 values (left, top, right, bottom), already in host order.
 void ArtworkCorrection(const int32_t bounds[4], QXGP_Matrix4* correction);
 QXErr GetArtworkBounds(const RenderItem& item, int32_t bounds[4]);
 
