@@ -127,6 +127,26 @@ TEST_F(ArtworkExport, ConstantFillsAndStrokesBecomeASpriteOfShapesOnTheLayersDep
   EXPECT_EQ(Read("artR.htm").find("set alpha"), std::string::npos);
 }
 
+// Two layers of one artwork: the clip converted for the first serves the second as well.
+TEST_F(ArtworkExport, OneArtworkOnTwoLayersIsConvertedOnce) {
+  Artwork("badge.drafton", R"({"op": "color", "rgb": [1, 0, 0]}, {"op": "rect", "rect": [0, 0, 20, 10]}, {"op": "fill"})");
+  std::string json = ProjectJson(1, R"([{"name": "Art", "source": "art"}, {"name": "Again", "source": "art"}])");
+  json.insert(json.find("{\"id\": \"c\""),
+              R"({"id": "art", "type": "artwork", "name": "Badge", "file": "badge.drafton", "width": 20, "height": 10},
+)");
+  LoadProject(json);
+  ASSERT_EQ(StartPlugin(), 0);
+  const SwfFileInfo swf = Export("two.swf", kRasterize);
+  ASSERT_EQ(outcome_.result, 0);
+  ASSERT_EQ(swf.Count(39), 1);
+  uint16_t sprite = 0;
+  for (const SwfTagBody& t : swf.tags)
+    if (t.code == 39) sprite = U16(t.body, 0);
+  int placed = 0;
+  for (const Placement& p : Placements(swf.tags)) placed += p.character == sprite;
+  EXPECT_EQ(placed, 2);
+}
+
 TEST_F(ArtworkExport, UnconvertibleArtworkIsRasterisedOrConvertedAnywayAsTheSettingsSay) {
   Artwork("alpha.drafton", kBlueHalf);
   Start("alpha.drafton");
