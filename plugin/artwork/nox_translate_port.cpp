@@ -38,14 +38,14 @@ uint8_t OnClosePath(void* shape) {
   return 1;
 }
 
-// The current colour server; none set reads as no colour.
+// The current colour server; none set is the engine's default, opaque black.
 PortColor CurrentColor(const CGRVGStatePort& port) {
   MIVContainerHandle paint = nullptr;
   if (MIVErrorHandle error = MIVProcAs<GRVGStatePortGetColorServerMethod>(
           port.GStateMethod(GRVGStatePortMethodsSel::GetColorServer))(port.Container(), &paint,
                                                                       0, 0))
     ThrowMIVErrorHandle(error);
-  if (paint == nullptr) return PortColor{};
+  if (paint == nullptr) return PortColor{1.0f, 0.0f, 0.0f, 0.0f};
   return PaintServerColor(CGRVPaint(paint));
 }
 

@@ -169,6 +169,17 @@ TEST_F(ConvertingPort, FillColoursComeFromTheConstantPaint) {
   impl_->Finish();
 }
 
+// Drawn before any colour was set: the engine paints its default, opaque black.
+TEST_F(ConvertingPort, WithoutAColourServerAFillIsOpaqueBlack) {
+  Triangle();
+  Draw("Fill", "GRVPortFillProcV2");
+  ASSERT_EQ(Shapes().size(), 1u);
+  const auto* fill = dynamic_cast<const SwfSolidFill*>(Shapes()[0]->Fill());
+  ASSERT_NE(fill, nullptr);
+  EXPECT_EQ(std::vector<float>({fill->mR, fill->mG, fill->mB, fill->mA}), std::vector<float>({0, 0, 0, 1}));
+  impl_->Finish();
+}
+
 TEST_F(ConvertingPort, AStrokeTakesTheLineWidth) {
   using Width = E (*)(H, float);
   CallPort<Width>(port_, "SetLineWidth", "GRVPortSetLineWidthProc", 3.5f);
