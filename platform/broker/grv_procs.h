@@ -95,8 +95,9 @@ typedef int32_t (*GRVColorSpaceNumComponentsProc)(MIVContainerHandle colorSpace)
  * destination components, options dictionary, 0, 0, 0). Gray, RGB and CMYK convert among
  * themselves (CMYK to RGB: r = (1 - c)(1 - k), g = (1 - m)(1 - k), b = (1 - y)(1 - k); gray to
  * RGB: r = g = b = gray; RGB to gray: 0.3 r + 0.59 g + 0.11 b; to CMYK with k = 1 - max(r, g,
- * b)); components are clamped to [0, 1]. Other families answer an error; the destination is
- * untouched on error. */
+ * b)); components are clamped to [0, 1]. Separation and DeviceN sources mix their inks over the
+ * paper colour of their device space (grv_stand_in.h), indexed sources look their colour up;
+ * both then convert as that space. Lab answers an error; the destination is untouched on error. */
 typedef MIVErrorHandle (*GRVColorSpaceConvertOneColorProc)(
     MIVContainerHandle source, MIVContainerHandle destination, const float* sourceValues,
     float* destinationValues, MIVContainerHandle options, uintptr_t zero1, uintptr_t zero2,

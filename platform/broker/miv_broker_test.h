@@ -19,7 +19,9 @@ void MIVBrokerTestReregister(const char* interfaceName);
 /* Removes one proc (put aside) and advances the unregister counter. Returns 0 when absent. */
 int32_t MIVBrokerTestRemoveProc(const char* interfaceName, const char* selector);
 /* From now on the proc named procName fails: procs returning an error handle return a new
- * error (message, component, id); others return their failure value (0 or false). */
+ * error (message, component, id); others return their failure value (0 or false). Armed on
+ * "GRVDisplayListPortNewPortProcV7" the display-list port factory gives no port (0); on
+ * "GRVRasterPortNewImagePortV3Proc" the raster port factory gives none and hands the error out. */
 void MIVBrokerTestFailProc(const char* procName, const char* message, const char* component,
                            int32_t id);
 /* MIVRegisterProcAddress refuses registrations of procName from now on. */

@@ -89,7 +89,32 @@ const char* kDrawing = R"({"drafton": 1, "ops": [
 std::vector<std::string>* gComments = nullptr;
 void OnComment(MIVContainerHandle, const char* text) { gComments->push_back(text); }
 
+
 class ArtworkImport : public GrvTest {};
+
+// Damaged copies of a good file are either read or refused with a message, never more; what is
+// read also imports.
+TEST_F(ArtworkImport, DamagedFilesAreReadOrRefusedButNeverCrash) {
+  const std::string good = kDrawing;
+  uint32_t seed = 12345;
+  auto next = [&seed]() { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFF; };
+  const char replacements[] = "0123456789012345678901234567890123456789-. {}[],:\"x";
+  int read = 0;
+  for (int i = 0; i < 300; ++i) {
+    std::string text = good;
+    for (int k = 0; k <= i % 2; ++k) text[next() % text.size()] = replacements[next() % (sizeof replacements - 1)];
+    try {
+      const tessary::artwork::Artwork art = ParseArtwork(text, "/nowhere/d.drafton");
+      std::string error;
+      MIVContainerHandle list = tessary::artwork::ImportArtwork(art, &error);
+      EXPECT_NE(list, nullptr) << error;
+      Release(list);
+      ++read;
+    } catch (const std::runtime_error&) {
+    }
+  }
+  EXPECT_GT(read, 0);
+}
 
 TEST_F(ArtworkImport, TheEngineAndTheRendererDrawTheSameArtwork) {
   const std::string folder = tessary::testing::MakeTempFolder();

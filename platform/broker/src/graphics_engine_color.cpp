@@ -1,6 +1,8 @@
-// The graphics engine's colour spaces, constant paint servers and dictionaries. Only device
-// families convert (gray, RGB, CMYK), by the formulas published in grv_procs.h; that is all the
-// exporter asks of colour, and a stated formula keeps its results checkable by hand.
+// The graphics engine's colour spaces, constant paint servers and dictionaries. Device families
+// (gray, RGB, CMYK) convert by the formulas published in grv_procs.h, so results can be checked by
+// hand; separation and DeviceN spaces mix their inks linearly over the paper colour of a device
+// space, indexed spaces look their colour up, and both then convert as that space. Lab does not
+// convert.
 #include <algorithm>
 #include <cmath>
 #include <map>

@@ -3,6 +3,7 @@
 // server, line width, dash, alpha, blending, option bits) and the current path in device
 // coordinates, and lets the class draw or record it. Methods without behaviour answer "not
 // available in this engine", so a client's method list always loads whole.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -184,7 +185,10 @@ MIVErrorHandle GetColorServer(MIVContainerHandle c, MIVContainerHandle* out, uin
   return nullptr;
 }
 
+// Every output is written on every path, so a caller never reads what it did not get.
 MIVErrorHandle GetMatrix(MIVContainerHandle c, float* m) {
+  const float identity[6] = {1, 0, 0, 1, 0, 0};
+  if (m) std::copy(identity, identity + 6, m);
   PortPayload* port = PortOf(c);
   if (port == nullptr || m == nullptr) return NotAPort();
   for (int i = 0; i < 6; ++i) m[i] = port->Top().ctm[i];
@@ -192,6 +196,7 @@ MIVErrorHandle GetMatrix(MIVContainerHandle c, float* m) {
 }
 
 MIVErrorHandle GetAlpha(MIVContainerHandle c, float* alpha) {
+  if (alpha) *alpha = 1.0f;
   PortPayload* port = PortOf(c);
   if (port == nullptr || alpha == nullptr) return NotAPort();
   *alpha = port->Top().alpha;
@@ -199,6 +204,7 @@ MIVErrorHandle GetAlpha(MIVContainerHandle c, float* alpha) {
 }
 
 MIVErrorHandle GetBlendingMode(MIVContainerHandle c, int32_t* mode) {
+  if (mode) *mode = kGRVBlendNormal;
   PortPayload* port = PortOf(c);
   if (port == nullptr || mode == nullptr) return NotAPort();
   *mode = port->Top().blend;

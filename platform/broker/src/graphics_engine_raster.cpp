@@ -66,6 +66,9 @@ MIVErrorHandle NewImage(MIVContainerHandle* out, MIVContainerHandle colorSpace,
     AddRefSharedBuffer(pixels);
     image->buffer = pixels;
   } else {
+    // The engine's own pixels are bounded, whatever row length the caller asks for.
+    if (static_cast<uint64_t>(rowBytes) * static_cast<uint64_t>(h) > (256ull << 20))
+      return MakeError("image too large for this engine", "GRV", 3);
     if (AllocationFails()) return CoreError(1);
     image->own.assign(static_cast<size_t>(rowBytes) * image->height, 0);
     image->pixels = image->own.data();
