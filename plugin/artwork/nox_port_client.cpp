@@ -1,4 +1,5 @@
 // The exporter's side of the checking port: the factory's table and the port holder.
+#include "engines/core/miv_error.h"
 #include "engines/core/proc_tables.h"
 #include "plugin/artwork/nox_port.h"
 
@@ -13,8 +14,15 @@ MIVProcTable gNewNOXPortTable{gNewNOXPortProcs, 2, 0, 0, kNewNOXPortInterface, k
 using NewNOXPortProc = MIVContainerHandle (*)(ExportReport*);
 using IsPortTranslatableProc = void (*)(MIVContainerHandle, uint8_t*);
 
-// Reloaded whenever the broker's unregister counter has moved.
-const MIVProcPtr* GetNewNOXPortInterface() { return MIVCachedLoad(gNewNOXPortTable); }
+// Reloaded whenever the broker's unregister counter has moved. A factory that went away is no
+// table, so that the user hears which port could not be made rather than an empty error.
+const MIVProcPtr* GetNewNOXPortInterface() {
+  try {
+    return MIVCachedLoad(gNewNOXPortTable);
+  } catch (const MIV_T_NMT::CMIVError&) {
+    return nullptr;
+  }
+}
 
 const MIVProcPtr* RequireNewNOXPortInterface() {
   const MIVProcPtr* table = GetNewNOXPortInterface();

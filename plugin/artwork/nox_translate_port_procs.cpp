@@ -121,7 +121,12 @@ bool RegisterNOXTranslatePortInterface() {
 
 C_NOXTranslatePort::C_NOXTranslatePort(const SuiteTable* suites, const PX_World* world,
                                        SwfMovieClip* clip, SwfShapeFactory* factory) {
-  const MIVProcPtr* table = MIVCachedLoad(gNewTranslateTable);
+  const MIVProcPtr* table = nullptr;
+  try {
+    table = MIVCachedLoad(gNewTranslateTable);
+  } catch (const MIV_T_NMT::CMIVError&) {
+    // A factory that went away: reported as the port that could not be made.
+  }
   if (table == nullptr) throw KSTException("couldn't construct C_NOXTranslatePort");
   H port = MIVProcAs<NewTranslateProc>(table[0])(suites, world, clip, factory);
   if (port != nullptr)

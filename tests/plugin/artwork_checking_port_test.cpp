@@ -5,7 +5,9 @@
 
 #include "engines/grv/grv_factories.h"
 #include "plugin/artwork/layer_selection.h"
+#include "engines/core/miv_error.h"
 #include "plugin/artwork/nox_port.h"
+#include "plugin/artwork/nox_translate_port.h"
 #include "tests/plugin/support/artwork_ports.h"
 
 namespace pelagon::testing {
@@ -220,6 +222,26 @@ TEST_F(CheckingPort, AFactoryWithoutARecordingPortGivesAnEmptyHolder) {
   EXPECT_EQ(port.Container(), nullptr);
   ASSERT_EQ(MIVBrokerTestReportedCount(), 1);
   EXPECT_STREQ(MIVBrokerTestReported(0), "couldn't make a display-list port");
+}
+
+// Without the factory interface there is nothing to hold: the holders say so by name.
+TEST_F(CheckingPort, HoldersWithoutTheirFactoryInterfaceThrow) {
+  MIVBrokerTestUnregister(kNewNOXPortInterface);
+  MIVBrokerTestUnregister(kNewNOXTranslatePortInterface);
+  try {
+    C_NOXPort port(&report_);
+    ADD_FAILURE() << "made a port";
+  } catch (const KSTException& e) {
+    EXPECT_STREQ(e.what(), "couldn't construct C_NOXPort");
+  }
+  try {
+    C_NOXTranslatePort port(nullptr, nullptr, nullptr, nullptr);
+    ADD_FAILURE() << "made a port";
+  } catch (const KSTException& e) {
+    EXPECT_STREQ(e.what(), "couldn't construct C_NOXTranslatePort");
+  }
+  MIVBrokerTestReregister(kNewNOXPortInterface);
+  MIVBrokerTestReregister(kNewNOXTranslatePortInterface);
 }
 
 TEST_F(CheckingPort, TheTranslatableAnswerOfAPortWithoutStateIsNo) {
