@@ -2,10 +2,12 @@
 
 #include <cstring>
 #include <optional>
+#include <type_traits>
 
 #include "engines/core/miv_error.h"
 #include "engines/core/registration.h"
 #include "plugin/artwork/port_containers.h"
+#include "platform/broker/grv_port_procs.h"
 #include "plugin/artwork/layer_selection.h"
 #include "plugin/artwork/nox_port.h"
 #include "plugin/artwork/nox_translate_port.h"
@@ -126,6 +128,9 @@ QXErr DraftonItemChanged(const RenderItem&, bool* changed) {
   *changed = false;
   return kErrNone;
 }
+
+static_assert(std::is_same_v<decltype(&DraftonLayerCallback), GRVDisplayListCommentProc>,
+              "the engine calls the comment callback through its own type");
 
 void DraftonLayerCallback(MIVContainerHandle port, const char* comment) {
   auto* selection = static_cast<DraftonLayerSelection*>(FindPortInstance(port, kLayerSelectionType));

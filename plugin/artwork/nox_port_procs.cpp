@@ -6,6 +6,7 @@
 // through the broker and answer 0.
 #include <array>
 #include <iterator>
+#include <type_traits>
 
 #include "engines/core/core_calls.h"
 #include "engines/core/registration.h"
@@ -13,6 +14,8 @@
 #include "plugin/artwork/layer_selection.h"
 #include "plugin/artwork/nox_port.h"
 #include "plugin/artwork/port_containers.h"
+#include "platform/broker/grv_port_procs.h"
+#include "platform/broker/grv_procs.h"
 
 namespace pelagon::artwork {
 namespace {
@@ -126,6 +129,34 @@ template <typename F>
 MIVProcPtr P(F f) {
   return reinterpret_cast<MIVProcPtr>(f);
 }
+
+// The engine calls these through its own method types: a proc of another type would read
+// arguments that were never passed.
+template <typename Method, typename F>
+constexpr bool Is(F) {
+  return std::is_same_v<Method, F>;
+}
+static_assert(Is<GRVPortMethod>(&NewPath) && Is<GRVPortMethod>(&ClosePath) && Is<GRVPortMethod>(&Clip) &&
+              Is<GRVPortMethod>(&EOClip) && Is<GRVPortMethod>(&RemoveAlphaServer) &&
+              Is<GRVPortMethod>(&EndTransparencyGroup) && Is<GRVPortMethod>(&GSave) &&
+              Is<GRVPortMethod>(&GRestore) && Is<GRVPortMethod>(&Fill) && Is<GRVPortMethod>(&EOFill) &&
+              Is<GRVPortMethod>(&Stroke));
+static_assert(Is<GRVPortPointMethod>(&MoveTo) && Is<GRVPortPointMethod>(&RMoveTo) &&
+              Is<GRVPortPointMethod>(&LineTo) && Is<GRVPortPointMethod>(&Translate) &&
+              Is<GRVPortPointMethod>(&Scale));
+static_assert(Is<GRVPortCurveToMethod>(&CurveTo) && Is<GRVPortCurveToVMethod>(&CurveToV) &&
+              Is<GRVPortRectMethod>(&Rect) && Is<GRVPortConcatMethod>(&Concat));
+static_assert(Is<GRVPortSetAlphaMethod>(&SetAlpha) && Is<GRVPortSetServerMethod>(&SetAlphaServer) &&
+              Is<GRVPortSetServerMethod>(&SetColorServer) &&
+              Is<GRVPortStartGroupMethod>(&StartTransparencyGroup));
+static_assert(Is<GRVPortFlagMethod>(&SetOverPrint) && Is<GRVPortFlagMethod>(&SetStrokeAdjust) &&
+              Is<GRVPortIntMethod>(&SetBlendingMode) && Is<GRVPortIntMethod>(&SetLineCap) &&
+              Is<GRVPortIntMethod>(&SetLineJoin));
+static_assert(Is<GRVPortFloatMethod>(&Rotate) && Is<GRVPortFloatMethod>(&SetLineWidth) &&
+              Is<GRVPortFloatMethod>(&SetMiterLimit) && Is<GRVPortSetLineDashMethod>(&SetLineDash));
+static_assert(Is<GRVPortObjectMethod>(&Image) && Is<GRVPortObjectMethod>(&ShadingFill) &&
+              Is<GRVPortObjectMethod>(&FillPath) && Is<GRVPortObjectMethod>(&StrokePath) &&
+              Is<GRVPortShowMethod>(&Show));
 
 const MIVProcEntry kPortProcs[] = {
     {"NewPath", "GRVPortNewPathProc", P(&NewPath)},

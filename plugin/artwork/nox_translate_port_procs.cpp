@@ -1,5 +1,6 @@
 // The converting port's procs, its factory, the raster it draws into, and their registration.
 #include <iterator>
+#include <type_traits>
 
 #include "engines/core/core_calls.h"
 #include "engines/core/proc_tables.h"
@@ -10,6 +11,7 @@
 #include "plugin/artwork/port_containers.h"
 #include "plugin/localized_strings.h"
 #include "plugin/suite_table.h"
+#include "platform/broker/grv_port_procs.h"
 #include "platform/tessary/mod_mid.h"
 
 namespace pelagon::artwork {
@@ -39,6 +41,9 @@ template <typename F>
 MIVProcPtr P(F f) {
   return reinterpret_cast<MIVProcPtr>(f);
 }
+
+static_assert(std::is_same_v<decltype(&Fill), GRVPortMethod> && std::is_same_v<decltype(&EOFill), GRVPortMethod> &&
+              std::is_same_v<decltype(&Stroke), GRVPortMethod>);
 
 // Even-odd fills convert too: the raster port would otherwise draw them with no shape made.
 const MIVProcEntry kPortProcs[] = {
