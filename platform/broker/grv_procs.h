@@ -125,9 +125,10 @@ typedef MIVErrorHandle (*GRVPortGetMIVErrorMethod)(MIVContainerHandle port);
  * program's own use. */
 typedef uint32_t (*GRVPortOptionsMethod)(MIVContainerHandle port, int32_t mode, uint32_t bits);
 /* Port methods NewPath "GRVPortNewPathProc": (port) starts an empty path. Rect
- * "GRVPortRectProc": (port, four floats) appends a rectangle. Clip "GRVPortClipProcV2":
- * (port) intersects the clip with the path. SetColorServer "GRVPortSetColorServerProcV4":
- * (port, paint server, 0, 0). */
+ * "GRVPortRectProc": (port, x, y, width, height) appends a closed rectangle. Clip
+ * "GRVPortClipProcV2": (port) intersects the clip with the path and ends the path.
+ * SetColorServer "GRVPortSetColorServerProcV4": (port, paint server or 0, 0, 0); the port keeps
+ * its own reference. */
 typedef MIVErrorHandle (*GRVPortNewPathMethod)(MIVContainerHandle port);
 typedef MIVErrorHandle (*GRVPortRectMethod)(MIVContainerHandle port, float a, float b, float c,
                                             float d);

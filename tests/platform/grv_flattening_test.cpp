@@ -36,7 +36,9 @@ MIVErrorHandle OnServer(MIVContainerHandle, MIVContainerHandle paint, uintptr_t,
 }
 MIVErrorHandle OnFill(MIVContainerHandle) { return gOps->push_back("fill"), nullptr; }
 MIVErrorHandle OnClip(MIVContainerHandle) { return gOps->push_back("clip"), nullptr; }
-MIVErrorHandle OnAlpha(MIVContainerHandle, float, int32_t) { return gOps->push_back("alpha"), nullptr; }
+MIVErrorHandle OnAlpha(MIVContainerHandle, float a, int32_t) {
+  return gOps->push_back("alpha " + std::to_string(std::lround(a * 100))), nullptr;
+}
 MIVErrorHandle OnBlend(MIVContainerHandle, int32_t) { return gOps->push_back("blend"), nullptr; }
 MIVErrorHandle OnGroup(MIVContainerHandle, uint8_t, uint8_t) {
   return gOps->push_back("group"), nullptr;
@@ -153,6 +155,23 @@ TEST_F(GrvFlattening, AStopFromTheProgressEndsThePageThere) {
   EXPECT_EQ(stopped.seen.size(), 3u);
   EXPECT_GT(GRVStandInRecordedCount(page.Container()), 0);
   EXPECT_LT(GRVStandInRecordedCount(page.Container()), whole);
+}
+
+TEST_F(GrvFlattening, APaintWhoseColoursCannotBeBakedKeepsItsAlpha) {
+  CGRVDisplayListPort art(CGRVDisplayListPort::NewPort(nullptr), true);
+  MIVContainerHandle a = art.Container();
+  MIVContainerHandle cell = nullptr, pattern = nullptr;
+  ASSERT_EQ(GRVStandInNewRecordingPort(&cell), nullptr);
+  ASSERT_EQ(GRVStandInNewPattern(&pattern, cell, 4, 4), nullptr);
+  GrvMethod<GRVPortSetServerMethod>(a, "SetColorServer", "GRVPortSetColorServerProcV4")(a, pattern, 0, 0);
+  GrvMethod<GRVPortSetAlphaMethod>(a, "SetAlpha", "GRVPortSetAlphaProc")(a, 0.25f, 0);
+  GrvMethod<GRVPortRectMethod>(a, "Rect", "GRVPortRectProc")(a, 0, 0, 8, 8);
+  GrvMethod<GRVPortMethod>(a, "Fill", "GRVPortFillProcV2")(a);
+  Release(cell);
+  Release(pattern);
+  Fractions fractions;
+  Watch(Flatten(art, &fractions));
+  EXPECT_EQ(ops_, (std::vector<std::string>{"paint type 3", "alpha 25", "fill", "alpha 100"}));
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // replays the recording into the destination without transparency: constant alpha (with the
 // alpha of enclosing groups) is baked into constant and shading colours as the colour over
 // white, blending modes are dropped, and transparency groups are drawn inline (a save and a
-// restore in their place). Images keep their alpha; soft masks and patterns pass unchanged.
+// restore in their place). Images, patterns and colours that do not convert keep their alpha
+// (set around them); soft masks pass unchanged.
 //
 // The settings' flags and values are kept as given: this flattener has one way of working, so
 // they change nothing of its result.
@@ -108,13 +109,17 @@ MIVErrorHandle NewFlatPort(MIVContainerHandle settings, MIVContainerHandle color
 float OverWhite(float c, float a) { return a * c + (1 - a); }
 
 // The paint to draw with at alpha a: the paint itself when opaque, else a new one with baked
-// colours (in RGB); null paint is the default black.
-MIVErrorHandle Baked(MIVContainerHandle paint, float a, MIVContainerHandle rgb, ContainerRef* out) {
+// colours (in RGB); null paint is the default black. *baked is false for a paint whose colours
+// cannot be baked (patterns, colours that do not convert): it keeps its alpha.
+MIVErrorHandle Baked(MIVContainerHandle paint, float a, MIVContainerHandle rgb, ContainerRef* out,
+                     bool* baked) {
   const PaintPayload* p = PaintOf(paint);
+  *baked = true;
   if (a >= 1.0f) {
     *out = ContainerRef(paint);
     return nullptr;
   }
+  *baked = false;
   MIVContainerHandle made = nullptr;
   if (p == nullptr || p->type == kGRVConstantPaintServer) {
     float c[3] = {0, 0, 0};
@@ -124,6 +129,7 @@ MIVErrorHandle Baked(MIVContainerHandle paint, float a, MIVContainerHandle rgb, 
     }
     for (float& v : c) v = OverWhite(v, a);
     if (MIVErrorHandle e = NewConstantPaint(&made, rgb, c)) return e;
+    *baked = true;
   } else if (p->type == kGRVAxialShadingPaintServer || p->type == kGRVRadialShadingPaintServer) {
     auto copy = std::make_unique<PaintPayload>(*p);
     const int32_t n = ColorComponentsOf(p->colorSpace.Get());
@@ -137,6 +143,7 @@ MIVErrorHandle Baked(MIVContainerHandle paint, float a, MIVContainerHandle rgb, 
     }
     copy->colorSpace = ContainerRef(rgb);
     if (MIVErrorHandle e = NewPaintContainer(&made, std::move(copy))) return e;
+    *baked = true;
   } else {
     *out = ContainerRef(paint);
     return nullptr;
@@ -150,6 +157,17 @@ DrawOp Simple(Op code) {
   DrawOp op;
   op.op = code;
   return op;
+}
+
+// op drawn at alpha a, which the destination then forgets again.
+MIVErrorHandle WithAlpha(MIVContainerHandle destination, float a, const DrawOp& op) {
+  if (a >= 1.0f) return CallPortMethod(destination, op);
+  DrawOp alpha = Simple(Op::kSetAlpha);
+  alpha.f[0] = a;
+  if (MIVErrorHandle e = CallPortMethod(destination, alpha)) return e;
+  if (MIVErrorHandle e = CallPortMethod(destination, op)) return e;
+  alpha.f[0] = 1.0f;
+  return CallPortMethod(destination, alpha);
 }
 
 MIVErrorHandle ShowPageB(MIVContainerHandle port, MIVContainerHandle destination,
@@ -182,30 +200,20 @@ MIVErrorHandle ShowPageB(MIVContainerHandle port, MIVContainerHandle destination
       case Op::kStroke:
       case Op::kShow: {
         DrawOp set = Simple(Op::kSetColorServer);
-        if ((e = Baked(before.colorServer.Get(), a, flat->space.Get(), &set.object))) break;
+        bool baked = true;
+        if ((e = Baked(before.colorServer.Get(), a, flat->space.Get(), &set.object, &baked))) break;
         if ((e = CallPortMethod(destination, set))) break;
-        e = CallPortMethod(destination, op);
+        e = WithAlpha(destination, baked ? 1.0f : a, op);
         break;
       }
       case Op::kShadingFill: {
         DrawOp fill = op;
-        if ((e = Baked(op.object.Get(), a, flat->space.Get(), &fill.object))) break;
-        e = CallPortMethod(destination, fill);
+        bool baked = true;
+        if ((e = Baked(op.object.Get(), a, flat->space.Get(), &fill.object, &baked))) break;
+        e = WithAlpha(destination, baked ? 1.0f : a, fill);
         break;
       }
-      case Op::kImage: {
-        if (a >= 1.0f) {
-          e = CallPortMethod(destination, op);
-          break;
-        }
-        DrawOp alpha = Simple(Op::kSetAlpha);
-        alpha.f[0] = a;
-        if ((e = CallPortMethod(destination, alpha))) break;
-        if ((e = CallPortMethod(destination, op))) break;
-        alpha.f[0] = 1.0f;
-        e = CallPortMethod(destination, alpha);
-        break;
-      }
+      case Op::kImage: e = WithAlpha(destination, a, op); break;
       // Comments (layer markers among them) stay in the flattened page.
       default: e = CallPortMethod(destination, op); break;
     }
