@@ -4,6 +4,8 @@
 
 #include "engines/core/miv_client.h"
 #include "fonts/client/tl_classic.h"
+#include "plugin/artwork/nox_port.h"
+#include "plugin/artwork/nox_translate_port.h"
 #include "plugin/export_command.h"
 #include "plugin/localized_strings.h"
 #include "plugin/plugin_module.h"
@@ -34,8 +36,9 @@ static_assert(std::is_same_v<QXFX_MIVGetProcFunc, MIVGetProcPtr>);
 // start-up still runs the version checks and then shuts down, which undoes a half-made connection.
 QXErr StartEngineClients(QXFX_MIVGetProcFunc access) {
   if (!MIVStartup(access)) return kErrGeneric;
-  // The drawing ports register here: RegisterNOXPortInterface, then
-  // RegisterNOXTranslatePortInterface.
+  // Both drawing ports are unregistered by the broker client's shut-down.
+  if (!artwork::RegisterNOXPortInterface()) return kErrGeneric;
+  if (!artwork::RegisterNOXTranslatePortInterface()) return kErrGeneric;
   if (TL4CLInit(access) == 0) {
     Q_ReportFailedVerification(0, 7280, 0, "TL4CLInit failed in SWF Exporter.");
     return kErrGeneric;

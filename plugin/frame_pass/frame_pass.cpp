@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "plugin/artwork/drafton_artwork.h"
 #include "plugin/effects/path_text.h"
 #include "plugin/export_report.h"
 #include "plugin/guarded_call.h"
@@ -83,8 +84,8 @@ QXErr PlaceActiveItem(const FramePassContext& c, RenderItem* item) {
   G_Matrix4 matrix{}, last{};
   std::memcpy(matrix.mat, host_matrix.mat, sizeof matrix.mat);
   std::memcpy(last.mat, item->last_matrix.mat, sizeof last.mat);
-  // Path-text items and text characters place themselves within the layer. Drafton artwork is
-  // drawn as a host render, which needs no correction of its bounds.
+  // Path-text items and text characters place themselves within the layer; converted artwork is
+  // drawn in its own item pixels, from the top left corner of its bounds.
   float opacity = 1.0f;
   if (item->effect_holder) {
     EffectExportKind kind = kEffectNotExported;
@@ -93,6 +94,14 @@ QXErr PlaceActiveItem(const FramePassContext& c, RenderItem* item) {
       if (QXErr e = PathTextItemMatrix(c.suites, *item, c.time, &matrix, &opacity)) return e;
   } else if (item->kind == kItemTextCharacter) {
     if (QXErr e = GuardedHost([&] { TextCharMatrix(c.suites, *item, c.time, &matrix, &opacity); })) return e;
+  } else if (item->kind == kItemArtwork && !item->fill) {
+    int32_t bounds[4] = {};
+    if (QXErr e = artwork::GetArtworkBounds(*item, bounds)) return e;
+    QXGP_Matrix4 correction{};
+    artwork::ArtworkCorrection(bounds, &correction);
+    G_Matrix4 fix{};
+    std::memcpy(fix.mat, correction.mat, sizeof fix.mat);
+    G_ConcatMatrix4(&fix, &matrix, &matrix);
   }
   bool moved = true;
   if (item->placed && matrix == last) {

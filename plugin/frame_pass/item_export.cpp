@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "plugin/artwork/drafton_artwork.h"
 #include "plugin/frame_pass/frame_pass.h"
 #include "plugin/guarded_call.h"
 #include "plugin/effects/effect_lines.h"
@@ -92,6 +93,12 @@ QXErr ContentUnchanged(const FramePassContext& c, RenderItem* item, bool* unchan
                                                        : kErrNone;
   if (item->kind == kItemTextCharacter)
     return GuardedHost([&] { *unchanged = TextGlyphUnchanged(c.suites, item, c.time); });
+  if (item->kind == kItemArtwork) {
+    bool changed = true;
+    if (QXErr e = artwork::DraftonItemChanged(*item, &changed)) return e;
+    *unchanged = !changed;
+    return kErrNone;
+  }
   *unchanged = true;
   return kErrNone;
 }
@@ -107,6 +114,11 @@ QXErr ReExportItem(const FramePassContext& c, RenderItem* item) {
     case kItemTextCharacter:
       if (QXErr e = GuardedHost([&] { keep = TextCharUnchanged(c.suites, *item, c.time); })) return e;
       break;
+    case kItemArtwork:
+      keep = unchanged;
+      if (unchanged) return kErrNone;
+      if (QXErr e = artwork::ExportDraftonItem(c, item)) return e;
+      break;
     default:
       if (item->effect_holder) {
         // Path text keeps its shape while its colour stays; waveform and spectrum are drawn again.
@@ -115,8 +127,7 @@ QXErr ReExportItem(const FramePassContext& c, RenderItem* item) {
         break;
       }
       // A bitmap item gets a new shape in every frame; the bitmap cache decides whether the
-      // bitmap itself is new. Drafton artwork is rendered by the host the same way until its
-      // vector conversion is part of the exporter.
+      // bitmap itself is new.
       if (QXErr e = RenderBitmapFill(c, static_cast<QXGP_LayerH>(item->layer), item)) return e;
       break;
   }
@@ -143,6 +154,9 @@ QXErr FirstExportItem(const FramePassContext& c, RenderItem* item) {
                                            static_cast<float>(colour.blue), static_cast<float>(colour.alpha)));
         break;
       }
+      case kItemArtwork:
+        if (QXErr e = artwork::ExportDraftonItem(c, item)) return e;
+        break;
       case kItemGroupEnd: {
         SwfClippingShape* clip = c.frame->NewClippingShape();
         item->shape = clip;
@@ -192,7 +206,11 @@ QXErr BuildItemShape(const FramePassContext& c, RenderItem* item) {
   auto* layer = static_cast<QXGP_LayerH>(item->layer);
   const QXErr caught = Guarded(kSiteShapeBuilding, c.suites, [&] {
     const EffectExportKind effect = item->effect_holder ? ItemEffectKind(c, *item) : kEffectNotExported;
-    if (item->kind == kItemGroupEnd) {
+    if (item->kind == kItemArtwork && !item->fill && item->character) {
+      // The converted clip, placed as a whole.
+      item->shape = nullptr;
+      item->object = item->character->NewObject();
+    } else if (item->kind == kItemGroupEnd) {
       SwfClippingObject* clip = static_cast<SwfClippingShape*>(item->shape)->NewClippingObject();
       clip->mClipDepth = static_cast<uint32_t>(item->clip_depth);
       item->object = clip;

@@ -67,11 +67,21 @@ TEST_F(BrokerConnection, IsMadeAtStartUpAndGivenBackByTheDeathHook) {
   // keeps as atoms.
   EXPECT_EQ(MIVBrokerTestLiveAtoms(), objects_.atoms + 2);
   EXPECT_EQ(UnregisterCount(), unregistered);
+  // The drawing ports are registered under their fixed names.
+  EXPECT_NE(MIVBrokerGetProc("NewNOXPortInterface", "NewNOXPort", "NewNOXPortProc"), nullptr);
+  EXPECT_NE(MIVBrokerGetProc("NOXPortInterface", "ShadingFill", "GRVPortShadingFillProcV2"), nullptr);
+  EXPECT_NE(MIVBrokerGetProc("NewNOXTranslatePortInterface", "NewNOXTranslatePort", "NewNOXTranslatePortProc"),
+            nullptr);
+  EXPECT_NE(MIVBrokerGetProc("NOXTranslatePortInterface", "Stroke", "GRVPortStrokeProcV2"), nullptr);
   EXPECT_EQ(tessary::VersionChecks(), ExpectedVersionChecks());
   EXPECT_EQ(tessary::MenuCommands().size(), 1u);
 
   EXPECT_EQ(plugin_->Shutdown(), 0);
-  EXPECT_EQ(UnregisterCount(), unregistered + 2);  // both interfaces taken back
+  // Taken back: the two data-store interfaces and the two interfaces of each drawing port.
+  EXPECT_EQ(UnregisterCount(), unregistered + 6);
+  for (const char* name : {"NewNOXPortInterface", "NOXPortInterface", "NewNOXTranslatePortInterface",
+                           "NOXTranslatePortInterface"})
+    EXPECT_EQ(MIVBrokerGetProc(name, "Fill", "GRVPortFillProcV2"), nullptr) << name;
   EXPECT_EQ(BrokerObjects::Now(), objects_);
   const int32_t lookups_after = MIVBrokerTestLookupCount();
   plugin_.reset();  // unloading after the death hook touches the broker no more
@@ -106,6 +116,9 @@ TEST_F(BrokerConnection, WithoutABrokerStartUpGivesOneAfterTheVersionChecks) {
       // start-up took must be given back.
       {"registration refused", [] { MIVBrokerTestRefuseRegistration("MIVDataStoreGetBlockProcV2"); }},
       {"memory interface missing", [] { MIVBrokerTestUnregister("MIVMemoryInterface"); }},
+      // A drawing port refused part way: what was registered of it is taken back too.
+      {"checking port refused", [] { MIVBrokerTestRefuseRegistration("GRVPortShadingFillProcV2"); }},
+      {"converting port refused", [] { MIVBrokerTestRefuseRegistration("NewNOXTranslatePortProc"); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -118,6 +131,8 @@ TEST_F(BrokerConnection, WithoutABrokerStartUpGivesOneAfterTheVersionChecks) {
     EXPECT_TRUE(tessary::Messages().empty()) << ::testing::PrintToString(tessary::Messages());
     EXPECT_TRUE(tessary::HeldSuites().empty());
     EXPECT_EQ(BrokerObjects::Now(), objects_);
+    EXPECT_EQ(MIVBrokerGetProc("NewNOXPortInterface", "NewNOXPort", "NewNOXPortProc"), nullptr);
+    EXPECT_EQ(MIVBrokerGetProc("NOXPortInterface", "NewPath", "GRVPortNewPathProc"), nullptr);
     plugin_.reset();
     tessary::EnableAllSuites();
     MIVBrokerTestReregister("MIVMemoryInterface");

@@ -1,0 +1,50 @@
+// The exporter's side of the checking port: the factory's table and the port holder.
+#include "engines/core/miv_error.h"
+#include "engines/core/proc_tables.h"
+#include "plugin/artwork/nox_port.h"
+
+namespace pelagon::artwork {
+namespace {
+
+const MIVProcNamePair kNewNOXPortPairs[3] = {
+    {"NewNOXPort", "NewNOXPortProc"}, {"IsPortTranslatable", "IsPortTranslatableProc"}, {"", ""}};
+MIVProcPtr gNewNOXPortProcs[2];
+MIVProcTable gNewNOXPortTable{gNewNOXPortProcs, 2, 0, 0, kNewNOXPortInterface, kNewNOXPortPairs};
+
+using NewNOXPortProc = MIVContainerHandle (*)(ExportReport*);
+using IsPortTranslatableProc = void (*)(MIVContainerHandle, uint8_t*);
+
+// Reloaded whenever the broker's unregister counter has moved. A factory that went away is no
+// table, so that the user hears which port could not be made rather than an empty error.
+const MIVProcPtr* GetNewNOXPortInterface() {
+  try {
+    return MIVCachedLoad(gNewNOXPortTable);
+  } catch (const MIV_T_NMT::CMIVError&) {
+    return nullptr;
+  }
+}
+
+const MIVProcPtr* RequireNewNOXPortInterface() {
+  const MIVProcPtr* table = GetNewNOXPortInterface();
+  if (table == nullptr) throw KSTException("couldn't construct C_NOXPort");
+  return table;
+}
+
+}  // namespace
+
+C_NOXPort::C_NOXPort(ExportReport* report) {
+  const MIVProcPtr* table = RequireNewNOXPortInterface();
+  MIVContainerHandle port = MIVProcAs<NewNOXPortProc>(table[0])(report);
+  // No port stays an empty holder, so that the caller can tell the user instead of meeting an
+  // exception about an invalid container.
+  if (port != nullptr)
+    static_cast<MIV_T_NMT::CGRVDisplayListPort&>(*this) = MIV_T_NMT::CGRVDisplayListPort(port);
+}
+
+bool C_NOXPort::IsTranslatable() const {
+  uint8_t translatable = 0;
+  MIVProcAs<IsPortTranslatableProc>(RequireNewNOXPortInterface()[1])(Container(), &translatable);
+  return translatable != 0;
+}
+
+}  // namespace pelagon::artwork

@@ -1,0 +1,154 @@
+#include "plugin/artwork/nox_translate_port.h"
+
+#include "engines/core/miv_error.h"
+#include "engines/core/proc_tables.h"
+#include "engines/core/registration.h"
+#include "engines/generated/grv_tables.h"
+#include "engines/grv/grv_factories.h"
+#include "plugin/artwork/port_containers.h"
+#include "platform/broker/grv_procs.h"
+#include "swf/model/fill_style.h"
+#include "swf/model/frame.h"
+#include "swf/model/movie_clip.h"
+#include "swf/model/object.h"
+#include "swf/model/shape.h"
+#include "swf/model/shape_factory.h"
+
+namespace pelagon::artwork {
+namespace {
+
+using MIV_T_NMT::CGRVColorSpace;
+using MIV_T_NMT::CGRVGStatePort;
+using MIV_T_NMT::CGRVPaint;
+
+uint8_t OnMoveTo(const float* p, void* shape) {
+  static_cast<SwfShape*>(shape)->MoveTo(p[0], p[1]);
+  return 1;
+}
+uint8_t OnLineTo(const float* p, void* shape) {
+  static_cast<SwfShape*>(shape)->LineTo(p[0], p[1]);
+  return 1;
+}
+uint8_t OnCurveTo(const float* c1, const float* c2, const float* end, void* shape) {
+  static_cast<SwfShape*>(shape)->CurveTo(c1[0], c1[1], c2[0], c2[1], end[0], end[1]);
+  return 1;
+}
+uint8_t OnClosePath(void* shape) {
+  static_cast<SwfShape*>(shape)->ClosePath();
+  return 1;
+}
+
+// The current colour server; none set is the engine's default, opaque black.
+PortColor CurrentColor(const CGRVGStatePort& port) {
+  MIVContainerHandle paint = nullptr;
+  if (MIVErrorHandle error = MIVProcAs<GRVGStatePortGetColorServerMethod>(
+          port.GStateMethod(GRVGStatePortMethodsSel::GetColorServer))(port.Container(), &paint,
+                                                                      0, 0))
+    ThrowMIVErrorHandle(error);
+  if (paint == nullptr) return PortColor{1.0f, 0.0f, 0.0f, 0.0f};
+  return PaintServerColor(CGRVPaint(paint));
+}
+
+void DeleteNOXTranslatePortImpl(void* object) {
+  auto* impl = static_cast<NOXTranslatePortImpl*>(object);
+  try {
+    impl->Finish();
+  } catch (const std::exception& e) {
+    MIVReportErrorIfAny(e.what());
+  } catch (...) {
+    MIVReportErrorIfAny("unknown MIV error");
+  }
+  delete impl;
+}
+
+}  // namespace
+
+PortColor PaintServerColor(const CGRVPaint& paint) {
+  PortColor color;
+  const int32_t kind = paint.GetType();
+  const CGRVColorSpace space = paint.GetColorSpace();
+  const int32_t family = space.GetFamily();
+  const int32_t components = space.NumColorComponents();
+  if (kind != kGRVConstantPaintServer) return color;
+  const float* v = paint.GetConstantValues();
+  if (v == nullptr) return color;
+  if (family == kGRVCsGray && components == 1) {
+    color = {1.0f, v[0], v[0], v[0]};
+  } else if (family == kGRVCsRGB && components == 3) {
+    color = {1.0f, v[0], v[1], v[2]};
+  } else if (family == kGRVCsCMYK) {
+    const CGRVColorSpace rgb(kGRVCsRGB, false, true, false, false, false);
+    const MIV_T_NMT::MIVContainerBaseGeneric options(GRVNewDictionary(), true);
+    float out[3] = {0, 0, 0};
+    space.ConvertOneColor(rgb, v, out, options.Container());
+    color = {1.0f, out[0], out[1], out[2]};
+  }
+  return color;
+}
+
+NOXTranslatePortImpl::NOXTranslatePortImpl(SwfMovieClip* clip, SwfShapeFactory* factory)
+    : factory(factory), frame(clip->NewFrame(false)) {}
+
+void NOXTranslatePortImpl::StartNextShape() {
+  if (shape) shape->Finish(false);
+  if (object) frame->PlaceObject(object);
+  object = nullptr;
+  shape = factory->NewShape();
+  shape->Use();
+  object = shape->NewObject();
+  object->SetDepth(static_cast<uint32_t>(nextDepth++));
+}
+
+void NOXTranslatePortImpl::Finish() {
+  if (shape) shape->Finish(false);
+  shape = nullptr;
+  if (object) frame->PlaceObject(object);
+  object = nullptr;
+}
+
+void NOXTranslatePortImpl::WalkPath(const CGRVGStatePort& gport) {
+  gport.IteratePathSegs(&OnMoveTo, &OnLineTo, &OnCurveTo, &OnClosePath, shape);
+}
+
+void NOXTranslatePortImpl::Fill(const char* selector, const char* procName) {
+  const CGRVGStatePort gport(port);
+  if ((gport.PortOptions(0, 0) & kDrawingSuppressed) == 0) {
+    StartNextShape();
+    const PortColor c = CurrentColor(gport);
+    shape->SetFillStyle(SwfSolidFill(c.r, c.g, c.b, c.a));
+    WalkPath(gport);
+    shape->ClosePath();
+  }
+  CallRasterPort(selector, procName);
+}
+
+void NOXTranslatePortImpl::Stroke() {
+  const CGRVGStatePort gport(port);
+  if ((gport.PortOptions(0, 0) & kDrawingSuppressed) == 0) {
+    StartNextShape();
+    const float width = gport.GetStrokeLineWidth();
+    const PortColor c = CurrentColor(gport);
+    shape->SetLineStyle(c.r, c.g, c.b, c.a, width);
+    WalkPath(gport);
+  }
+  CallRasterPort("Stroke", "GRVPortStrokeProcV2");
+}
+
+void NOXTranslatePortImpl::CallRasterPort(const char* selector, const char* procName) {
+  using Draw = MIVErrorHandle (*)(MIVContainerHandle);
+  MIVProcPtr own = FindParentMethod(port, kNOXTranslatePortInterface, selector, procName);
+  if (own == nullptr) return;
+  if (MIVErrorHandle error = MIVProcAs<Draw>(own)(port)) throw MIV_T_NMT::CMIVError(error);
+}
+
+NOXTranslatePortImpl* FindNOXTranslatePortImpl(MIVContainerHandle port) noexcept {
+  return static_cast<NOXTranslatePortImpl*>(FindPortInstance(port, kNOXTranslatePortImplType));
+}
+
+void AttachNOXTranslatePortImpl(MIVContainerHandle port, NOXTranslatePortImpl* impl) {
+  impl->port = port;
+  RegisterPortInterface(port, kNOXTranslatePortInterface);
+  RegisterPortInstance(port, kNOXTranslatePortImplType, impl, &DeleteNOXTranslatePortImpl);
+}
+
+}  // namespace pelagon::artwork

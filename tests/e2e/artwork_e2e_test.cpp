@@ -1,0 +1,209 @@
+// Drafton artwork layers through `tessary export`, every movie checked by the strict walker: a
+// sprite of per-fill shapes on the layer's depth with the paints' colours, the report row and the
+// host render of each feature SWF shapes cannot express, one layer chosen by its comments, and
+// alpha artwork that converts once flattened.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/app/support/run_program.h"
+#include "tests/plugin/support/swf_tags.h"
+
+namespace pelagon::testing {
+namespace {
+
+using tessary::testing::ProgramResult;
+using tessary::testing::RunProgram;
+
+uint16_t U16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b.at(at) | b.at(at + 1) << 8); }
+
+// The first fill style of a DefineShape3 body as RGBA, read after the id and the bit-packed
+// bounds; {-1} when the shape has no fill (a stroke).
+std::vector<int> FirstFill(const std::vector<uint8_t>& body) {
+  const int bits = body.at(2) >> 3;
+  const size_t at = 2 + (5 + 4 * bits + 7) / 8;
+  if (body.at(at) == 0) return {-1};
+  EXPECT_EQ(body.at(at + 1), 0x00);  // a solid fill
+  return {body.at(at + 2), body.at(at + 3), body.at(at + 4), body.at(at + 5)};
+}
+
+struct Placed {
+  uint16_t depth, character;
+};
+
+std::vector<Placed> Placements(const std::vector<SwfTagBody>& tags) {
+  std::vector<Placed> out;
+  for (const SwfTagBody& t : tags)
+    if (t.code == 26 && (t.body.at(0) & 0x02)) out.push_back({U16(t.body, 1), U16(t.body, 3)});
+  return out;
+}
+
+std::vector<SwfTagBody> SpriteTags(const std::vector<uint8_t>& body) {
+  std::vector<SwfTagBody> out;
+  size_t at = 4;
+  while (at + 2 <= body.size()) {
+    const uint16_t header = U16(body, at);
+    at += 2;
+    uint32_t length = header & 0x3F;
+    if (length == 0x3F) {
+      length = static_cast<uint32_t>(body.at(at) | body.at(at + 1) << 8 | body.at(at + 2) << 16 | body.at(at + 3) << 24);
+      at += 4;
+    }
+    out.push_back({static_cast<uint16_t>(header >> 6), {body.begin() + at, body.begin() + at + length}});
+    at += length;
+  }
+  return out;
+}
+
+class ArtworkThroughTessary : public ::testing::Test {
+ protected:
+  // The artwork "Art" (20 x 10, its layers) above a solid, for one second at 4 frames a second.
+  ProgramResult Export(const std::string& ops, const std::vector<std::string>& options, const std::string& extra = "") {
+    dir_.Write("badge.drafton", R"({"drafton": 1, "ops": [)" + ops + "]}");
+    dir_.Write("p.json", R"({"project": "A", "items": [
+      {"id": "red", "type": "solid", "name": "Red", "width": 16, "height": 16, "color": "#ff0000"},
+      {"id": "art", "type": "artwork", "name": "Badge", "file": "badge.drafton", "width": 20, "height": 10)" +
+                             extra + R"(},
+      {"id": "c", "type": "composition", "name": "Clip", "width": 64, "height": 48, "frame_rate": 4,
+       "duration": 1, "background": "#ffffff", "layers": [
+         {"name": "Art", "source": "art", "transform": {"position": [30, 20]}}, {"name": "Back", "source": "red"}]}]})");
+    std::vector<std::string> args = {"export", "p.json", "-o", "clip.swf", "--prefs", dir_.File("prefs.ini"),
+                                     "--quiet"};
+    args.insert(args.end(), options.begin(), options.end());
+    return RunProgram(TESSARY_PATH, args, {}, dir_.path());
+  }
+  SwfFileInfo Movie() {
+    const ProgramResult walk = RunProgram(
+        PELAGON_PYTHON, {std::string(PELAGON_SOURCE_DIR) + "/tests/tools/swf_walk.py", dir_.File("clip.swf")}, {},
+        dir_.path());
+    EXPECT_EQ(walk.exit_code, 0) << walk.out << walk.err;
+    return ReadSwf(dir_.File("clip.swf"));
+  }
+  std::string Report() {
+    std::ifstream in(dir_.File("clipR.htm"));
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // The sprite placed in the first frame with its depth, and the shapes it places.
+  static bool PlacedSprite(const SwfFileInfo& swf, uint16_t* depth, std::vector<Placed>* inner) {
+    for (const SwfTagBody& t : swf.tags)
+      if (t.code == 39)
+        for (const Placed& p : Placements(swf.tags))
+          if (p.character == U16(t.body, 0)) {
+            *depth = p.depth;
+            *inner = Placements(SpriteTags(t.body));
+            return true;
+          }
+    return false;
+  }
+  static std::vector<int> ShapeFill(const SwfFileInfo& swf, uint16_t id) {
+    for (const SwfTagBody& t : swf.tags)
+      if (t.code == 32 && U16(t.body, 0) == id) return FirstFill(t.body);
+    return {};
+  }
+  tessary::testing::TempFolder dir_;
+};
+
+const char kRect[] = R"({"op": "rect", "rect": [2, 2, 8, 6]}, )";
+
+TEST_F(ArtworkThroughTessary, ConstantFillsBecomeASpriteOfShapesWithTheirColours) {
+  ASSERT_EQ(Export(std::string(R"({"op": "color", "rgb": [1, 0, 0]}, )") + kRect + R"({"op": "fill"},
+                   {"op": "color", "gray": 0.5}, )" + kRect + R"({"op": "fill"},
+                   {"op": "color", "cmyk": [1, 0, 0, 0]}, )" + kRect + R"({"op": "eofill"},
+                   {"op": "color", "rgb": [0, 0, 1]}, )" + kRect + R"({"op": "stroke", "width": 2})",
+                   {"--unsupported", "rasterize"})
+                .exit_code,
+            0);
+  const SwfFileInfo swf = Movie();
+  EXPECT_EQ(swf.Count(39), 1);  // defined once: the artwork stays as it is
+  EXPECT_EQ(swf.Count(21) + swf.Count(35), 0);
+  uint16_t depth = 0;
+  std::vector<Placed> inner;
+  ASSERT_TRUE(PlacedSprite(swf, &depth, &inner));
+  ASSERT_EQ(inner.size(), 4u);
+  const std::vector<std::vector<int>> colours = {{255, 0, 0, 255}, {128, 128, 128, 255}, {0, 255, 255, 255}, {-1}};
+  for (size_t i = 0; i < inner.size(); ++i) {
+    EXPECT_EQ(inner[i].depth, i + 1);
+    EXPECT_EQ(ShapeFill(swf, inner[i].character), colours[i]) << i;
+  }
+  // The solid below the artwork stands at a lower depth.
+  for (const Placed& p : Placements(swf.tags)) EXPECT_LE(p.depth, depth);
+  EXPECT_EQ(Report().find(" - set alpha"), std::string::npos);
+}
+
+struct FeatureCase {
+  const char* name;
+  std::string ops;
+  std::vector<const char*> rows;
+};
+
+TEST_F(ArtworkThroughTessary, EachUnsupportedFeatureIsReportedAndRasterised) {
+  const std::string fill = std::string(R"({"op": "color", "rgb": [0, 0, 1]}, )") + kRect + R"({"op": "fill"})";
+  const std::vector<FeatureCase> cases = {
+      {"constant alpha", R"({"op": "alpha", "value": 0.5}, )" + fill, {"set alpha"}},
+      {"clip", std::string(kRect) + R"({"op": "clip"}, )" + fill, {"clipping path"}},
+      {"gradient",
+       R"({"op": "gradient", "kind": "axial", "coords": [0, 0, 20, 0], "stops": [{"offset": 0, "rgb": [1, 0, 0]},
+          {"offset": 1, "rgb": [0, 0, 1]}]}, )" + std::string(kRect) + R"({"op": "fill"})",
+       {"axial shading paint (gradient)", "unknown RGB color space"}},
+      {"blend mode", R"({"op": "blend", "mode": "multiply"}, )" + fill, {"blending mode"}},
+      {"transparency group", R"({"op": "group_begin"}, )" + fill + R"(, {"op": "group_end"})", {"transparency group"}},
+  };
+  for (const FeatureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Export(c.ops, {"--unsupported", "rasterize"}).exit_code, 0);
+    const SwfFileInfo swf = Movie();
+    uint16_t depth = 0;
+    std::vector<Placed> inner;
+    EXPECT_FALSE(PlacedSprite(swf, &depth, &inner));
+    EXPECT_GE(swf.Count(21) + swf.Count(35), 1);  // the layer's host render
+    const std::string report = Report();
+    for (const char* row : c.rows) EXPECT_NE(report.find(std::string(" - ") + row), std::string::npos) << row;
+    // Under Ignore the feature is left out and the rest converts.
+    ASSERT_EQ(Export(c.ops, {"--unsupported", "ignore"}).exit_code, 0);
+    EXPECT_TRUE(PlacedSprite(Movie(), &depth, &inner));
+  }
+}
+
+TEST_F(ArtworkThroughTessary, TheFootagesLayerIsChosenByTheLayerComments) {
+  const std::string ops = std::string(R"({"op": "layer_begin", "name": "Back"}, {"op": "color", "rgb": [1, 0, 0]}, )") +
+                          kRect + R"({"op": "fill"}, {"op": "layer_end"},
+    {"op": "layer_begin", "name": "Front"}, {"op": "color", "rgb": [0, 1, 0]}, )" + kRect + R"({"op": "fill"}, )" +
+                          kRect + R"({"op": "stroke"}, {"op": "layer_end"},
+    {"op": "layer_begin", "name": "Glass"}, {"op": "alpha", "value": 0.5}, )" + kRect + R"({"op": "fill"},
+    {"op": "layer_end"})";
+  ASSERT_EQ(Export(ops, {"--unsupported", "rasterize"}, R"(, "layers": 3, "layer": 1)").exit_code, 0);
+  const SwfFileInfo swf = Movie();
+  uint16_t depth = 0;
+  std::vector<Placed> inner;
+  ASSERT_TRUE(PlacedSprite(swf, &depth, &inner));
+  ASSERT_EQ(inner.size(), 2u);  // Front alone: its fill and its stroke; Glass's alpha not seen
+  EXPECT_EQ(ShapeFill(swf, inner[0].character), (std::vector<int>{0, 255, 0, 255}));
+  EXPECT_EQ(Report().find(" - set alpha"), std::string::npos);
+}
+
+TEST_F(ArtworkThroughTessary, AlphaArtworkConvertsOnceFlattened) {
+  const std::string ops = std::string(R"({"op": "color", "rgb": [0, 0, 1]}, {"op": "alpha", "value": 0.5}, )") +
+                          kRect + R"({"op": "fill"})";
+  ASSERT_EQ(Export(ops, {"--unsupported", "rasterize", "--flatten"}).exit_code, 0);
+  const SwfFileInfo swf = Movie();
+  uint16_t depth = 0;
+  std::vector<Placed> inner;
+  ASSERT_TRUE(PlacedSprite(swf, &depth, &inner));
+  ASSERT_FALSE(inner.empty());
+  EXPECT_EQ(Report().find(" - set alpha"), std::string::npos);
+  // Half blue over white.
+  const std::vector<int> fill = ShapeFill(swf, inner[0].character);
+  ASSERT_EQ(fill.size(), 4u);
+  EXPECT_NEAR(fill[0], 128, 1);
+  EXPECT_NEAR(fill[1], 128, 1);
+  EXPECT_EQ(fill[2], 255);
+  EXPECT_EQ(fill[3], 255);
+}
+
+}  // namespace
+}  // namespace pelagon::testing
