@@ -105,6 +105,8 @@ void RegisterStandInEngines() {
   font_engine::RegisterUnicode();
   font_engine::RegisterCMaps();
   font_engine::RegisterNames();
+  font_engine::RegisterMetrics();
+  font_engine::RegisterFeatures();
   RegisterProgramClientEngines();
 }
 

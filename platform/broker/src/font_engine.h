@@ -106,6 +106,8 @@ void RegisterEncodings();
 void RegisterUnicode();
 void RegisterCMaps();
 void RegisterNames();
+void RegisterMetrics();
+void RegisterFeatures();
 // The iconv name of an encoding's text form; null for none.
 const char* IconvNameOf(const Encoding& e);
 
