@@ -114,7 +114,7 @@ QXErr LineKerning(const ComposerFont& font, const LayoutParams& p, const char* l
 }
 
 QXErr LineCharMetrics(const ComposerFont& font, const LayoutParams& p, const char* line,
-                      const std::vector<LineSpan>& chars, CharCellMetrics* metrics) {
+                      const std::vector<LineSpan>& chars, CharCellMetrics* metrics, uint32_t* glyphs) {
   return ComposerCall([&]() -> QXErr {
     const tl_classic::TLObjectRef horizontal = NewInstance(font.font, false);
     tl_classic::TLObjectRef vertical;
@@ -123,7 +123,9 @@ QXErr LineCharMetrics(const ComposerFont& font, const LayoutParams& p, const cha
       CharCellMetrics& m = metrics[i];
       const bool rotated = UseRotatedRoman(p, chars[i].length);
       const tl_classic::TLObjectRef& instance = (p.vertical && !rotated) ? vertical : horizontal;
-      Measure(instance, GlyphOf(instance, line, chars[i]), &m);
+      const uint32_t glyph = GlyphOf(instance, line, chars[i]);
+      if (glyphs) glyphs[i] = glyph;
+      Measure(instance, glyph, &m);
       if (rotated) {
         m.advance_y = m.advance_x;
         m.advance_x = 0;

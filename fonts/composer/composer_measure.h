@@ -25,9 +25,10 @@ std::vector<LineSpan> LineCharacters(const char* line, int32_t length, int32_t s
 QXErr LineKerning(const ComposerFont& font, const LayoutParams& p, const char* line,
                   const std::vector<LineSpan>& chars, float* kerning);
 
-// Cell metrics of each character (ems). Returns 0 or the composer's error code.
+// Cell metrics of each character (ems) and, when glyphs is given, the glyph each is drawn with.
+// Returns 0 or the composer's error code.
 QXErr LineCharMetrics(const ComposerFont& font, const LayoutParams& p, const char* line,
-                      const std::vector<LineSpan>& chars, CharCellMetrics* metrics);
+                      const std::vector<LineSpan>& chars, CharCellMetrics* metrics, uint32_t* glyphs = nullptr);
 
 // The code value the engine reads for a character of one or two bytes.
 uint32_t CharCode(const char* text, const LineSpan& span);
