@@ -16,6 +16,9 @@
 #define PELAGON_PLATFORM_BROKER_TL_ENCODING_PROCS_H
 
 #include "platform/broker/tl_procs.h"
+#ifndef __cplusplus
+#include <uchar.h>
+#endif
 
 #ifdef __cplusplus
 extern "C" {
@@ -25,11 +28,12 @@ extern "C" {
  * (GetCodePage). */
 #define TL_NOT_PREDEFINED 0x40000000
 
-/* One code page of a font: the Windows code page number and, at byte 72, flag bits (2: the
- * font's default code page). */
+/* One code page of a font: the Windows code page number, its name (NUL-terminated UTF-16; the
+ * stand-in's: "CP" and the number), two words the engine passes on (0 in the stand-in) and, at byte 72, flag bits (2: the font's default code page). */
 typedef struct TLCodePageRecord {
   int32_t codePage;
-  uint8_t reserved[68];
+  char16_t name[30];
+  int32_t words[2];
   uint8_t flags;
   uint8_t pad[7];
 } TLCodePageRecord;

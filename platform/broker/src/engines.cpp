@@ -107,6 +107,9 @@ void RegisterStandInEngines() {
   font_engine::RegisterNames();
   font_engine::RegisterMetrics();
   font_engine::RegisterFeatures();
+  font_engine::RegisterValues();
+  font_engine::RegisterFontSets();
+  font_engine::RegisterNewFonts();
   RegisterProgramClientEngines();
 }
 

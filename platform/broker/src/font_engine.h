@@ -5,10 +5,13 @@
 #include FT_FREETYPE_H
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/broker/miv_types.h"
+#include "platform/broker/tl_font_value_procs.h"
 #include "platform/broker/src/broker_internal.h"
 
 namespace miv_broker::font_engine {
@@ -19,12 +22,6 @@ struct Counted : Payload {
   ~Counted() override;
 };
 
-struct FontDict : Counted {
-  FT_Face face = nullptr;
-  std::string path;  // the file it was opened from
-  ~FontDict() override;
-};
-
 // A container this object holds one reference on, released with it.
 struct HeldContainer {
   MIVContainerHandle handle = nullptr;
@@ -32,7 +29,21 @@ struct HeldContainer {
   explicit HeldContainer(MIVContainerHandle h);
   HeldContainer(const HeldContainer&) = delete;
   HeldContainer& operator=(const HeldContainer&) = delete;
+  HeldContainer(HeldContainer&& other) noexcept : handle(other.handle) { other.handle = nullptr; }
   ~HeldContainer();
+};
+
+struct FontDict : Counted {
+  FT_Face face = nullptr;  // one FreeType reference of this font's own (faces may be shared)
+  std::string path;        // the file it was opened from; empty for a font from a stream
+  std::shared_ptr<const std::vector<unsigned char>> bytes;  // data of a font from a stream
+  std::string fontName;    // the name a copied, synthetic or faux font was given
+  std::map<std::string, uintptr_t> values;  // caller-defined values by key
+  HeldContainer shadow;    // the base of a synthetic or faux font
+  int32_t syntheticStyle = 0;
+  bool faux = false;
+  TLFontDesc fauxDesc{};   // what a faux font was made from
+  ~FontDict() override;
 };
 
 struct Encoding : Counted {
@@ -45,11 +56,30 @@ struct Encoding : Counted {
 };
 
 struct CMap : Counted {
-  const char* name = nullptr;  // static
+  std::string name;
   bool vertical = false;
 };
 
-struct FontSet : Counted {};
+// A font of a set: its names as FreeType reads them and, once handed out, the font itself.
+struct SetEntry {
+  std::string path;
+  int32_t faceIndex = 0;
+  std::string family, style, psName;
+  uint16_t weight = 400, width = 5;
+  bool italic = false;
+  int32_t script = 0;
+  HeldContainer font;  // a system font opened when first handed out, or a font added
+};
+
+struct FontSet : Counted {
+  std::vector<std::unique_ptr<SetEntry>> entries;
+  std::vector<HeldContainer> cmaps;  // CMaps added to the set
+};
+
+// A new set (one reference for the caller), holding the system's fonts when withSystemFonts.
+MIVErrorHandle NewFontSet(TLOut out, bool withSystemFonts);
+// The writing script of a face (see TLFontDictGetWritingScriptProc).
+int32_t WritingScriptOf(FT_Face face);
 
 struct FontInstance : Counted {
   HeldContainer font;
@@ -108,6 +138,18 @@ void RegisterCMaps();
 void RegisterNames();
 void RegisterMetrics();
 void RegisterFeatures();
+void RegisterValues();
+void RegisterFontSets();
+void RegisterNewFonts();
+// A font dictionary over face (one FreeType reference taken), one reference for the caller.
+MIVErrorHandle NewFontOverFace(TLOut out, FT_Face face, const std::string& path);
+FT_Library Library();
+// fontconfig's configuration, loaded on first use and given back when the process ends.
+bool FontconfigReady();
+// The family, style and PostScript names of a face as FreeType reads them ("" when none).
+std::string FamilyOf(FT_Face face);
+std::string StyleOf(FT_Face face);
+std::string PostScriptNameOf(const FontDict& dict);
 // The iconv name of an encoding's text form; null for none.
 const char* IconvNameOf(const Encoding& e);
 

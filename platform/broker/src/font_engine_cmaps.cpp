@@ -1,5 +1,5 @@
-// The stand-in font engine's named CMaps, font sets that find them, encodings from cmap
-// subtables and CMaps, encoding instances and glyph names (platform/broker/tl_encoding_procs.h).
+// The stand-in font engine's CMap names, encodings from cmap subtables and CMaps, encoding
+// instances and glyph names (platform/broker/tl_encoding_procs.h).
 #include <iconv.h>
 
 #include <cstdio>
@@ -12,12 +12,6 @@
 namespace miv_broker::font_engine {
 namespace {
 
-struct KnownCMap {
-  const char* name;
-  bool vertical;
-};
-constexpr KnownCMap kCMaps[] = {{"Identity-H", false}, {"Identity-V", true}};
-
 MIVErrorHandle NewEncoding(TLOut out, std::unique_ptr<Encoding> e) {
   e->kind = TL_NOT_PREDEFINED;
   return CreateBuiltInContainer(out, "TLEncodingClass", std::move(e));
@@ -25,34 +19,10 @@ MIVErrorHandle NewEncoding(TLOut out, std::unique_ptr<Encoding> e) {
 
 int32_t Word32(TLWord w) { return static_cast<int32_t>(static_cast<intptr_t>(w)); }
 
-MIVErrorHandle FontSetNew(TLOut out, uint8_t) {
-  if (out == nullptr) return TLError("no result address", 3);
-  *out = nullptr;
-  if (MIVErrorHandle e = Armed("TLFontSetNewProc")) return e;
-  return CreateBuiltInContainer(out, "TLFontSetClass", std::make_unique<FontSet>());
-}
-
-MIVErrorHandle FindCMap(TLObj set, TLOut cmap, TLWord name) {
-  if (cmap == nullptr) return TLError("no result address", 3);
-  *cmap = nullptr;
-  if (MIVErrorHandle e = Armed("TLFontSetFindCMapProc")) return e;
-  if (Get<FontSet>(set) == nullptr) return TLError("not a font set", 3);
-  const char* text = reinterpret_cast<const char*>(name);
-  if (text == nullptr) return nullptr;
-  for (const KnownCMap& k : kCMaps)
-    if (std::strcmp(k.name, text) == 0) {
-      auto c = std::make_unique<CMap>();
-      c->name = k.name;
-      c->vertical = k.vertical;
-      return CreateBuiltInContainer(cmap, "TLCMapClass", std::move(c));
-    }
-  return nullptr;
-}
-
 MIVErrorHandle CMapGetName(TLObj cmap, MIVStringAtom* name) {
   CMap* c = Get<CMap>(cmap);
   if (c == nullptr || name == nullptr) return TLError("not a CMap", 3);
-  *name = ToHandle(NewAtom(c->name));
+  *name = ToHandle(NewAtom(c->name.c_str()));
   return *name ? nullptr : CoreError(1);
 }
 
@@ -175,8 +145,6 @@ MIVErrorHandle GetCMap(TLObj encoding, TLOut cmap) {
 }  // namespace
 
 void RegisterCMaps() {
-  Register("TLFontSetInterface", "NewProc", "TLFontSetNewProc", P(&FontSetNew));
-  Register("TLFontSetInterface", "FindCMap", "TLFontSetFindCMapProc", P(&FindCMap));
   Register("TLCMapInterface", "GetName", "TLCMapGetNameProc", P(&CMapGetName));
   const char* en = "TLEncodingInterface";
   Register(en, "NewFromcmap", "TLEncodingNewFromcmapProc", P(&NewFromcmap));

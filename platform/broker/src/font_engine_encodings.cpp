@@ -8,6 +8,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -132,6 +133,12 @@ struct Translator : Counted {
   HeldContainer font;
 };
 
+}  // namespace
+
+int32_t WritingScriptOf(FT_Face face) { return CodePagesOf(face).script; }
+
+namespace {
+
 MIVErrorHandle GetWritingScript(TLObj font, int32_t* script) {
   if (MIVErrorHandle e = Armed("TLFontDictGetWritingScriptProc")) return e;
   FontDict* dict = Get<FontDict>(font);
@@ -157,6 +164,9 @@ MIVErrorHandle GetNthCodePage(TLObj font, TLWord index, TLCodePageRecord* record
   std::memset(record, 0, sizeof *record);
   record->codePage = pages.pages[index];
   record->flags = (index == 0 && pages.flagDefault) ? 2 : 0;
+  char name[sizeof record->name / sizeof record->name[0]];
+  std::snprintf(name, sizeof name, "CP%d", static_cast<int>(record->codePage));
+  for (size_t i = 0; name[i] != 0; ++i) record->name[i] = static_cast<char16_t>(name[i]);
   return nullptr;
 }
 

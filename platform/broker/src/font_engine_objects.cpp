@@ -22,15 +22,6 @@ namespace {
 int32_t gLiveObjects = 0;
 int32_t gAxesOverride = -1;
 
-FT_Library Library() {
-  static FT_Library library = [] {
-    FT_Library l = nullptr;
-    if (FT_Init_FreeType(&l) != 0) l = nullptr;
-    return l;
-  }();
-  return library;
-}
-
 template <typename T>
 MIVErrorHandle NewObject(MIVContainerHandle* out, const char* className, std::unique_ptr<T> p) {
   return CreateBuiltInContainer(out, className, std::move(p));
@@ -47,21 +38,9 @@ MIVErrorHandle OpenFace(const char* path, int32_t faceIndex, MIVContainerHandle*
     return TLError("cannot open font file", 0);
   // Unicode first; fonts without one keep FreeType's choice.
   FT_Select_Charmap(face, FT_ENCODING_UNICODE);
-  auto dict = std::make_unique<FontDict>();
-  dict->face = face;
-  dict->path = path;
-  return NewObject(out, "TLFontDictClass", std::move(dict));
-}
-
-// fontconfig's configuration, loaded on first use and given back when the process ends (so that
-// leak checkers see nothing of it).
-bool FontconfigReady() {
-  static const bool ready = [] {
-    if (!FcInit()) return false;
-    std::atexit(&FcFini);
-    return true;
-  }();
-  return ready;
+  MIVErrorHandle e = NewFontOverFace(out, face, path);
+  FT_Done_Face(face);  // the font took a reference of its own
+  return e;
 }
 
 std::string MatchFile(const char* family, const char* style) {
@@ -199,6 +178,34 @@ MIVErrorHandle GetWidth(TLObj instance, float* width, uint32_t glyphId, uint8_t,
 }
 
 }  // namespace
+
+// fontconfig's configuration, loaded on first use and given back when the process ends (so that
+// leak checkers see nothing of it).
+bool FontconfigReady() {
+  static const bool ready = [] {
+    if (!FcInit()) return false;
+    std::atexit(&FcFini);
+    return true;
+  }();
+  return ready;
+}
+
+FT_Library Library() {
+  static FT_Library library = [] {
+    FT_Library l = nullptr;
+    if (FT_Init_FreeType(&l) != 0) l = nullptr;
+    return l;
+  }();
+  return library;
+}
+
+MIVErrorHandle NewFontOverFace(TLOut out, FT_Face face, const std::string& path) {
+  auto dict = std::make_unique<FontDict>();
+  FT_Reference_Face(face);
+  dict->face = face;
+  dict->path = path;
+  return NewObject(out, "TLFontDictClass", std::move(dict));
+}
 
 Counted::Counted() { ++gLiveObjects; }
 Counted::~Counted() { --gLiveObjects; }

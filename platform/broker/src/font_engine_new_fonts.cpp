@@ -1,0 +1,223 @@
+// The stand-in font engine's new fonts: font values, copied, synthetic and faux fonts, fonts
+// and CMaps read from a data store, component lists (platform/broker/tl_font_set_procs.h).
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/broker/tl_font_set_procs.h"
+#include "platform/broker/tl_stand_in.h"
+#include "platform/broker/src/font_engine.h"
+
+namespace miv_broker::font_engine {
+namespace {
+
+constexpr uint64_t kLargestFont = 64u << 20;
+
+struct FontValues : Counted {
+  std::string fontName;
+};
+
+struct ComponentFonts : Counted {
+  struct Component {
+    HeldContainer font, encoding;
+    float matrix[6];
+  };
+  std::vector<std::unique_ptr<Component>> components;
+};
+
+MIVErrorHandle NoOut() { return TLError("no result address", 3); }
+
+MIVErrorHandle FontValuesNew(TLOut out) {
+  if (out == nullptr) return NoOut();
+  *out = nullptr;
+  if (MIVErrorHandle e = Armed("TLFontValuesNewProc")) return e;
+  return CreateBuiltInContainer(out, "TLFontValuesClass", std::make_unique<FontValues>());
+}
+
+MIVErrorHandle FontValuesSetFontName(TLObj values, const char* name) {
+  FontValues* v = Get<FontValues>(values);
+  if (v == nullptr) return TLError("not font values", 3);
+  v->fontName = name ? name : "";
+  return nullptr;
+}
+
+// A font over the face of original (its data shared), named by values.
+MIVErrorHandle NewCopy(TLOut out, const FontDict& original, TLObj values, FontDict** copy) {
+  FontValues* v = values ? Get<FontValues>(values) : nullptr;
+  if (values && v == nullptr) return TLError("not font values", 3);
+  if (MIVErrorHandle e = NewFontOverFace(out, original.face, original.path)) return e;
+  FontDict* d = Get<FontDict>(*out);
+  d->bytes = original.bytes;
+  d->fontName = v && !v->fontName.empty() ? v->fontName : original.fontName;
+  d->values = original.values;
+  *copy = d;
+  return nullptr;
+}
+
+MIVErrorHandle NewCopiedFont(TLOut out, TLObj font, TLObj values) {
+  if (out == nullptr) return NoOut();
+  *out = nullptr;
+  if (MIVErrorHandle e = Armed("TLFontDictNewCopiedFontProc")) return e;
+  FontDict* original = Get<FontDict>(font);
+  if (original == nullptr) return TLError("Bad font", 3);
+  FontDict* copy = nullptr;
+  return NewCopy(out, *original, values, &copy);
+}
+
+MIVErrorHandle NewSyntheticFont(TLOut out, TLObj base, TLWord kind, TLWord, float, float,
+                                TLObj values) {
+  if (out == nullptr) return NoOut();
+  *out = nullptr;
+  if (MIVErrorHandle e = Armed("TLFontDictNewSyntheticFontProc")) return e;
+  FontDict* original = Get<FontDict>(base);
+  if (original == nullptr) return TLError("Bad font", 3);
+  FontDict* copy = nullptr;
+  if (MIVErrorHandle e = NewCopy(out, *original, values, &copy)) return e;
+  copy->syntheticStyle = static_cast<int32_t>(kind);
+  copy->shadow.handle = base;
+  AddRefContainer(base);
+  return nullptr;
+}
+
+MIVErrorHandle NewFauxFont(TLOut out, TLWord descWord, TLWord extraWord, TLObj, TLObj values) {
+  if (out == nullptr) return NoOut();
+  *out = nullptr;
+  if (MIVErrorHandle e = Armed("TLFontDictNewFauxFontProc")) return e;
+  const auto* desc = reinterpret_cast<const TLFontDesc*>(descWord);
+  const auto* extra = reinterpret_cast<const TLFauxFontExtra*>(extraWord);
+  FontValues* v = Get<FontValues>(values);
+  if (desc == nullptr || extra == nullptr || v == nullptr) return TLError("bad faux record", 3);
+  // The substitute: the installed family of that name, else DejaVu Sans.
+  char path[4096];
+  if (!TLStandInFindFontFile(v->fontName.c_str(), nullptr, path, sizeof path) &&
+      !TLStandInFindFontFile("DejaVu Sans", "Book", path, sizeof path))
+    return TLError("no substitute font", 0);
+  MIVContainerHandle substitute = nullptr;
+  if (MIVErrorHandle e = TLStandInNewFontFromFile(path, 0, &substitute)) return e;
+  HeldContainer held;
+  held.handle = substitute;
+  FontDict* copy = nullptr;
+  if (MIVErrorHandle e = NewCopy(out, *Get<FontDict>(substitute), values, &copy)) return e;
+  copy->faux = true;
+  copy->fauxDesc = *desc;
+  copy->shadow.handle = held.handle;
+  held.handle = nullptr;
+  return nullptr;
+}
+
+// Every byte the data store container hands out.
+MIVErrorHandle ReadStore(MIVContainerHandle store, std::vector<unsigned char>* bytes) {
+  ContainerHead* head = LiveContainer(store);
+  if (head == nullptr) return MakeError("invalid container", "MIV", 2);
+  auto getBlock = reinterpret_cast<MIVDataStoreGetBlockMethod>(FindMethod(
+      head, "GetBlock", "MIVDataStoreGetBlockProcV2", head->body->interfaceStack.size()));
+  if (getBlock == nullptr) return MakeError("container is not a data store", "MIV", 4);
+  uint64_t offset = 0;
+  for (;;) {
+    uintptr_t owner = 0;
+    MIVBlockOwnerRefProc ref = nullptr;
+    const void* data = nullptr;
+    uint32_t length = 0;
+    if (MIVErrorHandle error = getBlock(&owner, &ref, &data, &length, store, &offset))
+      return error;
+    const bool end = owner == MIV_PAST_THE_END_OWNER || length == 0 || data == nullptr;
+    if (!end && offset + length <= kLargestFont) {
+      const auto* b = static_cast<const unsigned char*>(data);
+      bytes->insert(bytes->end(), b, b + length);
+      offset += length;
+    }
+    if (ref && owner != MIV_PAST_THE_END_OWNER) ref(owner, 0);
+    if (end) return nullptr;
+    if (offset + length > kLargestFont) return TLError("font data too large", 0);
+  }
+}
+
+MIVErrorHandle NewFontFromStore(TLOut out, TLObj store, TLObj, TLObj, TLWord, TLWord) {
+  if (out == nullptr) return NoOut();
+  *out = nullptr;
+  if (MIVErrorHandle e = Armed("TLFontDictNewFontProcV2")) return e;
+  auto bytes = std::make_shared<std::vector<unsigned char>>();
+  if (MIVErrorHandle e = ReadStore(store, bytes.get())) return e;
+  FT_Face face = nullptr;
+  if (bytes->empty() || Library() == nullptr ||
+      FT_New_Memory_Face(Library(), bytes->data(), static_cast<FT_Long>(bytes->size()), 0,
+                         &face) != 0)
+    return TLError("not a font", 0);
+  FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+  MIVErrorHandle e = NewFontOverFace(out, face, "");
+  FT_Done_Face(face);
+  if (e == nullptr) Get<FontDict>(*out)->bytes = std::move(bytes);
+  return e;
+}
+
+MIVErrorHandle NewCMapFromStore(TLOut out, TLObj store, TLObj) {
+  if (out == nullptr) return NoOut();
+  *out = nullptr;
+  if (MIVErrorHandle e = Armed("TLCMapNewCMapProc")) return e;
+  std::vector<unsigned char> bytes;
+  if (MIVErrorHandle e = ReadStore(store, &bytes)) return e;
+  const std::string text(bytes.begin(), bytes.end());
+  const std::string key = "/CMapName /";
+  const size_t at = text.find(key);
+  if (at == std::string::npos) return TLError("not a CMap", 0);
+  size_t end = at + key.size();
+  while (end < text.size() && text[end] > ' ' && text[end] != '/' && text[end] < 0x7F) ++end;
+  if (end == at + key.size()) return TLError("not a CMap", 0);
+  auto c = std::make_unique<CMap>();
+  c->name = text.substr(at + key.size(), end - at - key.size());
+  c->vertical = text.find("/WMode 1") != std::string::npos;
+  return CreateBuiltInContainer(out, "TLCMapClass", std::move(c));
+}
+
+MIVErrorHandle CMapWritingDirection(TLObj cmap, int32_t* direction) {
+  CMap* c = Get<CMap>(cmap);
+  if (c == nullptr || direction == nullptr) return TLError("not a CMap", 3);
+  *direction = c->vertical ? 1 : 0;
+  return nullptr;
+}
+
+MIVErrorHandle ComponentFontsNew(TLOut out) {
+  if (out == nullptr) return NoOut();
+  *out = nullptr;
+  return CreateBuiltInContainer(out, "TLComponentFontsClass", std::make_unique<ComponentFonts>());
+}
+
+MIVErrorHandle ComponentFontsAdd(TLObj list, TLObj font, const float* matrix, TLObj encoding) {
+  ComponentFonts* l = Get<ComponentFonts>(list);
+  if (l == nullptr) return TLError("not a component list", 3);
+  if (Get<FontDict>(font) == nullptr) return TLError("Bad font", 3);
+  auto c = std::make_unique<ComponentFonts::Component>();
+  c->font.handle = font;
+  AddRefContainer(font);
+  if (encoding) {
+    c->encoding.handle = encoding;
+    AddRefContainer(encoding);
+  }
+  const float identity[6] = {1, 0, 0, 1, 0, 0};
+  std::memcpy(c->matrix, matrix ? matrix : identity, sizeof c->matrix);
+  l->components.push_back(std::move(c));
+  return nullptr;
+}
+
+}  // namespace
+
+void RegisterNewFonts() {
+  const char* fd = "TLFontDictInterface";
+  Register(fd, "FontValuesNew", "TLFontValuesNewProc", P(&FontValuesNew));
+  Register(fd, "FontValuesSetFontName", "TLFontValuesSetFontNameProc", P(&FontValuesSetFontName));
+  Register(fd, "NewCopiedFont", "TLFontDictNewCopiedFontProc", P(&NewCopiedFont));
+  Register(fd, "NewSyntheticFont", "TLFontDictNewSyntheticFontProc", P(&NewSyntheticFont));
+  Register(fd, "NewFauxFont", "TLFontDictNewFauxFontProc", P(&NewFauxFont));
+  Register(fd, "NewFont", "TLFontDictNewFontProcV2", P(&NewFontFromStore));
+  Register(fd, "ComponentFontsNew", "TLComponentFontsNewProc", P(&ComponentFontsNew));
+  Register(fd, "ComponentFontsAdd", "TLComponentFontsAddProc", P(&ComponentFontsAdd));
+  Register("TLCMapInterface", "NewCMap", "TLCMapNewCMapProc", P(&NewCMapFromStore));
+  Register("TLCMapInterface", "GetWritingDirection", "TLCMapGetWritingDirectionProc",
+           P(&CMapWritingDirection));
+}
+
+}  // namespace miv_broker::font_engine
