@@ -101,6 +101,7 @@ void RegisterStandInEngines() {
   // The font engine's real procs (FreeType), and the bezier path its outlines fill.
   font_engine::RegisterFontObjects();
   font_engine::RegisterOutlines();
+  font_engine::RegisterTextGlyphs();
   font_engine::RegisterEncodings();
   font_engine::RegisterUnicode();
   font_engine::RegisterCMaps();

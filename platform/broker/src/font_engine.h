@@ -13,6 +13,7 @@
 #include "platform/broker/miv_types.h"
 #include "platform/broker/tl_font_value_procs.h"
 #include "platform/broker/src/broker_internal.h"
+#include "platform/broker/src/font_engine_text_glyphs.h"
 
 namespace miv_broker::font_engine {
 
@@ -100,6 +101,7 @@ struct Text : Counted {
   FT_Face face = nullptr;
   float matrix[6] = {1, 0, 0, 1, 0, 0};
   std::vector<PlacedGlyph> glyphs;
+  TextGlyphBuffer glyphBuffer;  // what GetGlyphs hands out
 };
 
 // The shared bezier path: the ten state words live here, at fixed addresses, and follow the
