@@ -85,7 +85,7 @@ class CGRVFlatteningPort : public CGRVGStatePort {
   CGRVFlatteningPort(MIVContainerHandle settings, MIVContainerHandle colorSpace,
                      const float bounds[4]);
   // Flattens into destination, reporting through progress; the engine's error is thrown.
-  bool ShowPageB(const CGRVPort& destination, MIVContainerHandle progress) const;
+  bool ShowPageB(const CGRVPort& destination, MIVProgressHandle progress) const;
 
  private:
   const MIVProcPtr* flat_ = nullptr;

@@ -46,7 +46,7 @@ CGRVFlatteningPort::CGRVFlatteningPort(MIVContainerHandle settings,
       flat_(GetGRVFlatteningPortInterface()) {}
 
 bool CGRVFlatteningPort::ShowPageB(const CGRVPort& destination,
-                                   MIVContainerHandle progress) const {
+                                   MIVProgressHandle progress) const {
   if (MIVErrorHandle error = MIVProcAs<GRVFlatteningPortShowPageBProc>(
           flat_[GRVFlatteningPortInterfaceSel::ShowPageB])(container_, destination.Container(),
                                                            progress))

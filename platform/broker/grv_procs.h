@@ -170,22 +170,30 @@ typedef MIVContainerHandle (*GRVDisplayListPortNewPortProc)(MIVContainerHandle s
 typedef MIVErrorHandle (*GRVDisplayListPortGetDisplayListProc)(MIVContainerHandle port,
                                                                MIVContainerHandle* out);
 /* GRVFlatteningPortInterface NewFlatPort "GRVFlatteningPortNewPortProc": (settings, colour
- * space, four floats of the page bounds, out). ShowPageB "GRVFlatteningPortShowPageBProcV2":
- * (flattening port, destination port, progress) flattens what was drawn into the port and
- * draws the result into the destination. */
+ * space, four floats of the page bounds (left, top, right, bottom), out). ShowPageB
+ * "GRVFlatteningPortShowPageBProcV2": (flattening port, destination port, progress object or 0)
+ * flattens what was drawn into the port and draws the result into the destination, calling the
+ * progress object's Update with rising fractions up to 1. When Update answers stop, drawing
+ * ends there and ShowPageB returns 0: the caller knows from its progress object. */
 typedef MIVErrorHandle (*GRVFlatteningPortNewPortProc)(MIVContainerHandle settings,
                                                        MIVContainerHandle colorSpace,
                                                        const float* bounds,
                                                        MIVContainerHandle* out);
 typedef MIVErrorHandle (*GRVFlatteningPortShowPageBProc)(MIVContainerHandle port,
                                                          MIVContainerHandle destination,
-                                                         MIVContainerHandle progress);
+                                                         MIVProgressHandle progress);
 
 /* GRVDisplayListPortInterface PlayDisplayList "GRVDisplayListPortPlayDisplayListProcV3":
  * (display-list port, target port, 0, callback). */
 typedef MIVErrorHandle (*GRVDisplayListPortPlayProc)(MIVContainerHandle port,
                                                      MIVContainerHandle target, uintptr_t zero,
                                                      MIVProcPtr callback);
+/* GRVDisplayListInterface PlayDisplayList "GRVDisplayListPlayDisplayListProc": (display list,
+ * target port, 0, callback), the same playback from a display list. The callback has the type
+ * GRVDisplayListCommentProc (grv_port_procs.h). */
+typedef MIVErrorHandle (*GRVDisplayListPlayProc)(MIVContainerHandle list,
+                                                 MIVContainerHandle target, uintptr_t zero,
+                                                 MIVProcPtr callback);
 
 
 /* GRVSharedBezierPathInterface: a path the font engine fills and the client reads in place.
@@ -208,5 +216,8 @@ typedef void (*GRVSharedBezierPathGetStateProc)(MIVContainerHandle path, void** 
 #ifdef __cplusplus
 }
 #endif
+
+/* The drawing methods of every port. */
+#include "platform/broker/grv_port_procs.h"
 
 #endif

@@ -10,7 +10,8 @@ namespace {
 
 struct Seen {
   MIVContainerHandle settings = nullptr, colorSpace = nullptr, port = nullptr;
-  MIVContainerHandle destination = nullptr, progress = nullptr;
+  MIVContainerHandle destination = nullptr;
+  MIVProgressHandle progress = nullptr;
   float bounds[4] = {};
 } gSeen;
 
@@ -25,7 +26,7 @@ MIVErrorHandle RecordNew(MIVContainerHandle settings, MIVContainerHandle cs, con
   return e;
 }
 MIVErrorHandle RecordShow(MIVContainerHandle port, MIVContainerHandle dest,
-                          MIVContainerHandle progress) {
+                          MIVProgressHandle progress) {
   EXPECT_EQ(port, gSeen.port);
   gSeen.destination = dest;
   gSeen.progress = progress;

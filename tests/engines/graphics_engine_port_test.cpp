@@ -116,7 +116,7 @@ TEST_F(GraphicsEnginePort, StateStackKeepsWidthAndColourServer) {
 
 TEST_F(GraphicsEnginePort, UnbuiltMethodsAnswerAnEngineError) {
   CGRVGStatePort port(NewPort(), true);
-  MIVErrorHandle e = Call<NoArgs>(port, GRVPortMethodsSel::Fill);
+  MIVErrorHandle e = Call<NoArgs>(port, GRVPortMethodsSel::ClipPath);
   MIV_T_NMT::CMIVError adopted(e);
   EXPECT_STREQ(adopted.what(), "not available in this engine");
 }

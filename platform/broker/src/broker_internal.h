@@ -119,6 +119,7 @@ Atom* FromHandle(MIVStringAtom a);  // null when not a live atom
 // Errors.
 Error* FromHandle(MIVErrorHandle e);
 MIVErrorHandle CoreError(int32_t code);
+void ReleaseError(MIVErrorHandle handle);  // drops one reference
 
 // Containers.
 ContainerHead* LiveContainer(MIVContainerHandle c);  // null when not live
@@ -139,6 +140,11 @@ T* PayloadOf(MIVContainerHandle c) {
 
 // Shared buffers: the memory and size of a live buffer (null and 0 otherwise).
 void* SharedBufferMemory(MIVSharedBufferHandle buffer, uint32_t* size);
+void AddRefSharedBuffer(MIVSharedBufferHandle buffer);
+void ReleaseSharedBuffer(MIVSharedBufferHandle buffer);
+
+// Progress: the object's answer to an update (non-zero: stop); 0 for no object.
+int32_t UpdateProgress(MIVProgressHandle progress, float fraction);
 
 // Memory.
 void* Allocate(size_t size);

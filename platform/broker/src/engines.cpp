@@ -23,12 +23,6 @@ int32_t CLXNotAvailable() { return CLX_ERR_NOT_AVAILABLE; }
 // none, so that a caller never takes an error for an object.
 void* NoObject() { return nullptr; }
 
-// NewImagePort returns the port and hands its error out through the last argument.
-MIVContainerHandle NewImagePortNotAvailable(MIVContainerHandle, MIVErrorHandle* error) {
-  if (error) *error = GRVNotAvailable();
-  return nullptr;
-}
-
 struct Profile {
   int32_t refs = 1;
   uint32_t code = 0;
@@ -86,14 +80,14 @@ void RegisterStandInEngines() {
   RegisterAll(kTLStandInNames, kTLStandInNameCount, P(&TLNotAvailable));
   RegisterAll(kCLXStandInNames, kCLXStandInNameCount, P(&CLXNotAvailable));
   const char* raster = "GRVNewRasterPortInterface";
-  Register(raster, "NewImagePort", "GRVRasterPortNewImagePortV3Proc", P(&NewImagePortNotAvailable));
   Register(raster, "NewWindowPort", "GRVRasterPortNewWindowPortV3Proc", P(&NoObject));
   Register(raster, "NewBitmapPort", "GRVRasterPortNewBitmapPortV3Proc", P(&NoObject));
   Register(raster, "NewCompositePort", "GRVRasterPortNewCompositePortV4Proc", P(&NoObject));
-  Register("GRVDisplayListPortInterface", "NewPort", "GRVDisplayListPortNewPortProcV7",
-           P(&NoObject));
   RegisterGraphicsEngineColor();
   RegisterGraphicsEnginePort();
+  RegisterGraphicsEngineDisplayList();
+  RegisterGraphicsEngineRaster();
+  RegisterGraphicsEngineFlattening();
   const char* clx = "CLXInterface2";
   Register(clx, "ProfileFromCode", "CLX_ProfileFromCodeProc2", P(&ProfileFromCode));
   Register(clx, "ReferenceProfile", "CLX_ReferenceProfileProc2", P(&ReferenceProfile));

@@ -97,6 +97,8 @@ void GetErrorInfo(MIVErrorHandle handle, MIVStringAtom* message, MIVStringAtom* 
 
 }  // namespace
 
+void ReleaseError(MIVErrorHandle handle) { Release(handle); }
+
 void RegisterErrorInterface() {
   Core(0);  // made now, so that their atoms exist before any client counts objects
   Core(1);

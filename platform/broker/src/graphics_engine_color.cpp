@@ -2,11 +2,13 @@
 // families convert (gray, RGB, CMYK), by the formulas published in grv_procs.h; that is all the
 // exporter asks of colour, and a stated formula keeps its results checkable by hand.
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/broker/grv_procs.h"
+#include "platform/broker/grv_stand_in.h"
 #include "platform/broker/src/broker_internal.h"
 #include "platform/broker/src/graphics_engine_internal.h"
 
@@ -16,35 +18,92 @@ namespace {
 struct ColorSpacePayload : Payload {
   int32_t family = kGRVCsRGB;
   uint32_t mask = 0;
-};
-
-struct PaintPayload : Payload {
-  int32_t type = kGRVConstantPaintServer;
-  MIVContainerHandle colorSpace = nullptr;  // one reference held
-  std::vector<float> values;
-  ~PaintPayload() override { ReleaseContainer(colorSpace); }
+  // Separation, DeviceN and indexed spaces: the space their colours end in, and how.
+  ContainerRef alternate;
+  int32_t count = 1;          // tint components (DeviceN), entries (indexed)
+  std::vector<float> table;   // full tints per colorant, or the indexed colours
+  std::vector<std::string> colorants;
 };
 
 struct DictionaryPayload : Payload {
   std::map<std::string, std::string> entries;
 };
 
-int32_t ColorComponents(int32_t family) {
-  switch (family) {
+int32_t ColorComponents(const ColorSpacePayload& cs) {
+  switch (cs.family) {
     case kGRVCsGray: return 1;
     case kGRVCsRGB: return 3;
     case kGRVCsCMYK: return 4;
     case kGRVCsLab: return 3;
+    case kGRVCsSeparation: return 1;
+    case kGRVCsDeviceN: return cs.count;
+    case kGRVCsIndexed: return 1;
     default: return 0;
   }
 }
 
 // Option 0x1 of a new colour space is its alpha channel.
 int32_t AllComponents(const ColorSpacePayload& cs) {
-  return ColorComponents(cs.family) + ((cs.mask & 0x1u) != 0 ? 1 : 0);
+  return ColorComponents(cs) + ((cs.mask & 0x1u) != 0 ? 1 : 0);
 }
 
 float Unit(float v) { return v != v ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
+
+bool IsDevice(int32_t family) {
+  return family == kGRVCsGray || family == kGRVCsRGB || family == kGRVCsCMYK;
+}
+
+// The colour of no ink in a device space.
+void Paper(int32_t family, float* out) {
+  const int32_t n = family == kGRVCsGray ? 1 : family == kGRVCsRGB ? 3 : 4;
+  for (int32_t i = 0; i < n; ++i) out[i] = family == kGRVCsCMYK ? 0.0f : 1.0f;
+}
+
+bool DeviceToRGB(int32_t family, const float* in, float* rgb) {
+  switch (family) {
+    case kGRVCsGray: rgb[0] = rgb[1] = rgb[2] = Unit(in[0]); return true;
+    case kGRVCsRGB:
+      for (int i = 0; i < 3; ++i) rgb[i] = Unit(in[i]);
+      return true;
+    case kGRVCsCMYK: {
+      // The naive complement, the formula the engine publishes: r = (1 - c)(1 - k) and so on.
+      const float k = 1.0f - Unit(in[3]);
+      for (int i = 0; i < 3; ++i) rgb[i] = (1.0f - Unit(in[i])) * k;
+      return true;
+    }
+    default: return false;
+  }
+}
+
+const ColorSpacePayload* SpaceOf(MIVContainerHandle c) { return PayloadOf<ColorSpacePayload>(c); }
+
+bool SpaceToRGB(const ColorSpacePayload& cs, const float* in, float* rgb) {
+  if (IsDevice(cs.family)) return DeviceToRGB(cs.family, in, rgb);
+  const ColorSpacePayload* alt = SpaceOf(cs.alternate.Get());
+  if (alt == nullptr || !IsDevice(alt->family)) return false;
+  const int32_t n = ColorComponents(*alt);
+  float mixed[4];
+  switch (cs.family) {
+    case kGRVCsSeparation:
+    case kGRVCsDeviceN:
+      Paper(alt->family, mixed);
+      for (int32_t i = 0; i < cs.count; ++i) {
+        const float t = Unit(in[i]);
+        float paper[4];
+        Paper(alt->family, paper);
+        for (int32_t j = 0; j < n; ++j)
+          mixed[j] += t * (cs.table[static_cast<size_t>(i * n + j)] - paper[j]);
+      }
+      for (int32_t j = 0; j < n; ++j) mixed[j] = Unit(mixed[j]);
+      return DeviceToRGB(alt->family, mixed, rgb);
+    case kGRVCsIndexed: {
+      const float v = in[0] != in[0] ? 0.0f : std::clamp(in[0], 0.0f, static_cast<float>(cs.count - 1));
+      const auto index = static_cast<size_t>(std::lround(v));
+      return DeviceToRGB(alt->family, &cs.table[index * static_cast<size_t>(n)], rgb);
+    }
+    default: return false;
+  }
+}
 
 MIVErrorHandle NewBaseColorSpace(MIVContainerHandle* out, int32_t kind, uint32_t mask) {
   if (out == nullptr) return MakeError("no place for the colour space", "GRV", 2);
@@ -69,30 +128,20 @@ int32_t NumComponents(MIVContainerHandle c) {
 
 int32_t NumColorComponents(MIVContainerHandle c) {
   const auto* cs = PayloadOf<ColorSpacePayload>(c);
-  return cs ? ColorComponents(cs->family) : 0;
+  return cs ? ColorComponents(*cs) : 0;
 }
 
 MIVErrorHandle ConvertOneColor(MIVContainerHandle source, MIVContainerHandle destination,
                                const float* in, float* out, MIVContainerHandle, uintptr_t,
                                uintptr_t, uintptr_t) {
   if (const Failure* f = ArmedFailure("GRVColorSpaceConvertOneColorV3")) return FailureError(*f);
-  const auto* from = PayloadOf<ColorSpacePayload>(source);
-  const auto* to = PayloadOf<ColorSpacePayload>(destination);
+  const auto* from = SpaceOf(source);
+  const auto* to = SpaceOf(destination);
   if (from == nullptr || to == nullptr || in == nullptr || out == nullptr)
     return MakeError("invalid colour conversion", "GRV", 4);
   float rgb[3];
-  switch (from->family) {
-    case kGRVCsGray: rgb[0] = rgb[1] = rgb[2] = Unit(in[0]); break;
-    case kGRVCsRGB:
-      for (int i = 0; i < 3; ++i) rgb[i] = Unit(in[i]);
-      break;
-    case kGRVCsCMYK: {
-      float k = 1.0f - Unit(in[3]);
-      for (int i = 0; i < 3; ++i) rgb[i] = (1.0f - Unit(in[i])) * k;
-      break;
-    }
-    default: return MakeError("colour conversion not available in this engine", "GRV", 9);
-  }
+  if (!SpaceToRGB(*from, in, rgb))
+    return MakeError("colour conversion not available in this engine", "GRV", 9);
   switch (to->family) {
     case kGRVCsGray: out[0] = 0.3f * rgb[0] + 0.59f * rgb[1] + 0.11f * rgb[2]; break;
     case kGRVCsRGB: std::copy(rgb, rgb + 3, out); break;
@@ -113,16 +162,7 @@ MIVErrorHandle NewConstantServer(MIVContainerHandle* out, MIVContainerHandle col
   if (out == nullptr) return MakeError("no place for the paint server", "GRV", 2);
   *out = nullptr;
   if (const Failure* f = ArmedFailure("GRVNewConstantServerProcV3")) return FailureError(*f);
-  const auto* cs = PayloadOf<ColorSpacePayload>(colorSpace);
-  if (cs == nullptr || values == nullptr) return MakeError("invalid constant colour", "GRV", 4);
-  auto paint = std::make_unique<PaintPayload>();
-  paint->values.assign(values, values + AllComponents(*cs));
-  MIVErrorHandle error = CreateBuiltInContainer(out, "GRVPaint", std::move(paint));
-  if (error == nullptr) {
-    AddRefContainer(colorSpace);
-    PayloadOf<PaintPayload>(*out)->colorSpace = colorSpace;
-  }
-  return error;
+  return NewConstantPaint(out, colorSpace, values);
 }
 
 int32_t GetType(MIVContainerHandle c) {
@@ -132,7 +172,7 @@ int32_t GetType(MIVContainerHandle c) {
 
 MIVContainerHandle GetColorSpace(MIVContainerHandle c) {
   const auto* paint = PayloadOf<PaintPayload>(c);
-  return paint ? paint->colorSpace : nullptr;
+  return paint ? paint->colorSpace.Get() : nullptr;
 }
 
 const float* GetConstantValues(MIVContainerHandle c) {
@@ -145,6 +185,54 @@ MIVErrorHandle NewDictionary(MIVContainerHandle* out) {
   *out = nullptr;
   if (const Failure* f = ArmedFailure("GRVNewDictionaryProc")) return FailureError(*f);
   return CreateBuiltInContainer(out, "OVBDictionary", std::make_unique<DictionaryPayload>());
+}
+
+}  // namespace
+
+int32_t FamilyOf(MIVContainerHandle c) { return GetFamily(c); }
+int32_t ColorComponentsOf(MIVContainerHandle c) { return NumColorComponents(c); }
+int32_t AllComponentsOf(MIVContainerHandle c) { return NumComponents(c); }
+
+bool ToRGB(MIVContainerHandle colorSpace, const float* values, float* rgb) {
+  const auto* cs = SpaceOf(colorSpace);
+  return cs != nullptr && values != nullptr && SpaceToRGB(*cs, values, rgb);
+}
+
+PaintPayload* PaintOf(MIVContainerHandle c) { return PayloadOf<PaintPayload>(c); }
+
+MIVErrorHandle NewPaintContainer(MIVContainerHandle* out, std::unique_ptr<PaintPayload> paint) {
+  return CreateBuiltInContainer(out, "GRVPaint", std::move(paint));
+}
+
+MIVErrorHandle NewConstantPaint(MIVContainerHandle* out, MIVContainerHandle colorSpace,
+                                const float* values) {
+  const auto* cs = SpaceOf(colorSpace);
+  if (cs == nullptr || values == nullptr) return MakeError("invalid constant colour", "GRV", 4);
+  auto paint = std::make_unique<PaintPayload>();
+  paint->values.assign(values, values + AllComponents(*cs));
+  paint->colorSpace = ContainerRef(colorSpace);
+  return NewPaintContainer(out, std::move(paint));
+}
+
+namespace {
+
+MIVErrorHandle NewDerivedSpace(MIVContainerHandle* out, int32_t family, int32_t count,
+                               MIVContainerHandle alternate, const float* table, size_t rows,
+                               std::vector<std::string> colorants) {
+  if (out == nullptr) return MakeError("no place for the colour space", "GRV", 2);
+  *out = nullptr;
+  const auto* alt = SpaceOf(alternate);
+  if (alt == nullptr || !IsDevice(alt->family))
+    return MakeError("the base colour space must be gray, RGB or CMYK", "GRV", 3);
+  if (table == nullptr) return MakeError("no colour table", "GRV", 3);
+  auto cs = std::make_unique<ColorSpacePayload>();
+  cs->family = family;
+  cs->count = count;
+  cs->alternate = ContainerRef(alternate);
+  cs->table.assign(table, table + rows * static_cast<size_t>(ColorComponents(*alt)));
+  for (float& v : cs->table) v = Unit(v);
+  cs->colorants = std::move(colorants);
+  return CreateBuiltInContainer(out, "GRVColorSpace", std::move(cs));
 }
 
 }  // namespace
@@ -169,3 +257,35 @@ void RegisterGraphicsEngineColor() {
 }
 
 }  // namespace miv_broker
+
+MIVErrorHandle GRVStandInNewSeparationColorSpace(MIVContainerHandle* out, const char* colorant,
+                                                 MIVContainerHandle alternate,
+                                                 const float* fullTint) {
+  return miv_broker::NewDerivedSpace(out, kGRVCsSeparation, 1, alternate, fullTint, 1,
+                                     {colorant ? colorant : ""});
+}
+
+MIVErrorHandle GRVStandInNewDeviceNColorSpace(MIVContainerHandle* out, int32_t count,
+                                              const char* const* colorants,
+                                              MIVContainerHandle alternate,
+                                              const float* fullTints) {
+  if (count < 1 || count > 8) {
+    if (out) *out = nullptr;
+    return miv_broker::MakeError("a DeviceN space has 1 to 8 colorants", "GRV", 3);
+  }
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < count; ++i)
+    names.emplace_back(colorants && colorants[i] ? colorants[i] : "");
+  return miv_broker::NewDerivedSpace(out, kGRVCsDeviceN, count, alternate, fullTints,
+                                     static_cast<size_t>(count), std::move(names));
+}
+
+MIVErrorHandle GRVStandInNewIndexedColorSpace(MIVContainerHandle* out, MIVContainerHandle base,
+                                              int32_t entries, const float* table) {
+  if (entries < 1 || entries > 256) {
+    if (out) *out = nullptr;
+    return miv_broker::MakeError("an indexed space has 1 to 256 entries", "GRV", 3);
+  }
+  return miv_broker::NewDerivedSpace(out, kGRVCsIndexed, entries, base, table,
+                                     static_cast<size_t>(entries), {});
+}

@@ -65,6 +65,10 @@ int32_t Update(MIVProgressHandle h, float fraction, int32_t a, int32_t b) {
 
 }  // namespace
 
+int32_t UpdateProgress(MIVProgressHandle progress, float fraction) {
+  return Update(progress, fraction, 0, 0);
+}
+
 void RegisterProgressInterface() {
   const char* i = "MIVProgressInterface";
   Register(i, "NewNullProgress", "MIVProgressNewNullProgressProc", P(&NewNullProgress));

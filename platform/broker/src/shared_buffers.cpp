@@ -94,6 +94,9 @@ void* SharedBufferMemory(MIVSharedBufferHandle h, uint32_t* size) {
   return b ? b->memory : nullptr;
 }
 
+void AddRefSharedBuffer(MIVSharedBufferHandle h) { AddRef(h); }
+void ReleaseSharedBuffer(MIVSharedBufferHandle h) { Release(h); }
+
 void RegisterSharedBufferInterface() {
   const char* i = "MIVSharedBuffInterface";
   Register(i, "NewBuffer", "MIVSharedBuffNewBufferV2Proc", P(&NewBuffer));

@@ -1,0 +1,233 @@
+// Flattening settings and the flattening port. The port records what is drawn into it; ShowPageB
+// replays the recording into the destination without transparency: constant alpha (with the
+// alpha of enclosing groups) is baked into constant and shading colours as the colour over
+// white, blending modes are dropped, and transparency groups are drawn inline (a save and a
+// restore in their place). Images keep their alpha; soft masks and patterns pass unchanged.
+//
+// The settings' flags and values are kept as given: this flattener has one way of working, so
+// they change nothing of its result.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/broker/src/graphics_engine_internal.h"
+
+namespace miv_broker {
+namespace {
+
+struct FlatSettingsPayload : Payload {
+  uint32_t flags = 0;
+  float values[5] = {};
+  bool complexRegions = false;
+  int32_t threshold = 0;
+  bool clip = false;
+  uint32_t planarMap = 0;
+};
+
+struct FlatPortPayload : RecordingPortPayload {
+  float bounds[4] = {};  // left, top, right, bottom
+  ContainerRef settings;
+  ContainerRef space;
+
+  // A clip to a rectangle holding the whole page clips nothing of it; it is the caller's page
+  // frame and stays out of the recording.
+  bool ClipsNothing() const {
+    if (path.size() != 5 || path[0].kind != Segment::kMove || path[4].kind != Segment::kClose)
+      return false;
+    float l = path[0].p[0], r = l, t = path[0].p[1], b = t;
+    for (int i = 1; i < 4; ++i) {
+      if (path[static_cast<size_t>(i)].kind != Segment::kLine) return false;
+      l = std::min(l, path[static_cast<size_t>(i)].p[0]);
+      r = std::max(r, path[static_cast<size_t>(i)].p[0]);
+      t = std::min(t, path[static_cast<size_t>(i)].p[1]);
+      b = std::max(b, path[static_cast<size_t>(i)].p[1]);
+    }
+    for (int i = 0; i < 4; ++i) {
+      const Segment& s = path[static_cast<size_t>(i)];
+      const Segment& n = path[static_cast<size_t>((i + 1) % 4)];
+      if (s.p[0] != n.p[0] && s.p[1] != n.p[1]) return false;  // not axis-aligned
+    }
+    return l <= bounds[0] && t <= bounds[1] && r >= bounds[2] && b >= bounds[3];
+  }
+
+  MIVErrorHandle Paint(MIVContainerHandle self, const DrawOp& op) override {
+    if ((op.op == Op::kClip || op.op == Op::kEOClip) && ClipsNothing()) return nullptr;
+    return RecordingPortPayload::Paint(self, op);
+  }
+};
+
+MIVErrorHandle NewSettings(uint32_t flags, float f1, float f2, float f3, float f4, float f5,
+                           MIVContainerHandle* out) {
+  if (out == nullptr) return MakeError("no place for the settings", "GRV", 2);
+  *out = nullptr;
+  if (const Failure* f = ArmedFailure("GRVFlatSettingsNewSettingsProc")) return FailureError(*f);
+  auto s = std::make_unique<FlatSettingsPayload>();
+  s->flags = flags;
+  const float v[5] = {f1, f2, f3, f4, f5};
+  std::copy(v, v + 5, s->values);
+  return CreateBuiltInContainer(out, "GRVFlatSettings", std::move(s));
+}
+
+MIVErrorHandle SetUseComplexRegions(MIVContainerHandle c, uint8_t use, int32_t threshold,
+                                    uint8_t clip) {
+  auto* s = PayloadOf<FlatSettingsPayload>(c);
+  if (s == nullptr) return MakeError("not flattening settings", "GRV", 4);
+  s->complexRegions = use != 0;
+  s->threshold = threshold;
+  s->clip = clip != 0;
+  return nullptr;
+}
+
+MIVErrorHandle SetPlanarMapOptions(MIVContainerHandle c, uint32_t value) {
+  auto* s = PayloadOf<FlatSettingsPayload>(c);
+  if (s == nullptr) return MakeError("not flattening settings", "GRV", 4);
+  s->planarMap = value;
+  return nullptr;
+}
+
+MIVErrorHandle NewFlatPort(MIVContainerHandle settings, MIVContainerHandle colorSpace,
+                           const float* bounds, MIVContainerHandle* out) {
+  if (out == nullptr) return MakeError("no place for the port", "GRV", 2);
+  *out = nullptr;
+  if (const Failure* f = ArmedFailure("GRVFlatteningPortNewPortProc")) return FailureError(*f);
+  if (PayloadOf<FlatSettingsPayload>(settings) == nullptr)
+    return MakeError("a flattening port needs flattening settings", "GRV", 4);
+  if (FamilyOf(colorSpace) != kGRVCsRGB)
+    return MakeError("the flattening colour space must be RGB", "GRV", 3);
+  if (bounds == nullptr) return MakeError("no page bounds", "GRV", 3);
+  auto port = std::make_unique<FlatPortPayload>();
+  for (int i = 0; i < 4; ++i) {
+    if (!std::isfinite(bounds[i])) return MakeError("invalid page bounds", "GRV", 3);
+    port->bounds[i] = bounds[i];
+  }
+  port->settings = ContainerRef(settings);
+  port->space = ContainerRef(colorSpace);
+  return NewPortContainer(out, "GRVFlatteningPort", std::move(port));
+}
+
+// Colour over white at alpha a, per channel.
+float OverWhite(float c, float a) { return a * c + (1 - a); }
+
+// The paint to draw with at alpha a: the paint itself when opaque, else a new one with baked
+// colours (in RGB); null paint is the default black.
+MIVErrorHandle Baked(MIVContainerHandle paint, float a, MIVContainerHandle rgb, ContainerRef* out) {
+  const PaintPayload* p = PaintOf(paint);
+  if (a >= 1.0f) {
+    *out = ContainerRef(paint);
+    return nullptr;
+  }
+  MIVContainerHandle made = nullptr;
+  if (p == nullptr || p->type == kGRVConstantPaintServer) {
+    float c[3] = {0, 0, 0};
+    if (p != nullptr && !ToRGB(p->colorSpace.Get(), p->values.data(), c)) {
+      *out = ContainerRef(paint);  // a colour this engine cannot convert stays as it is
+      return nullptr;
+    }
+    for (float& v : c) v = OverWhite(v, a);
+    if (MIVErrorHandle e = NewConstantPaint(&made, rgb, c)) return e;
+  } else if (p->type == kGRVAxialShadingPaintServer || p->type == kGRVRadialShadingPaintServer) {
+    auto copy = std::make_unique<PaintPayload>(*p);
+    const int32_t n = ColorComponentsOf(p->colorSpace.Get());
+    copy->stops.clear();
+    for (int32_t i = 0; i < p->stopCount; ++i) {
+      const float* stop = &p->stops[static_cast<size_t>(i) * static_cast<size_t>(n + 1)];
+      float c[3] = {0, 0, 0};
+      ToRGB(p->colorSpace.Get(), stop + 1, c);
+      copy->stops.push_back(stop[0]);
+      for (float v : c) copy->stops.push_back(OverWhite(v, a));
+    }
+    copy->colorSpace = ContainerRef(rgb);
+    if (MIVErrorHandle e = NewPaintContainer(&made, std::move(copy))) return e;
+  } else {
+    *out = ContainerRef(paint);
+    return nullptr;
+  }
+  *out = ContainerRef(made);
+  ReleaseContainer(made);
+  return nullptr;
+}
+
+DrawOp Simple(Op code) {
+  DrawOp op;
+  op.op = code;
+  return op;
+}
+
+MIVErrorHandle ShowPageB(MIVContainerHandle port, MIVContainerHandle destination,
+                         MIVProgressHandle progress) {
+  if (const Failure* f = ArmedFailure("GRVFlatteningPortShowPageBProcV2")) return FailureError(*f);
+  auto* flat = PayloadOf<FlatPortPayload>(port);
+  if (flat == nullptr) return MakeError("not a flattening port", "GRV", 4);
+  if (LiveContainer(destination) == nullptr) return MakeError("invalid destination port", "GRV", 4);
+  const std::vector<DrawOp> ops = flat->recording->ops;
+  const ContainerRef keep(destination);
+  PortPayload sim;  // the state the recording builds, read for alpha and colour
+  const size_t n = ops.size();
+  const size_t every = std::max<size_t>(1, n / 50);
+  for (size_t i = 0; i < n; ++i) {
+    if (i % every == 0 && UpdateProgress(progress, static_cast<float>(i) / static_cast<float>(n)))
+      return nullptr;
+    const DrawOp& op = ops[i];
+    const GState before = sim.Top();
+    if (MIVErrorHandle e = sim.Apply(nullptr, op)) return e;
+    const float a = std::clamp(before.alpha * before.groupAlpha, 0.0f, 1.0f);
+    MIVErrorHandle e = nullptr;
+    switch (op.op) {
+      case Op::kSetAlpha:
+      case Op::kSetBlendingMode:
+      case Op::kSetColorServer: break;  // baked into the paints below
+      case Op::kStartGroup: e = CallPortMethod(destination, Simple(Op::kGSave)); break;
+      case Op::kEndGroup: e = CallPortMethod(destination, Simple(Op::kGRestore)); break;
+      case Op::kFill:
+      case Op::kEOFill:
+      case Op::kStroke:
+      case Op::kShow: {
+        DrawOp set = Simple(Op::kSetColorServer);
+        if ((e = Baked(before.colorServer.Get(), a, flat->space.Get(), &set.object))) break;
+        if ((e = CallPortMethod(destination, set))) break;
+        e = CallPortMethod(destination, op);
+        break;
+      }
+      case Op::kShadingFill: {
+        DrawOp fill = op;
+        if ((e = Baked(op.object.Get(), a, flat->space.Get(), &fill.object))) break;
+        e = CallPortMethod(destination, fill);
+        break;
+      }
+      case Op::kImage: {
+        if (a >= 1.0f) {
+          e = CallPortMethod(destination, op);
+          break;
+        }
+        DrawOp alpha = Simple(Op::kSetAlpha);
+        alpha.f[0] = a;
+        if ((e = CallPortMethod(destination, alpha))) break;
+        if ((e = CallPortMethod(destination, op))) break;
+        alpha.f[0] = 1.0f;
+        e = CallPortMethod(destination, alpha);
+        break;
+      }
+      // Comments (layer markers among them) stay in the flattened page.
+      default: e = CallPortMethod(destination, op); break;
+    }
+    if (e != nullptr) return e;
+  }
+  UpdateProgress(progress, 1.0f);
+  return nullptr;
+}
+
+}  // namespace
+
+void RegisterGraphicsEngineFlattening() {
+  RegisterPortClass("GRVFlatteningPort");
+  const char* s = "GRVFlatSettingsInterface";
+  Register(s, "NewSettings", "GRVFlatSettingsNewSettingsProc", P(&NewSettings));
+  Register(s, "SetUseComplexRegions", "GRVFlatSettingsSetUseComplexRegionsProc",
+           P(&SetUseComplexRegions));
+  Register(s, "SetPlanarMapOptions", "GRVFlatSettingsSetPlanarMapOptionsProc",
+           P(&SetPlanarMapOptions));
+  const char* f = "GRVFlatteningPortInterface";
+  Register(f, "NewFlatPort", "GRVFlatteningPortNewPortProc", P(&NewFlatPort));
+  Register(f, "ShowPageB", "GRVFlatteningPortShowPageBProcV2", P(&ShowPageB));
+}
+
+}  // namespace miv_broker

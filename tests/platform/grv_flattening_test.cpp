@@ -1,0 +1,158 @@
+// The flattening port of the graphics engine stand-in, on the exporter's road: settings, a port
+// clipped to the page, the artwork played in, ShowPageB into a new display-list port. What comes
+// out carries no alpha, blending, group or page clip, with colours baked over white; progress
+// rises to 1 and a stop from the progress object ends the page early.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engines/grv/grv_clients.h"
+#include "engines/grv/grv_interfaces.h"
+#include "tests/platform/support/grv_fixture.h"
+
+namespace {
+
+using MIV_T_NMT::CGRVColorSpace;
+using MIV_T_NMT::CGRVDisplayListPort;
+using MIV_T_NMT::CGRVFlatteningPort;
+using MIV_T_NMT::CGRVPaint;
+
+std::vector<std::string>* gOps = nullptr;
+
+std::string Color(MIVContainerHandle paint) {
+  CGRVPaint p(paint);
+  const float* v = p.GetConstantValues();
+  if (v == nullptr) return "paint type " + std::to_string(p.GetType());
+  std::string out = "rgb";
+  for (int i = 0; i < 3; ++i) out += " " + std::to_string(std::lround(v[i] * 100));
+  return out;
+}
+
+// A program's port that writes down the operations it meets.
+MIVErrorHandle OnServer(MIVContainerHandle, MIVContainerHandle paint, uintptr_t, uintptr_t) {
+  return gOps->push_back(Color(paint)), nullptr;
+}
+MIVErrorHandle OnFill(MIVContainerHandle) { return gOps->push_back("fill"), nullptr; }
+MIVErrorHandle OnClip(MIVContainerHandle) { return gOps->push_back("clip"), nullptr; }
+MIVErrorHandle OnAlpha(MIVContainerHandle, float, int32_t) { return gOps->push_back("alpha"), nullptr; }
+MIVErrorHandle OnBlend(MIVContainerHandle, int32_t) { return gOps->push_back("blend"), nullptr; }
+MIVErrorHandle OnGroup(MIVContainerHandle, uint8_t, uint8_t) {
+  return gOps->push_back("group"), nullptr;
+}
+MIVErrorHandle OnSave(MIVContainerHandle) { return gOps->push_back("save"), nullptr; }
+MIVErrorHandle OnRestore(MIVContainerHandle) { return gOps->push_back("restore"), nullptr; }
+
+struct Fractions {
+  std::vector<float> seen;
+  size_t stopAt = 0;  // 0: never
+};
+int32_t OnProgress(void* object, float fraction, int32_t, int32_t) {
+  auto* f = static_cast<Fractions*>(object);
+  f->seen.push_back(fraction);
+  return f->stopAt != 0 && f->seen.size() >= f->stopAt ? 1 : 0;
+}
+
+class GrvFlattening : public GrvTest {
+ protected:
+  void SetUp() override {
+    GrvTest::SetUp();
+    gOps = &ops_;
+    const char* i = "WatchingPort";
+    RegisterProgramProc(i, "SetColorServer", "GRVPortSetColorServerProcV4", MIVProcPtr(&OnServer));
+    RegisterProgramProc(i, "Fill", "GRVPortFillProcV2", MIVProcPtr(&OnFill));
+    RegisterProgramProc(i, "Clip", "GRVPortClipProcV2", MIVProcPtr(&OnClip));
+    RegisterProgramProc(i, "SetAlpha", "GRVPortSetAlphaProc", MIVProcPtr(&OnAlpha));
+    RegisterProgramProc(i, "SetBlendingMode", "GRVPortSetBlendingModeProc", MIVProcPtr(&OnBlend));
+    RegisterProgramProc(i, "StartTransparencyGroup", "GRVPortStartTransparencyGroupProcV2",
+                        MIVProcPtr(&OnGroup));
+    RegisterProgramProc(i, "GSave", "GRVPortGSaveProc", MIVProcPtr(&OnSave));
+    RegisterProgramProc(i, "GRestore", "GRVPortGRestoreProc", MIVProcPtr(&OnRestore));
+  }
+
+  // Artwork with alpha, a group inside, a blending mode and a clip of its own.
+  static CGRVDisplayListPort Artwork() {
+    CGRVDisplayListPort art(CGRVDisplayListPort::NewPort(nullptr), true);
+    MIVContainerHandle a = art.Container();
+    MIVContainerHandle rgb = NewSpace(kGRVCsRGB), gray = NewSpace(kGRVCsGray);
+    const float red[3] = {1, 0, 0}, black = 0;
+    MIVContainerHandle redPaint = NewConstant(rgb, red), blackPaint = NewConstant(gray, &black);
+    auto server = GrvMethod<GRVPortSetServerMethod>(a, "SetColorServer", "GRVPortSetColorServerProcV4");
+    auto rect = GrvMethod<GRVPortRectMethod>(a, "Rect", "GRVPortRectProc");
+    auto run = [a](const char* sel, const char* name) { GrvMethod<GRVPortMethod>(a, sel, name)(a); };
+    server(a, redPaint, 0, 0);
+    GrvMethod<GRVPortSetAlphaMethod>(a, "SetAlpha", "GRVPortSetAlphaProc")(a, 0.5f, 0);
+    GrvMethod<GRVPortIntMethod>(a, "SetBlendingMode", "GRVPortSetBlendingModeProc")(a, kGRVBlendScreen);
+    rect(a, 0, 0, 10, 10);
+    run("Fill", "GRVPortFillProcV2");
+    GrvMethod<GRVPortStartGroupMethod>(a, "StartTransparencyGroup",
+                                       "GRVPortStartTransparencyGroupProcV2")(a, 1, 0);
+    server(a, blackPaint, 0, 0);
+    GrvMethod<GRVPortSetAlphaMethod>(a, "SetAlpha", "GRVPortSetAlphaProc")(a, 0.5f, 0);
+    rect(a, 2, 2, 2, 2);
+    run("Fill", "GRVPortFillProcV2");
+    run("EndTransparencyGroup", "GRVPortEndTransparencyGroupProcV2");
+    rect(a, 1, 1, 3, 3);
+    run("Clip", "GRVPortClipProcV2");
+    for (MIVContainerHandle c : {rgb, gray, redPaint, blackPaint}) Release(c);
+    return art;
+  }
+
+  // The exporter's flattening road, into a new display-list port.
+  static CGRVDisplayListPort Flatten(const CGRVDisplayListPort& art, Fractions* fractions) {
+    CGRVFlatSettings settings(97, 150.0f, 300.0f, 2.0f, 800.0f, 36.0f);
+    settings.ApplyRegionPreferences(0xFFFF, 0);
+    CGRVColorSpace rgb(kGRVCsRGB, false, true, false, false, false);
+    const float bounds[4] = {0, 0, 20, 20};
+    CGRVFlatteningPort flat(settings.Container(), rgb.Container(), bounds);
+    flat.Rect(0, 0, 20, 20);
+    flat.Clip();
+    flat.NewPath();
+    art.PlayDisplayList(flat, nullptr);
+    CGRVDisplayListPort out(CGRVDisplayListPort::NewPort(nullptr), true);
+    auto newProgress = GrvProc<MIVProgressNewClientProgressProc>(
+        "MIVProgressInterface", "NewClientProgress", "MIVProgressNewClientProgressProc");
+    auto release = GrvProc<MIVProgressReleaseProc>("MIVProgressInterface", "Release",
+                                                   "MIVProgressReleaseProc");
+    MIVProgressHandle progress = newProgress(fractions, &OnProgress, nullptr);
+    EXPECT_TRUE(flat.ShowPageB(out, progress));
+    release(progress);
+    return out;
+  }
+
+  void Watch(const CGRVDisplayListPort& page) {
+    MIVContainerHandle target = nullptr;
+    ASSERT_EQ(MIVBrokerTestNewGStatePort(&target), nullptr);
+    PushInterface(target, "WatchingPort");
+    MIV_T_NMT::CGRVPort holder(target, true);
+    page.PlayDisplayList(holder, nullptr);
+  }
+  std::vector<std::string> ops_;
+};
+
+TEST_F(GrvFlattening, ThePageComesOutOpaqueWithColoursOverWhite) {
+  Fractions fractions;
+  CGRVDisplayListPort page = Flatten(Artwork(), &fractions);
+  Watch(page);
+  // Red at half alpha over white; black at half the group's half over white; the group is a
+  // save and restore; the artwork's own clip stays, the page clip does not.
+  EXPECT_EQ(ops_, (std::vector<std::string>{"rgb 100 50 50", "fill", "save", "rgb 75 75 75",
+                                            "fill", "restore", "clip"}));
+  ASSERT_GE(fractions.seen.size(), 2u);
+  for (size_t i = 1; i < fractions.seen.size(); ++i)
+    EXPECT_LT(fractions.seen[i - 1], fractions.seen[i]);
+  EXPECT_EQ(fractions.seen.back(), 1.0f);
+}
+
+TEST_F(GrvFlattening, AStopFromTheProgressEndsThePageThere) {
+  Fractions all, stopped;
+  const int32_t whole = GRVStandInRecordedCount(Flatten(Artwork(), &all).Container());
+  stopped.stopAt = 3;
+  CGRVDisplayListPort page = Flatten(Artwork(), &stopped);
+  EXPECT_EQ(stopped.seen.size(), 3u);
+  EXPECT_GT(GRVStandInRecordedCount(page.Container()), 0);
+  EXPECT_LT(GRVStandInRecordedCount(page.Container()), whole);
+}
+
+}  // namespace
