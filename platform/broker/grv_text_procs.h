@@ -7,8 +7,9 @@
  * mode 2 strokes them with the current line width (round joins, butt caps; width 0 draws
  * nothing). Edges are anti-aliased. Other modes: error "GRV" ID 3.
  *
- * Pixels: 32 bits per pixel, the bytes alpha, red, green, blue, colour premultiplied by alpha;
- * painting composites "over" what the image holds.
+ * Pixels: 32 bits per pixel, the bytes alpha, red, green, blue, with straight (not premultiplied)
+ * alpha, as the engine's 32-bit RGB images hold them; painting composites "over" what the image
+ * holds, within the port's clip, with the current alpha.
  */
 #ifndef PELAGON_PLATFORM_BROKER_GRV_TEXT_PROCS_H
 #define PELAGON_PLATFORM_BROKER_GRV_TEXT_PROCS_H

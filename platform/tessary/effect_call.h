@@ -8,8 +8,8 @@
 #include "platform/tessary/mod_g.h"
 
 // ---- pixel worlds ----
-// A pixel is four bytes in the order alpha, red, green, blue. World pixels are premultiplied by
-// their alpha (a half-covered red pixel is {128, 128, 0, 0}), as the host composites them.
+// A pixel is four bytes in the order alpha, red, green, blue, with straight alpha (a half-covered
+// red pixel is {128, 255, 0, 0}), as the graphics engine's 32-bit images hold them.
 typedef struct EF_Pixel {
   uint8_t alpha, red, green, blue;
 } EF_Pixel;
@@ -29,7 +29,7 @@ typedef struct EF_World {
 // How TransferWorld combines source pixels with the destination.
 enum {
   EF_Transfer_COPY = 1,   // the source replaces the destination
-  EF_Transfer_OVER = 2,   // the source over the destination (premultiplied "over")
+  EF_Transfer_OVER = 2,   // the source over the destination ("over", computed premultiplied)
 };
 typedef struct EF_TransferMode {
   int32_t mode;           // EF_Transfer_*

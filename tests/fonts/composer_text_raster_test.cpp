@@ -41,7 +41,8 @@ TEST_F(ComposerTextRasterTest, FilledGlyphInksItsBoxOnly) {
       if (Alpha(x, y) == 0) continue;
       ++inked;
       EXPECT_TRUE(x + 1 > x0 && x < x1 + 1 && y + 1 > y0 && y < y1 + 1) << x << "," << y;
-      EXPECT_EQ(pixels[(y * kW + x) * 4 + 2], 0);  // premultiplied: no green or blue in red
+      EXPECT_EQ(pixels[(y * kW + x) * 4 + 1], 255);  // straight alpha: edges keep the full red
+      EXPECT_EQ(pixels[(y * kW + x) * 4 + 2], 0);
     }
   EXPECT_GT(inked, 300);
   // The middle of the left stem and of the bar are fully covered; the counters are empty.

@@ -33,7 +33,7 @@ G_Matrix3 Translation(double tx, double ty) {
 TEST(EffectWorlds, TransferPlacesSourcePixelsThroughTheMatrixAndCompositesOver) {
   const EF_UtilCallbacks* u = EffectUtilCallbacks();
   World src(4, 4), dst(8, 8);
-  const EF_Pixel red{255, 255, 0, 0}, half_blue{128, 0, 0, 128}, none{0, 0, 0, 0};
+  const EF_Pixel red{255, 255, 0, 0}, half_blue{128, 0, 0, 255}, none{0, 0, 0, 0};
   src.at(1, 2) = red;
   ASSERT_EQ(u->FillWorld(nullptr, &half_blue, nullptr, &dst.w), 0);
   const G_Matrix3 m = Translation(3, 1);
@@ -47,12 +47,19 @@ TEST(EffectWorlds, TransferPlacesSourcePixelsThroughTheMatrixAndCompositesOver) 
       const EF_Pixel want = (x == 4 && y == 3) ? red : half_blue;
       EXPECT_EQ(std::memcmp(&p, &want, 4), 0) << x << "," << y;
     }
-  // Half opacity over transparent gives half of the premultiplied source; copy replaces.
+  // Half opacity over transparent halves the alpha and keeps the colour; over half-covered blue
+  // it mixes; copy replaces.
   World dst2(8, 8);
   const EF_TransferMode half{EF_Transfer_OVER, 0, 128, 32768};
   ASSERT_EQ(u->TransferWorld(nullptr, &src.w, &m, &rect, &half, &dst2.w), 0);
   EXPECT_EQ(dst2.at(4, 3).alpha, 128);
-  EXPECT_EQ(dst2.at(4, 3).red, 128);
+  EXPECT_EQ(dst2.at(4, 3).red, 255);
+  ASSERT_EQ(u->FillWorld(nullptr, &half_blue, nullptr, &dst2.w), 0);
+  ASSERT_EQ(u->TransferWorld(nullptr, &src.w, &m, &rect, &half, &dst2.w), 0);
+  // alpha 128/255 + 128/255 x (1 - 128/255) = 0.75; red 0.502 of it, blue the rest.
+  EXPECT_NEAR(dst2.at(4, 3).alpha, 191, 1);
+  EXPECT_NEAR(dst2.at(4, 3).red, 171, 1);
+  EXPECT_NEAR(dst2.at(4, 3).blue, 84, 1);
   const EF_TransferMode copy{EF_Transfer_COPY, 0, 255, 32768};
   ASSERT_EQ(u->TransferWorld(nullptr, &src.w, &m, &rect, &copy, &dst.w), 0);
   EXPECT_EQ(std::memcmp(&dst.at(0, 0), &none, 4), 0);

@@ -7,6 +7,7 @@
 #include "platform/broker/src/broker_internal.h"
 #include "platform/broker/src/font_engine.h"
 #include "platform/broker/src/graphics_engine_internal.h"
+#include "platform/broker/src/graphics_engine_text.h"
 #include "platform/broker/src/program_client_engines.h"
 #include "platform/broker/src/stand_in_names.h"
 
@@ -87,6 +88,7 @@ void RegisterStandInEngines() {
   RegisterGraphicsEnginePort();
   RegisterGraphicsEngineDisplayList();
   RegisterGraphicsEngineRaster();
+  RegisterGraphicsEngineText();
   RegisterGraphicsEngineFlattening();
   const char* clx = "CLXInterface2";
   Register(clx, "ProfileFromCode", "CLX_ProfileFromCodeProc2", P(&ProfileFromCode));

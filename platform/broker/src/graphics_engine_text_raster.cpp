@@ -1,5 +1,6 @@
 // Raster ports' text: the glyph outlines of a font-engine text object filled or stroked into
-// 32-bit premultiplied pixels with FreeType's anti-aliasing rasteriser.
+// 32-bit pixels (alpha, red, green, blue; straight alpha, as the engine's images hold them) with
+// FreeType's anti-aliasing rasteriser.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/broker/src/graphics_engine_rasterizer.h"
 #include "platform/broker/src/graphics_engine_text.h"
 #include "platform/broker/src/font_engine.h"
 
@@ -21,8 +23,21 @@ using font_engine::Text;
 struct Target {
   uint8_t* pixels;
   int32_t row_bytes, width, height;
-  float colour[4];  // premultiplied, 0..255
+  float colour[4];                  // straight r, g, b 0..1 and alpha 0..1
+  const Coverage* clip = nullptr;   // null: the whole image
 };
+
+// Source over destination, both straight alpha, A, R, G, B bytes.
+void Over(uint8_t* p, const float* colour, float a) {
+  const float da = p[0] / 255.0f;
+  const float ao = a + da * (1 - a);
+  auto b = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+  for (int c = 0; c < 3; ++c) {
+    const float d = p[1 + c] / 255.0f;
+    p[1 + c] = b(ao > 0 ? (colour[c] * a + d * da * (1 - a)) / ao : 0);
+  }
+  p[0] = b(ao);
+}
 
 void Spans(int y, int count, const FT_Span* spans, void* user) {
   auto* t = static_cast<Target*>(user);
@@ -31,15 +46,10 @@ void Spans(int y, int count, const FT_Span* spans, void* user) {
   for (int i = 0; i < count; ++i) {
     const int x0 = std::max(0, static_cast<int>(spans[i].x));
     const int x1 = std::min(t->width, static_cast<int>(spans[i].x) + static_cast<int>(spans[i].len));
-    const float coverage = spans[i].coverage / 255.0f;
-    const float a = t->colour[0] * coverage;
-    const float keep = 1 - a / 255.0f;
     for (int x = x0; x < x1; ++x) {
-      uint8_t* p = row + 4 * x;
-      for (int c = 0; c < 4; ++c) {
-        const float v = t->colour[c] * coverage + p[c] * keep;
-        p[c] = static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L));
-      }
+      float a = t->colour[3] * spans[i].coverage / 255.0f;
+      if (t->clip) a *= t->clip->At(x, y) / 255.0f;
+      if (a > 0) Over(row + 4 * x, t->colour, a);
     }
   }
 }
@@ -107,17 +117,17 @@ MIVErrorHandle PaintGlyph(FT_Face face, const PlacedGlyph& g, const double* m, i
 
 namespace graphics_engine {
 
-// Paints text into the pixels (declared for the raster ports in graphics_engine_text.h).
 MIVErrorHandle PaintText(void* pixels, int32_t row_bytes, int32_t width, int32_t height, MIVContainerHandle text_handle,
-                         const float* matrix, int32_t mode, float line_width, const float* rgba) {
+                         const float* matrix, int32_t mode, float line_width, const float* rgba, const Coverage* clip) {
   Text* text = font_engine::Get<Text>(text_handle);
   if (!pixels || !text || !rgba || width < 1 || height < 1 || row_bytes < 4 * width ||
-      (mode != kGRVTextFill && mode != kGRVTextStroke) || !std::isfinite(line_width))
+      (mode != kGRVTextFill && mode != kGRVTextStroke) || !std::isfinite(line_width) ||
+      (clip && (clip->width != width || clip->height != height)))
     return MakeError("bad text painting arguments", "GRV", 3);
-  const float alpha = std::clamp(rgba[3], 0.0f, 1.0f);
   Target target{static_cast<uint8_t*>(pixels), row_bytes, width, height,
-                {alpha * 255, std::clamp(rgba[0], 0.0f, 1.0f) * alpha * 255,
-                 std::clamp(rgba[1], 0.0f, 1.0f) * alpha * 255, std::clamp(rgba[2], 0.0f, 1.0f) * alpha * 255}};
+                {std::clamp(rgba[0], 0.0f, 1.0f), std::clamp(rgba[1], 0.0f, 1.0f), std::clamp(rgba[2], 0.0f, 1.0f),
+                 std::clamp(rgba[3], 0.0f, 1.0f)},
+                clip};
   double after[6] = {1, 0, 0, 1, 0, 0};
   if (matrix)
     for (int i = 0; i < 6; ++i) after[i] = matrix[i];
@@ -137,5 +147,6 @@ MIVErrorHandle PaintText(void* pixels, int32_t row_bytes, int32_t width, int32_t
 MIVErrorHandle GRVStandInPaintText(void* pixels, int32_t rowBytes, int32_t width, int32_t height,
                                    MIVContainerHandle text, const float* matrix, int32_t mode, float lineWidth,
                                    const float* rgba) {
-  return miv_broker::graphics_engine::PaintText(pixels, rowBytes, width, height, text, matrix, mode, lineWidth, rgba);
+  return miv_broker::graphics_engine::PaintText(pixels, rowBytes, width, height, text, matrix, mode, lineWidth, rgba,
+                                                nullptr);
 }

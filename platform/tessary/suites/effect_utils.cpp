@@ -101,10 +101,12 @@ struct Sample {
   double a = 0, r = 0, g = 0, b = 0;
 };
 
+// A pixel premultiplied by its alpha, so that sampling and compositing weigh colour by coverage.
 Sample PixelAt(const EF_World* world, int32_t x, int32_t y) {
   if (x < 0 || y < 0 || x >= world->width || y >= world->height) return {};
   const EF_Pixel p = Row(world, y)[x];
-  return {double(p.alpha), double(p.red), double(p.green), double(p.blue)};
+  const double a = p.alpha / 255.0;
+  return {double(p.alpha), p.red * a, p.green * a, p.blue * a};
 }
 
 // Bilinear over pixel centres; outside the world counts as transparent.
@@ -155,13 +157,13 @@ QXErr TransferWorld(EF_EffectRef effect, const EF_World* source, const G_Matrix3
       Sample s = Bilinear(source, sx, sy);
       s = {s.a * opacity, s.r * opacity, s.g * opacity, s.b * opacity};
       EF_Pixel& d = row[x];
+      Sample out = s;
       if (mode->mode == EF_Transfer_OVER) {
-        const double keep = 1 - s.a / 255.0;
-        d = {ToByte(s.a + d.alpha * keep), ToByte(s.r + d.red * keep), ToByte(s.g + d.green * keep),
-             ToByte(s.b + d.blue * keep)};
-      } else {
-        d = {ToByte(s.a), ToByte(s.r), ToByte(s.g), ToByte(s.b)};
+        const double keep = 1 - s.a / 255.0, da = d.alpha / 255.0;
+        out = {s.a + d.alpha * keep, s.r + d.red * da * keep, s.g + d.green * da * keep, s.b + d.blue * da * keep};
       }
+      const double unmultiply = out.a > 0 ? 255.0 / out.a : 0;
+      d = {ToByte(out.a), ToByte(out.r * unmultiply), ToByte(out.g * unmultiply), ToByte(out.b * unmultiply)};
     }
   }
   return QX_ERR_NONE;
