@@ -88,6 +88,13 @@ TEST_F(ComposerFontTest, NamesAreReadWithinTheirBuffers) {
   EXPECT_EQ(tessary::Messages()[0], "Unable to acquire name (51)");
 }
 
+TEST_F(ComposerFontTest, NamesBeyondAsciiGoThroughTheFontsCodePage) {
+  const tl_classic::TLFontDictRef font(font_);
+  EXPECT_EQ(UnicodeNameToMultiByte(font, u"Sans Book"), "Sans Book");
+  EXPECT_EQ(UnicodeNameToMultiByte(font, u"Caf\u00e9 \u00c5"), "Caf\xE9 \xC5");  // Windows code page 1252
+  EXPECT_EQ(UnicodeNameToMultiByte(font, u""), "");
+}
+
 TEST_F(ComposerFontTest, ReleasingTheRecordGivesItsReferenceBack) {
   ComposerFont record;
   record.font = tl_classic::TLObjectRef(font_).Detach();

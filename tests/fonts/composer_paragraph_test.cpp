@@ -56,7 +56,7 @@ class ComposerParagraphTest : public FontClientTest {
   std::vector<Box> ExpectedBoxes(const char* text) const {
     const LayoutFrame f = DeriveFrame(p);
     const std::vector<LineSpan> lines = SplitLines(text);
-    double y = FirstLinePosition(p, f, static_cast<int32_t>(lines.size()), font.ascent, font.descent, font.width);
+    double across = FirstLinePosition(p, f, static_cast<int32_t>(lines.size()), font.ascent, font.descent, font.width);
     std::vector<Box> boxes;
     for (const LineSpan& line : lines) {
       const char* bytes = text + line.start;
@@ -66,13 +66,17 @@ class ComposerParagraphTest : public FontClientTest {
       EXPECT_EQ(LineKerning(font, p, bytes, chars, kern.data()), 0);
       EXPECT_EQ(LineCharMetrics(font, p, bytes, chars, m.data()), 0);
       const auto n = static_cast<int32_t>(chars.size());
-      double x = AlignedStart(p.anchor_x, LineWidth(m.data(), kern.data(), n, p, f.half_size), p.alignment);
+      const double along = AlignedStart(p.vertical ? p.anchor_y : p.anchor_x,
+                                        LineWidth(m.data(), kern.data(), n, p, f.half_size), p.alignment);
+      double x = p.vertical ? across : along, y = p.vertical ? along : across;
       for (int32_t i = 0; i < n; ++i) {
         const double s = f.half_size;
         boxes.push_back({x + m[i].x0 * s / p.aspect, y + m[i].y0 * s, x + m[i].x1 * s / p.aspect, y + m[i].y1 * s});
-        x += PenAdvance(m[i], kern[i], p, f).x;
+        const Offset advance = PenAdvance(m[i], kern[i], p, f);
+        x += advance.x;
+        y += advance.y;
       }
-      y += f.line_step;
+      across += p.vertical ? -f.line_step : f.line_step;
     }
     return boxes;
   }
@@ -148,6 +152,18 @@ TEST_F(ComposerParagraphTest, AlignmentStartsOrEndsTheLineAtTheAnchor) {
     if (c.alignment == 0) EXPECT_NEAR(boxes.front().x0, p.anchor_x, 0.1 * p.size);
     else EXPECT_NEAR(boxes.back().x1, p.anchor_x, 0.1 * p.size);
   }
+}
+
+TEST_F(ComposerParagraphTest, VerticalColumnsRunDownwardAndRightToLeft) {
+  p.vertical = true;
+  p.alignment = 1;
+  const char text[] = "AB\rCD";
+  ASSERT_EQ(ComposeParagraph(call_.in(), text, p), 0);
+  const std::vector<Box> boxes = ExpectedBoxes(text);
+  ASSERT_EQ(boxes.size(), 4u);
+  ExpectInkInBoxesOnly(boxes);
+  EXPECT_GT(boxes[1].y0, boxes[0].y1 - 1);  // B below A
+  EXPECT_LT(boxes[2].x1, boxes[0].x0 + 1);  // the second column left of the first
 }
 
 TEST_F(ComposerParagraphTest, OversamplingDrawsTheSameGlyphs) {
