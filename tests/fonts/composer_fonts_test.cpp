@@ -177,6 +177,17 @@ TEST_F(ComposerPreferencesTest, UninstalledOrHalfStoredPreferencesGiveTheDefault
   EXPECT_STREQ(family, "DejaVu Sans");
 }
 
+TEST_F(ComposerPreferencesTest, AFailedFamilyWriteLeavesTheStyleUnwritten) {
+  tessary::SetPreferencesFile("/proc/no-such-folder/preferences.ini");  // nothing can be written there
+  tessary::ClearMessages();
+  EXPECT_EQ(WriteFontPreferences(call_.in(), call_.out(), nullptr, nullptr, "DejaVu Serif", "Bold"), 0);
+  EXPECT_EQ(tessary::Messages().size(), 1u);  // the host reports the failed write once: the style is not tried
+  char family[256], style[256];
+  ASSERT_EQ(ReadFontPreferences(call_.in(), call_.out(), nullptr, nullptr, "DejaVu Sans", "Book", family, style), 0);
+  EXPECT_STREQ(family, "DejaVu Sans");  // no style was stored, so the pair is not used
+  EXPECT_STREQ(style, "Book");
+}
+
 TEST_F(ComposerPreferencesTest, WithoutTheSuiteTheDefaultsStandAndTheHostIsTold) {
   tessary::SetSuiteEnabled("QXGP Persistent Data Suite", 1, false);
   char family[256], style[256];
