@@ -212,6 +212,11 @@ QXErr DrawLineChars(const EffectInData* in, const ParagraphParams& p, const Layo
     double grow = 4;
     if (Strokes(style.kind)) grow += style.width * f.half_size * os * 0.5 + 0.5;
     const double w = p.output->width, h = p.output->height;
+    // A position that is no number draws nothing (and never reaches an integer conversion).
+    if (!std::isfinite(r.left) || !std::isfinite(r.top) || !std::isfinite(r.right) || !std::isfinite(r.bottom)) {
+      r = {0, 0, 0, 0};
+      grow = 0;
+    }
     const EF_Rect rect{static_cast<int32_t>(std::clamp(r.left - grow, 0.0, w)),
                        static_cast<int32_t>(std::clamp(r.top - grow, 0.0, h)),
                        static_cast<int32_t>(std::clamp(r.right + grow, 0.0, w)),

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -223,6 +224,17 @@ TEST_F(ComposerParagraphTest, EmptyTextsProgressCancelAndMissingWorlds) {
 
   tessary::FailNewWorldAt(1);
   EXPECT_EQ(ComposeParagraph(call_.in(), "abc", p), QX_ERR_OUT_OF_MEMORY);
+  // A scratch world no host could give is refused before its side becomes an integer.
+  for (double size : {1e12, std::nan("")}) {
+    ParagraphParams huge = p;
+    huge.size = size;
+    EXPECT_EQ(ComposeParagraph(call_.in(), "abc", huge), QX_ERR_OUT_OF_MEMORY) << size;
+  }
+  ParagraphParams nowhere = p;
+  nowhere.anchor_x = std::nan("");
+  tessary::EffectUtilCallbacks()->FillWorld(nullptr, &clear, nullptr, &output);
+  EXPECT_EQ(ComposeParagraph(call_.in(), "abc", nowhere), 0);
+  EXPECT_EQ(InkedPixels(), 0);
   tessary::FailNewHandleAt(1);
   EXPECT_EQ(ComposeParagraph(call_.in(), "abc", p), QX_ERR_OUT_OF_MEMORY);
 }
