@@ -111,6 +111,7 @@ Sample PixelAt(const EF_World* world, int32_t x, int32_t y) {
 
 // Bilinear over pixel centres; outside the world counts as transparent.
 Sample Bilinear(const EF_World* world, double x, double y) {
+  if (!std::isfinite(x) || !std::isfinite(y)) return {};
   const double fx = x - 0.5, fy = y - 0.5;
   const double x0 = std::floor(fx), y0 = std::floor(fy);
   const double tx = fx - x0, ty = fy - y0;
