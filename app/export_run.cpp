@@ -21,6 +21,18 @@ namespace fs = std::filesystem;
 
 void Say(const std::string& text) { std::fprintf(stderr, "tessary: %s\n", text.c_str()); }
 
+// Host errors are four-character codes; show them as the host's documentation writes them.
+std::string ErrorText(QXErr e) {
+  const uint32_t u = static_cast<uint32_t>(e);
+  std::string code;
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    const char c = static_cast<char>((u >> shift) & 0xFF);
+    if (c < 0x20 || c > 0x7E) return std::to_string(e);
+    code += c;
+  }
+  return std::to_string(e) + " '" + code + "'";
+}
+
 std::string DefaultPluginPath(const std::string& program_path) {
   std::error_code ec;
   fs::path self = fs::read_symlink("/proc/self/exe", ec);
@@ -112,11 +124,11 @@ int RunExport(const ExportOptions& options, const std::string& program_path) {
   }
   if (outcome.result == QX_ERR_USER_CANCEL) return kExitCancelled;
   if (outcome.result != QX_ERR_NONE) {
-    if (!shown) Say("the export failed (error " + std::to_string(outcome.result) + ")");
+    if (!shown) Say("the export failed (error " + ErrorText(outcome.result) + ")");
     return kExitFailed;
   }
   if (death != QX_ERR_NONE) {
-    Say("the plug-in failed to shut down (error " + std::to_string(death) + ")");
+    Say("the plug-in failed to shut down (error " + ErrorText(death) + ")");
     return kExitFailed;
   }
   return kExitOk;

@@ -11,6 +11,7 @@
 #include "plugin/nox_stream.h"
 #include "plugin/options_dialog.h"
 #include "plugin/plugin_entry.h"
+#include "plugin/raster/render_to_bitmap.h"
 #include "platform/tessary/mod_stor.h"
 #include "platform/tessary/mod_tesshost.h"
 #include "swf/model/animation.h"
@@ -69,6 +70,26 @@ QXErr MakeJpegModuleKey(int32_t quality) {
   gJpegOutputOptions = handle;
   return kErrNone;
 }
+
+namespace {
+
+QXErr CheckJpegOutput(QXGP_ItemH comp_item) {
+  // Made once before any file is written, so that a missing JPEG module or colour engine ends
+  // the export at once; the spec itself is not kept.
+  bool fresh = false;
+  KEL_OutputSpecH spec = nullptr;
+  if (QXErr e = BuildJpegOutputSpec(comp_item, gJpegOutputOptions, &fresh, &spec)) return e;
+  QXErr e = kErrNone;
+  if (fresh) {
+    KEL_DisposeOutputOptions(gJpegOutputOptions);
+    gJpegOutputOptions = nullptr;
+    e = KEL_GetOutputOptions(spec, &gJpegOutputOptions);
+  }
+  const QXErr disposed = KEL_DisposeOutputSpec(spec);
+  return e ? e : disposed;
+}
+
+}  // namespace
 
 QXErr CreateAnimationForComp(QXGP_CompH comp, const SuiteTable* suites, QXGP_ItemH item, double* frame_rate,
                              SwfAnimation** movie) {
@@ -180,8 +201,7 @@ QXErr RunCommand(const SuiteTable* suites) {
   gExportSettings.dialog_accepted = 0;
 
   if (QXErr e = MakeJpegModuleKey(gExportSettings.jpeg_quality)) return e;
-  // The output spec for the host's JPEG module (colour settings of the composition) is made by
-  // the rasteriser, which comes with the frame pass.
+  if (QXErr e = CheckJpegOutput(item)) return e;
 
   char title[320];
   Q_SubString(title, sizeof title, LStr(5), output_name);

@@ -32,6 +32,7 @@ void FreeStringNode(void* node) {
 void FreeFontNameNode(void* node) {
   auto* n = static_cast<FontNameNode*>(node);
   tl_client::TLRelease(n->family);
+  tl_client::TLRelease(n->setReference);
   MIVFreeBlock(n);
 }
 void FreeTranslatorNode(void* node) {
@@ -39,7 +40,10 @@ void FreeTranslatorNode(void* node) {
   tl_client::TLRelease(n->translator);
   MIVFreeBlock(n);
 }
-void FreeFontSetSyncNode(void* node) { MIVFreeBlock(node); }
+void FreeFontSetSyncNode(void* node) {
+  tl_client::TLRelease(static_cast<FontSetSyncNode*>(node)->setReference);
+  MIVFreeBlock(node);
+}
 
 // A zeroed node of type Node in broker memory.
 template <typename Node>
@@ -133,6 +137,7 @@ FontNameNode* InsertFontName(uintptr_t kind, MIVContainerHandle fontSet, intptr_
     node = NewNode<FontNameNode>();
     node->nameKind = kind;
     node->fontSet = fontSet;
+    node->setReference = tl_client::TLAddRef(fontSet);
     node->familyIndex = static_cast<uintptr_t>(index);
     node->family = family;
     node->name = name;
@@ -148,9 +153,27 @@ FontSetSyncNode* InsertFontSetSync(MIVContainerHandle fontSet, uintptr_t count) 
   CacheMapHead& head = RequireHead(ClientState().fontSetSyncCache);
   auto* node = NewNode<FontSetSyncNode>();
   node->fontSet = fontSet;
+  node->setReference = tl_client::TLAddRef(fontSet);
   node->syncCount = count;
   return static_cast<FontSetSyncNode*>(
       CacheMapInsert(head, node, &FontSetSyncKeyOrder, &FreeFontSetSyncNode));
+}
+
+namespace {
+void FreeFontNameTree(void* node) noexcept {
+  if (node == nullptr) return;
+  auto* n = static_cast<FontNameNode*>(node);
+  FreeFontNameTree(n->links.left);
+  FreeFontNameTree(n->links.right);
+  FreeFontNameNode(n);
+}
+}  // namespace
+
+void FreeFontNameCacheNodes() noexcept {
+  CacheMapHead* head = ClientState().fontNameCache;
+  if (head == nullptr) return;
+  FreeFontNameTree(head->root);
+  head->root = nullptr;
 }
 
 const char* InternString(const MIVString& string) {

@@ -22,7 +22,8 @@ tl_client::FontNameNode* FindFontNameNode(uintptr_t kind, MIVContainerHandle fon
 tl_client::TranslatorNode* FindTranslatorNode(int32_t codePage) noexcept;
 tl_client::FontSetSyncNode* FindFontSetSyncNode(MIVContainerHandle fontSet) noexcept;
 
-// Insertions of a new node with these contents (the node takes over the references given);
+// Insertions of a new node with these contents (the node takes over the references given, and
+// takes one of its own on the font set);
 // an equal key replaces the old node, which releases what it held. std::bad_alloc when the
 // node cannot be allocated (the references given are then released), or when the client has no
 // maps.
@@ -30,6 +31,9 @@ tl_client::FontNameNode* InsertFontName(uintptr_t kind, MIVContainerHandle fontS
                                         intptr_t index, MIVContainerHandle family,
                                         const char* name);
 tl_client::FontSetSyncNode* InsertFontSetSync(MIVContainerHandle fontSet, uintptr_t count);
+// Frees every node of FontNameCache (their families and font sets released); StringCache is
+// left alone, so names handed out stay valid.
+void FreeFontNameCacheNodes() noexcept;
 
 // The text of an equal string kept in StringCache (added when new); 0 for a string without an
 // atom. Pointers stay valid until the caches are freed. Lets exceptions pass.

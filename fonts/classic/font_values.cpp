@@ -33,6 +33,12 @@ TLFontValuesRef NewFontValues() {
   return AdoptAs<TLFontValuesRef>(values);
 }
 
+void TLFontValuesRef::SetFontName(const char* name) const {
+  auto p = tl_client::RequireProc<TLFontValuesSetFontNameProc>(gTLFontDictInterfaceTable,
+                                                              Sel::FontValuesSetFontName);
+  tl_client::Check(p(handle_, name));
+}
+
 }  // namespace tl_classic
 
 using namespace tl_classic;

@@ -72,7 +72,7 @@ int32_t TLIsCMapAvailable(MIVContainerHandle fontSet, const char* cmapName) noex
 // The font name finds under name kind `kind` in the set (0: a temporary set), without a
 // reference, or 0.
 MIVContainerHandle TLFindFont(MIVContainerHandle fontSet, const char* name, int32_t kind) noexcept;
-// The same in a temporary set, trying the looser name kinds.
+// The font of the family name (name kind 2) in a temporary set, without a reference, or 0.
 MIVContainerHandle TLFindFontInNewSet(const char* name) noexcept;
 // The PostScript name behind a menu name and style {bold, italic} into output (capacity
 // *length bytes; terminated when there is room): 0, 4 (no name) or 6 (*length: the bytes

@@ -97,14 +97,32 @@ class TLFontSetRef : public TLObjectRef {
   static TLFontSetRef New(uint8_t flag);
   // The CMap of that name (adopted), empty when the set has none.
   TLCMapRef FindCMap(const char* name) const;
+  // The font name finds under the name kind, without a reference (the set keeps it), or 0;
+  // matched receives the matched name (platform/broker/tl_font_set_procs.h).
+  MIVContainerHandle FindFontSimple(const char* name, MIVString& matched, float* designVector,
+                                    int32_t* axisCount, TLWord kind) const;
+  MIVContainerHandle FindFont(const char* name, int32_t script, const int32_t* kinds,
+                              int32_t kindCount, const TLWord* values, int32_t valueCount,
+                              int32_t* exact, MIVString& matched, float* designVector,
+                              int32_t* axisCount) const;
+  // The PostScript name behind a menu name (empty when none).
+  MIVString FindPSNamePlat(const char* menuName, TLWord nameLength, TLWord platform,
+                           TLWord weight, TLWord italic, TLWord w6, TLWord w7, TLWord w8) const;
 };
 class TLFamilyRef : public TLObjectRef {
  public:
   using TLObjectRef::TLObjectRef;
+  int32_t GetNumFonts() const;
+  // Font index with a reference of the holder's own (the family keeps the font too).
+  TLFontDictRef GetNthFont(int32_t index) const;
 };
 class TLFamilyListRef : public TLObjectRef {
  public:
   using TLObjectRef::TLObjectRef;
+  // The families of set, grouped by family name (0) or native family name (1).
+  static TLFamilyListRef New(const TLFontSetRef& set, uint32_t grouping);
+  int32_t GetNumFamilies() const;
+  TLFamilyRef GetNthFamily(int32_t index) const;
 };
 class TLFontInstanceRef : public TLObjectRef {
  public:
@@ -113,6 +131,8 @@ class TLFontInstanceRef : public TLObjectRef {
 class TLFontValuesRef : public TLObjectRef {
  public:
   using TLObjectRef::TLObjectRef;
+  // The font name new fonts made with these values take.
+  void SetFontName(const char* name) const;
 };
 class TLGlyphAccessRef : public TLObjectRef {
  public:

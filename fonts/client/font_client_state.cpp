@@ -91,10 +91,14 @@ void TL4CLTerminate() noexcept {
 
 void TL4CLFreeCaches() noexcept {
   FontClientState& s = ClientState();
-  FreeMap<FontNameNode>(s.fontNameCache, [](FontNameNode& n) { TLRelease(n.family); });
+  FreeMap<FontNameNode>(s.fontNameCache, [](FontNameNode& n) {
+    TLRelease(n.family);
+    TLRelease(n.setReference);
+  });
   FreeMap<StringNode>(s.stringCache, [](StringNode& n) { n.string.~MIVString(); });
   FreeMap<TranslatorNode>(s.translatorCache, [](TranslatorNode& n) { TLRelease(n.translator); });
-  FreeMap<FontSetSyncNode>(s.fontSetSyncCache, [](FontSetSyncNode&) {});
+  FreeMap<FontSetSyncNode>(s.fontSetSyncCache,
+                           [](FontSetSyncNode& n) { TLRelease(n.setReference); });
   for (TLEncodingRecord*& record : s.encodingSlots) {
     if (record == nullptr) continue;
     MIVContainerHandle encoding = record->encoding;
@@ -105,6 +109,11 @@ void TL4CLFreeCaches() noexcept {
     TLRelease(encoding);
     MIVFreeBlock(record);
     record = nullptr;
+  }
+  if (s.keptObjects) {
+    for (MIVContainerHandle object : *s.keptObjects) TLRelease(object);
+    delete s.keptObjects;
+    s.keptObjects = nullptr;
   }
   if (s.defaultFontSet) {
     TLRelease(s.defaultFontSet->fontSet);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engines/core/miv_string.h"
 #include "fonts/client/tl_classic.h"
@@ -30,6 +31,9 @@ struct FontNameNode {
   uintptr_t familyIndex;
   MIVContainerHandle family;  // a reference of its own
   const char* name;
+  // A reference of its own on fontSet (null when refused), so that no other set can take over
+  // the handle while the node holds the names and families of this one.
+  MIVContainerHandle setReference;
 };
 
 struct StringNode {
@@ -47,6 +51,7 @@ struct FontSetSyncNode {
   CacheNodeLinks links;
   MIVContainerHandle fontSet;
   uintptr_t syncCount;
+  MIVContainerHandle setReference;  // as in FontNameNode
 };
 
 struct DefaultFontSetHolder {
@@ -60,6 +65,9 @@ struct FontClientState {
   CacheMapHead* fontSetSyncCache = nullptr;
   TLEncodingRecord* encodingSlots[7] = {};  // kinds 2/3, 1, 0, 8, 9, 12, 13
   DefaultFontSetHolder* defaultFontSet = nullptr;
+  // Objects handed out without a reference whose only keeper (a temporary font set) is gone:
+  // one reference each, released by TL4CLFreeCaches.
+  std::vector<MIVContainerHandle>* keptObjects = nullptr;
   bool started = false;
 };
 

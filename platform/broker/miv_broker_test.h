@@ -46,6 +46,9 @@ int32_t MIVBrokerTestLiveErrors(void);
 int32_t MIVBrokerTestLiveSharedBuffers(void);
 int32_t MIVBrokerTestLiveProgress(void);
 int32_t MIVBrokerTestLiveProfiles(void); /* colour-engine profiles */
+/* The four-character code of a live colour-engine profile (a CLXProfileHandle), 0 when it is
+ * not live. */
+int32_t MIVBrokerTestProfileCode(void* profile);
 /* Number of get-proc lookups so far (found or not). */
 int32_t MIVBrokerTestLookupCount(void);
 /* Messages handed to MIVReportError: count, the n-th (0 first; "" out of range), and clear. */

@@ -111,8 +111,9 @@ typedef MIVErrorHandle (*TLUniSupportConvertUTFProc)(int32_t* ok, TLWord from, T
  * code 0 and "uniXXXX" (its Unicode value, four upper-case hexadecimal digits) for the others
  * the code page defines; other encodings have no glyph names. */
 
-/* TLFontSetInterface NewProc "TLFontSetNewProc": a new font set (flag not read). FindCMap
- * "TLFontSetFindCMapProc" (tl_procs.h): name is a NUL-terminated text; *cmap 0 when unknown. */
+/* TLFontSetInterface NewProc "TLFontSetNewProc": a new font set, holding the system's fonts when
+ * flag is non-zero (tl_font_set_procs.h). FindCMap "TLFontSetFindCMapProc" (tl_procs.h): name is
+ * a NUL-terminated text; the set's own CMaps and the two above; *cmap 0 when unknown. */
 typedef MIVErrorHandle (*TLFontSetNewProc)(TLOut out, uint8_t flag);
 /* TLCMapInterface GetName "TLCMapGetNameProc": a new atom of the CMap's name for the caller. */
 typedef MIVErrorHandle (*TLCMapGetNameProc)(TLObj cmap, MIVStringAtom* name);

@@ -4,7 +4,8 @@
  * A font set made with a non-zero flag (TLFontSetNewProc) holds the system's fonts: every face
  * fontconfig lists, listed once per process. A system font is opened when the set first hands
  * it out and is kept by the set from then on, so a handle a set hands out without a reference
- * stays valid as long as the set lives. Fonts and CMaps added to a set are kept with references
+ * stays valid as long as the set lives. While any set holds a system font open, every set hands
+ * out that same font for its face. Fonts and CMaps added to a set are kept with references
  * of the set's own. The stand-in's fonts are all of one writing script per face (see
  * TLFontDictGetWritingScriptProc).
  *

@@ -111,6 +111,9 @@ typedef struct TLLogFontW {
 typedef MIVErrorHandle (*TLFontDictGetWinLOGFONTProc)(TLObj font, int32_t* found,
                                                       TLLogFontW* logFont);
 
+/* GetPlatformMenuName "TLFontDictGetPlatformMenuNameProc" (tl_procs.h): the stand-in's menu name
+ * of a font is its family name; *found 0 when it does not fit (*length: the units needed). */
+
 /* ---- Values a caller defines under key texts, kept per font. ----
  * SetValue "TLFontDictSetValueProc": stores *value under key (a string atom); the two words
  * after it are not read. GetValue: the value, 0 when the key is not defined. IsKeyDefined:

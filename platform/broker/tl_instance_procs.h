@@ -89,6 +89,10 @@ typedef MIVErrorHandle (*TLFontDictGetNthFeatureResultProc)(TLObj font, TLWord i
                                                             uint32_t* glyph, const uint32_t* tag,
                                                             TLWord script, const char* language);
 
+/* TLTranslatorInterface GetFont "TLTranslatorGetFontProc": the translator's font (0 when
+ * none), kept alive by the translator (no reference for the caller). */
+typedef MIVErrorHandle (*TLTranslatorGetFontProc)(TLObj translator, TLOut font);
+
 /* TLGlyphAccessInterface NewGlyphAccess "TLGlyphAccessNewGlyphAccessProc": the ways the
  * translator's font reaches glyph through the features (count tags, or every feature of the
  * language system when count is 0) by single or alternate substitution. GetNumAccessPaths

@@ -15,6 +15,9 @@ void TLStandInTestOverridePermissions(int32_t bits);
  * none again). */
 void TLStandInTestSetKOMTables(const void* bytes, int32_t count);
 
+/* The grouping the last family list was made with (TLFamilyListNewListProc); -1 before any. */
+int32_t TLStandInTestLastFamilyGrouping(void);
+
 #ifdef __cplusplus
 }
 #endif

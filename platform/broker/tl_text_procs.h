@@ -1,5 +1,8 @@
-/* Methods of the font engine's text objects (class "TLTextClass") beside TLTextGetOutlines
- * (tl_procs.h). */
+/* Text lists of the font engine Typeloom, with the stand-in engine's behaviour, and a test
+ * control that shows what a text object was made from.
+ *
+ * TLNewTextListInterface NewEmptyTextList "TLNewTextListEmptyProc" (TLNewEmptyProc in
+ * tl_procs.h): a new empty text list of class "TLTextListClass". Its methods: */
 #ifndef PELAGON_PLATFORM_BROKER_TL_TEXT_PROCS_H
 #define PELAGON_PLATFORM_BROKER_TL_TEXT_PROCS_H
 
@@ -9,12 +12,39 @@
 extern "C" {
 #endif
 
-/* GetGlyphs "TLTextGetGlyphsV2": (text, out glyph buffer, out glyph count, two out words). The
- * buffer holds 12 bytes per glyph: glyph id (uint32), x and y (floats, ems), as NewText takes
- * them; the text keeps it (no reference for the caller). A text without glyphs gives 0. The two
- * words are set to 0. */
+/* AddText "TLTextListAddTextProc": appends text (a text object) with a reference of the
+ * list's own. Error "TL" ID 3 for something that is not a text. */
+typedef MIVErrorHandle (*TLTextListAddTextMethod)(MIVContainerHandle list, MIVContainerHandle text);
+/* GetNumText "TLTextListGetNumTextProc": the number of texts. */
+typedef MIVErrorHandle (*TLTextListGetNumTextMethod)(MIVContainerHandle list, int32_t* count);
+/* GetNthText "TLTextListGetNthTextProc": text index, kept alive by the list (no reference for
+ * the caller). Error "TL" ID 3 for an index out of range. */
+typedef MIVErrorHandle (*TLTextListGetNthTextMethod)(MIVContainerHandle list, TLWord index,
+                                                     MIVContainerHandle* text);
+
+/* Method GetGlyphs "TLTextGetGlyphsV2" of text objects (class "TLTextClass"): (text, out glyph
+ * buffer, out glyph count, two out words). The buffer holds 12 bytes per glyph: glyph id
+ * (uint32), x and y (floats, ems), as NewText takes them; the text keeps it (no reference for the
+ * caller). A text without glyphs gives 0. The two words are set to 0. */
 typedef MIVErrorHandle (*TLTextGetGlyphsMethod)(MIVContainerHandle text, MIVSharedBufferHandle* glyphs,
                                                 uint32_t* count, TLWord* w3, TLWord* w4);
+
+/* What NewText "TLNewTextProcV3" was given, as the text object keeps it. */
+typedef struct TLStandInTextInfo {
+  MIVContainerHandle font;     /* no reference for the caller */
+  MIVContainerHandle encoding; /* 0 when none */
+  float matrix[6];
+  uint8_t writingMode;         /* the flag byte */
+  int32_t axisCount;           /* 0 when no design vector was given */
+  float designVector[4];       /* the first four values */
+  TLWord flags;                /* the flags word (1: vertical) */
+  int32_t glyphCount;
+} TLStandInTextInfo;
+/* 1 and *info filled for a live text object, else 0. */
+int32_t TLStandInTestDescribeText(MIVContainerHandle text, TLStandInTextInfo* info);
+/* Glyph index of a live text object: its id and position; 0 when there is none. */
+int32_t TLStandInTestTextGlyph(MIVContainerHandle text, int32_t index, uint32_t* glyph,
+                               float* x, float* y);
 
 #ifdef __cplusplus
 }

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/broker/clx_procs.h"
 #include "platform/tessary/basic_suite.h"
 #include "platform/tessary/model/project.h"
 
@@ -103,13 +104,37 @@ void ClearFileFaults();
 // Type and creator recorded for a path by STOR_Create; false when none is known.
 bool RecordedTypeCreator(const std::string& path, uint32_t* file_type, uint32_t* creator);
 
+// ---- what the JPEG module writes ----
+// The colour settings a KEL_OutputFrame writes its file with.
+struct OutputFrameColor {
+  bool has_settings = false;
+  CLXProfileHandle profile = nullptr;  // the assigned colour-engine profile, live while observed
+  int32_t linear_light = 0;
+  bool in_working_space = true;
+};
+using OutputFrameObserver = std::function<void(const OutputFrameColor& color)>;
+// Called by every KEL_OutputFrame before it writes (an empty observer: none).
+void SetOutputFrameObserver(OutputFrameObserver observer);
+
+// ---- the host's own work, for benchmarks ----
+// Time spent inside ORB_CheckoutItemFrame (rendering) and KEL_OutputFrame (JPEG encoding and
+// writing the file), and the number of those calls, since the start or the last clear.
+struct HostWorkTimes {
+  double render_seconds = 0;
+  int64_t renders = 0;
+  double jpeg_seconds = 0;
+  int64_t jpeg_frames = 0;
+};
+HostWorkTimes HostWork();
+void ClearHostWork();
+
 // ---- memory ----
 // Handles (Q and Memory suite), objects in the tracked heap (Q_MemTrackedObject) and references (effects, masks, streams, values, file specs,
 // lists) that are still live; every export should leave them as it found them.
 struct LiveCounts {
   int handles = 0, mem_handles = 0, effect_refs = 0, mask_refs = 0, streams = 0, outline_values = 0, file_specs = 0,
       lists = 0, tracked_objects = 0;
-  int render_objects = 0;  // render options, checked-out frames and output specs
+  int render_objects = 0;  // render options, checked-out frames, output specs, colour settings and profiles
   bool operator==(const LiveCounts&) const = default;
 };
 LiveCounts CurrentLiveCounts();

@@ -4,10 +4,13 @@
 #include <cstdio>
 #include <string>
 
+#include "engines/clx/clx_client.h"
+#include "platform/tessary/mod_kel_color.h"
 #include "platform/tessary/mod_legc.h"
 #include "platform/tessary/mod_q.h"
 #include "platform/tessary/mod_stor.h"
 #include "plugin/file_helpers.h"
+#include "plugin/guarded_call.h"
 #include "plugin/localized_strings.h"
 #include "plugin/plugin_entry.h"
 #include "plugin/raster/jpeg_bitmap.h"
@@ -17,6 +20,8 @@ namespace {
 
 constexpr uint32_t kCreator = QX_FOUR_CHAR('T', 'Q', 'Z', 'H');
 constexpr uint32_t kJpegType = QX_FOUR_CHAR('J', 'P', 'E', 'G');
+// The colour engine's own code for "the engine cannot be reached".
+constexpr int32_t kColorEngineMissing = static_cast<int32_t>(QX_FOUR_CHAR('g', 'e', 'n', ' '));
 
 bool ItemBefore(QXGP_ItemH a, QXGP_ItemH b) {
   return reinterpret_cast<uintptr_t>(a) < reinterpret_cast<uintptr_t>(b);
@@ -88,7 +93,38 @@ QXErr InitItemRenderOptions(QXGP_ItemH item, int32_t quality, const Z_Time& time
   return kErrNone;
 }
 
-QXErr BuildJpegOutputSpec(Q_Handle options, bool* fresh_options, KEL_OutputSpecH* spec) {
+namespace {
+
+QXErr AssignSrgbProfile(QXGP_ItemH profile_source, KEL_OutputSpecH spec) {
+  MID_CLX_ProfileH profile = nullptr;
+  KEL_ColorSettingsH settings = nullptr;
+  const QXErr e = GuardedHost([&] {
+    CLXProfileHandle clx = nullptr;
+    int32_t code = kColorEngineMissing;
+    bool reachable = false;
+    try {
+      reachable = CLXEnsureInterface();
+    } catch (const std::exception&) {
+    }
+    if (reachable) code = CLXProfileFromCode(&clx, CLX_CODE_SRGB);
+    MID_CLX_ETX(code);
+    // From here the host owns the colour engine's reference, also when it fails.
+    if (QXErr r = MID_CLX_NewProfile(clx, &profile)) throw r;
+    if (QXErr r = KEL_NewColorSettings(profile_source, &settings)) throw r;
+    if (QXErr r = KEL_ColorSettingsSetProfile(settings, profile)) throw r;
+    if (QXErr r = KEL_ColorSettingsSetLinearLight(settings, 0)) throw r;
+    if (QXErr r = KEL_ColorSettingsSetInWorkingSpace(settings, 0)) throw r;
+    if (QXErr r = KEL_SetOutputColorSettings(spec, settings)) throw r;
+  });
+  // The spec keeps its own share of the profile; ours go back on every path.
+  KEL_DisposeColorSettings(settings);
+  MID_CLX_DisposeProfile(profile);
+  return e;
+}
+
+}  // namespace
+
+QXErr BuildJpegOutputSpec(QXGP_ItemH profile_source, Q_Handle options, bool* fresh_options, KEL_OutputSpecH* spec) {
   *spec = nullptr;
   KEL_OutputSpecDesc desc{};
   desc.file_type = kCreator;
@@ -103,11 +139,11 @@ QXErr BuildJpegOutputSpec(Q_Handle options, bool* fresh_options, KEL_OutputSpecH
   desc.one3 = 1;
   KEL_OutputSpecH made = nullptr;
   if (QXErr e = KEL_NewOutputSpec(&desc, &made)) return e;
-  if (options) {
-    if (QXErr e = KEL_SetOutputOptions(made, options)) {
-      KEL_DisposeOutputSpec(made);
-      return e;
-    }
+  QXErr e = AssignSrgbProfile(profile_source, made);
+  if (!e && options) e = KEL_SetOutputOptions(made, options);
+  if (e) {
+    KEL_DisposeOutputSpec(made);
+    return e;
   }
   if (fresh_options) *fresh_options = options == nullptr;
   *spec = made;
@@ -165,7 +201,7 @@ QXErr RenderItemToBitmap(const SuiteTable* suites, QXGP_CompH comp, QXGP_LayerH 
 
   if (QXErr e = CreateTemporaryJpegFile(movie_file, &r.file)) return e;
   bool fresh = false;
-  if (QXErr e = BuildJpegOutputSpec(gJpegOutputOptions, &fresh, &r.spec)) return e;
+  if (QXErr e = BuildJpegOutputSpec(item, gJpegOutputOptions, &fresh, &r.spec)) return e;
   if (fresh) {
     if (QXErr e = KEL_GetOutputOptions(r.spec, &gJpegOutputOptions)) return e;
   }

@@ -43,10 +43,12 @@ class BitmapCache {
 QXErr InitItemRenderOptions(QXGP_ItemH item, int32_t quality, const Z_Time& time, const Z_Time& step,
                             ORB_RenderOptionsH* options);
 
-// The JPEG output spec of the host's module (signature from the start-up). With `options` the
-// spec writes at their quality; *fresh_options (may be null) tells that options were null and the
-// caller may take the spec's own (KEL_GetOutputOptions).
-QXErr BuildJpegOutputSpec(Q_Handle options, bool* fresh_options, KEL_OutputSpecH* spec);
+// The JPEG output spec of the host's module (signature from the start-up), tagging its files
+// with the colour engine's sRGB profile in colour settings over profile_source's profile pool.
+// With `options` the spec writes at their quality; *fresh_options (may be null) tells that
+// options were null and the caller may take the spec's own (KEL_GetOutputOptions). A colour
+// engine that cannot be reached or has no sRGB profile gives the host's QX_ERR_COLOR_ENGINE.
+QXErr BuildJpegOutputSpec(QXGP_ItemH profile_source, Q_Handle options, bool* fresh_options, KEL_OutputSpecH* spec);
 
 // Creates, next to movie_file, a temporary file of a name no file has: "QX_swf<ticks>.jpg", or
 // with "-N" before ".jpg" when that exists. The file is created exclusively, so it is never

@@ -92,6 +92,12 @@ TEST_F(TessaryTest, AFailedExportExitsWith1AndShowsThePluginsMessage) {
   EXPECT_NE(r.err.find("tessary: the test export failed.\n"), std::string::npos) << r.err;
 }
 
+TEST_F(TessaryTest, AFailureWithoutAMessageShowsTheHostErrorCode) {
+  const ProgramResult r = Run({"--quiet"}, "fail-silent");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("the export failed (error 1734700576 'gen ')"), std::string::npos) << r.err;
+}
+
 TEST_F(TessaryTest, APluginThatDoesNotStartExitsWith1) {
   const ProgramResult r = Run({}, "start-fail");
   EXPECT_EQ(r.exit_code, 1);

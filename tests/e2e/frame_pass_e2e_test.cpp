@@ -287,6 +287,32 @@ TEST_F(FramePassExport, FootageBecomesJpegBitmapsWithoutAppOrCommentSegments) {
   ExpectNoTemporaryFiles();
 }
 
+TEST_F(FramePassExport, OpaqueFootageBecomesAJpegBitmapWithoutAlpha) {
+  // The host's own render of an opaque composition is opaque footage of 16x16.
+  dir_.Write("still.json", R"({"project": "S", "items": [
+      {"id": "g", "type": "solid", "width": 16, "height": 16, "color": "#20c040"},
+      {"id": "s", "type": "composition", "name": "Still", "width": 16, "height": 16, "frame_rate": 4,
+       "duration": 1, "background": "#000000", "layers": [{"source": "g"}]}]})");
+  const ProgramResult render =
+      RunProgram(TESSARY_PATH, {"render", "still.json", "--frame", "0", "-o", "opaque.png"}, {}, dir_.path());
+  ASSERT_EQ(render.exit_code, 0) << render.err;
+  ASSERT_EQ(Export(R"({"source": "still", "transform": {"position": [20, 20]}})", {}, 0.25,
+                   R"({"id": "still", "type": "image", "file": "opaque.png"},)")
+                .exit_code,
+            0);
+  const SwfFileInfo swf = Movie();
+  EXPECT_EQ(swf.Count(35), 0);
+  ASSERT_EQ(swf.Count(21), 1);
+  for (const SwfTagBody& tag : swf.tags) {
+    if (tag.code != 21) continue;
+    ASSERT_GT(tag.body.size(), 2u + 4u);
+    EXPECT_EQ(tag.body[2], 0xFF);  // the tables block starts the JPEG data
+    EXPECT_EQ(tag.body[3], 0xD8);
+    EXPECT_FALSE(HasAppOrComment(tag.body.data() + 2, tag.body.size() - 2));
+  }
+  ExpectNoTemporaryFiles();
+}
+
 TEST_F(FramePassExport, RasterizeTurnsThreeDFramesIntoWholeFrameBitmaps) {
   const std::string layers = Solid(R"(, "name": "Flat")") + "," +
                              Solid(R"(, "name": "Deep", "3d": true, "in": 0.75, "out": 1.5)");
@@ -326,6 +352,28 @@ TEST_F(FramePassExport, IgnoreWritesTheRowsAndNoBitmap) {
   size_t rows = 0;
   for (size_t at = report.find("3D layer"); at != std::string::npos; at = report.find("3D layer", at + 1)) ++rows;
   EXPECT_EQ(rows, 3u);
+}
+
+TEST_F(FramePassExport, IgnoreWithAnAdjustmentLayerReportsItAndRendersNothing) {
+  // The adjustment layer is active in frames 1 and 2 of four, above a flat solid.
+  const std::string layers = Solid(R"(, "name": "Adjust", "adjustment": true, "in": 0.25, "out": 0.75)") + "," +
+                             Solid(R"(, "name": "Flat")");
+  ASSERT_EQ(Export(layers, {"--unsupported", "ignore"}, 1).exit_code, 0);
+  const SwfFileInfo swf = Movie();  // the strict walker accepts it
+  ASSERT_TRUE(swf.valid);
+  EXPECT_EQ(swf.frame_count, 4);
+  EXPECT_EQ(swf.Count(21) + swf.Count(35) + swf.Count(36), 0);
+  const auto frames = Frames(swf);
+  ASSERT_EQ(frames.size(), 4u);
+  for (const auto& frame : frames)
+    for (const Placement& p : PlacementsOf(frame)) EXPECT_NE(p.depth, 0);  // no whole-frame bitmap
+  const std::string report = Report();
+  size_t rows = 0;
+  for (size_t at = report.find("Adjust - adjustment layer"); at != std::string::npos;
+       at = report.find("Adjust - adjustment layer", at + 1))
+    ++rows;
+  EXPECT_EQ(rows, 2u);
+  ExpectNoTemporaryFiles();
 }
 
 }  // namespace

@@ -276,8 +276,8 @@ TEST_F(StandIn, SharedBuffersAndProgress) {
 
 TEST_F(StandIn, EnginesAnswerNotAvailableAndTheColourEngineKnowsSRGB) {
   using Factory = MIVErrorHandle (*)(MIVContainerHandle*);
-  auto emptyList = BrokerProc<Factory>("TLNewTextListInterface", "NewEmptyTextList",
-                                       "TLNewTextListEmptyProc");
+  auto emptyList = BrokerProc<Factory>("TLNewTextWithCTMListInterface", "NewEmptyTextList",
+                                       "TLNewTextWithCTMListEmptyProc");
   ASSERT_NE(emptyList, nullptr);
   MIVContainerHandle out = nullptr;
   MIVErrorHandle e = emptyList(&out);

@@ -51,14 +51,14 @@ TEST_F(ProcTables, AProcMissingAfterStartUpThrowsAndLoadsAgainOnceItIsBack) {
 }
 
 TEST_F(ProcTables, AnUnregisteredInterfaceIsFoundAgainAfterItComesBack) {
-  ASSERT_NE(GetTLNewTextListInterface(), nullptr);
-  MIVBrokerTestUnregister("TLNewTextListInterface");
-  EXPECT_THROW(TLNewTextListEmpty(), CMIVError);
-  MIVBrokerTestReregister("TLNewTextListInterface");
+  ASSERT_NE(GetTLNewTextWithCTMListInterface(), nullptr);
+  MIVBrokerTestUnregister("TLNewTextWithCTMListInterface");
+  EXPECT_THROW(TLNewTextWithCTMListEmpty(), CMIVError);
+  MIVBrokerTestReregister("TLNewTextWithCTMListInterface");
   // The stand-in engine answers; the wrapper reloaded its table and called it.
   try {
-    TLNewTextListEmpty();
-    FAIL() << "the stand-in engine has no text lists";
+    TLNewTextWithCTMListEmpty();
+    FAIL() << "the stand-in engine has no text lists with matrices";
   } catch (const CMIVError& e) {
     EXPECT_STREQ(e.what(), "not available in this engine");
   }

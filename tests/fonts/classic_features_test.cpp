@@ -166,6 +166,57 @@ TEST_F(ClassicFeatures, GlyphAccessChecksItsRequestAndEnumeratesFeatureResults) 
   EXPECT_NE(std::find(seen.glyphs.begin(), seen.glyphs.end(), fiLigature), seen.glyphs.end());
 }
 
+TEST_F(ClassicFeatures, AccessPathsLeadFromAGlyphToItsAlternatesAsTheFontsLookupsSay) {
+  // The one alternate substitution of DejaVu Sans ("aalt"), found through HarfBuzz.
+  const uint32_t aalt = Tag("aalt");
+  unsigned lookups[8], n = 8;
+  const uint32_t source = hb_.Shape("I", nullptr).glyphs[0];
+  uint32_t alternate = 0;
+  for (unsigned f = 0; alternate == 0; ++f) {
+    hb_tag_t tags[64];
+    unsigned count = 64;
+    hb_ot_layout_table_get_feature_tags(hb_.face, HB_OT_TAG_GSUB, 0, &count, tags);
+    ASSERT_LT(f, count);
+    if (tags[f] != aalt) continue;
+    n = 8;
+    hb_ot_layout_feature_get_lookups(hb_.face, HB_OT_TAG_GSUB, f, 0, &n, lookups);
+    for (unsigned l = 0; l < n && alternate == 0; ++l) {
+      hb_codepoint_t alt[4];
+      unsigned k = 4;
+      if (hb_ot_layout_lookup_get_glyph_alternates(hb_.face, lookups[l], source, 0, &k, alt))
+        alternate = alt[0];
+    }
+  }
+  const std::vector<TLGlyphRecord> one = Records({source});
+  int32_t alternates = 0;
+  const int32_t count = 1;
+  EXPECT_EQ(TLOTNumberOfAlternates(font_, one.data(), &count, &alternates, aalt), 0);
+  EXPECT_EQ(alternates, 1);
+
+  struct Path {
+    uint32_t glyph;
+    uintptr_t w[5];
+  };
+  std::vector<Path> paths;
+  auto collect = [](void* context, uintptr_t, uint32_t glyph, uintptr_t w1, uintptr_t w2,
+                    uintptr_t w3, uintptr_t w4, uintptr_t w5) -> int32_t {
+    static_cast<std::vector<Path>*>(context)->push_back({glyph, {w1, w2, w3, w4, w5}});
+    return 0;
+  };
+  MIVContainerHandle translator = TLNewTranslator(font_, nullptr);
+  ASSERT_NE(translator, nullptr);
+  TLGlyphAccessRequest request{kTLAccessAllScripts, &aalt, 1, translator, 0, nullptr, collect,
+                               &paths};
+  const std::vector<TLGlyphRecord> target = Records({alternate, source});
+  EXPECT_EQ(TLOTGlyphAccess(font_, target.data(), 2, &request), 0);
+  ASSERT_EQ(paths.size(), 1u);  // the source glyph itself is reached by nothing
+  EXPECT_EQ(paths[0].glyph, alternate);
+  EXPECT_EQ(paths[0].w[0], source);
+  EXPECT_EQ(paths[0].w[1], aalt);
+  EXPECT_EQ(paths[0].w[2], 0u);
+  TLDisposeTranslator(translator);
+}
+
 TEST_F(ClassicFeatures, KerningOfAKnownPairAgreesWithHarfBuzz) {
   EXPECT_TRUE(TLHasKerning(instance_));
   EXPECT_FALSE(TLHasKerning(nullptr));
@@ -232,6 +283,16 @@ TEST_F(ClassicFeatures, KerningAppliedToARunPlacesItsGlyphsAlongThePen) {
   for (size_t j = 0; j < 3; ++j) totalShift += kerned.advances[j] - plain.advances[j];
   EXPECT_EQ(end[0], pen + Fixed(plain.advances[2]) + Fixed(totalShift));
   EXPECT_EQ(end[1], 131072);
+  // With a class array: every glyph is a base, and from the first glyph the kerning moved on
+  // every glyph is marked as moved.
+  uint8_t classes[3] = {0xFF, 0xFF, 0xFF};
+  request.glyphClasses = classes;
+  records = Records(plain.glyphs);
+  count = 3;
+  EXPECT_EQ(TLOTFeature(instance_, records.data(), &count, &capacity, 0, &request), 0);
+  EXPECT_EQ(classes[0], 1);
+  EXPECT_EQ(classes[1], 1 | 64);
+  EXPECT_EQ(classes[2], 1 | 64);
 }
 
 TEST_F(ClassicFeatures, RequestsTheFeatureCallRefusesAndTheRoomItNeeds) {

@@ -7,11 +7,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "fonts/classic/tl_font_calls.h"
+#include "fonts/client/tl_holders.h"
+#include "platform/broker/tl_stand_in.h"
 #include "platform/broker/tl_stand_in_values.h"
 #include "tests/fonts/support/font_fixture.h"
 
@@ -180,6 +183,23 @@ TEST_F(ClassicFontValues, TooSmallBuffersLeaveEveryByteUntouched) {
   }
   std::vector<unsigned char> kom = Value("KOMCFMA");
   EXPECT_EQ(kom, (std::vector<unsigned char>{5, 0, 0, 0, 1, 2, 3, 4, 5}));
+}
+
+TEST_F(ClassicFontValues, APathLongerThanItsBufferIsNoValue) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / "pelagon_long";
+  for (int i = 0; i < 3; ++i) dir /= std::string(100, static_cast<char>('a' + i));
+  fs::create_directories(dir);
+  const fs::path file = dir / "DejaVuSans.ttf";
+  fs::copy_file(DejaVuSansPath(), file, fs::copy_options::overwrite_existing);
+  MIVContainerHandle font = nullptr;
+  ASSERT_EQ(TLStandInNewFontFromFile(file.c_str(), 0, &font), nullptr);
+  std::vector<unsigned char> guarded(64, 0xAB);
+  EXPECT_EQ(TLGetValueSize(font, "fullpath"), 2 * sizeof(char*));
+  EXPECT_EQ(TLGetValue(font, "fullpath", guarded.data(), 64), 0);  // 300 characters > 259
+  EXPECT_EQ(guarded, std::vector<unsigned char>(64, 0xAB));
+  tl_client::TLRelease(font);
+  fs::remove_all(fs::temp_directory_path() / "pelagon_long");
 }
 
 TEST_F(ClassicFontValues, ProtectionMapsEachPermissionBit) {

@@ -58,6 +58,20 @@ TEST_F(ClassicInstances, AdvancesAndBoxesOfRealGlyphsMatchFreeTypeInSixteenSixte
   }
 }
 
+TEST_F(ClassicInstances, AdvancesAreTruncatedTowardZeroOnBothSides) {
+  const int32_t mirrored[4] = {-65536, 0, 0, 65536};
+  MIVContainerHandle left = Instance(mirrored), right = Instance(nullptr);
+  for (char32_t c : {U'A', U'i', U'm'}) {
+    int32_t l = 0, r = 0;
+    TLGetGlyphMetrics(left, Glyph(c), &l, nullptr, nullptr, nullptr, nullptr);
+    TLGetGlyphMetrics(right, Glyph(c), &r, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_GT(r, 0);
+    EXPECT_EQ(l, -r);  // not rounded toward minus infinity
+  }
+  TLDisposeFontInstance(left);
+  TLDisposeFontInstance(right);
+}
+
 TEST_F(ClassicInstances, AVerticalInstanceGivesItsAdvanceAlongYAndNoneAlongX) {
   MIVContainerHandle instance = Instance(nullptr, 1);
   ASSERT_NE(instance, nullptr);

@@ -1,5 +1,7 @@
 // One export through the plug-in in the host: frames of the work area, Stop action, flushes,
 // cancels, markers, and the settings kept in the preferences.
+#include "platform/broker/miv_broker_test.h"
+#include "platform/tessary/mod_kel_color.h"
 #include "tests/plugin/support/plugin_fixture.h"
 #include "tests/plugin/support/swf_tags.h"
 
@@ -54,6 +56,21 @@ TEST_F(ExportTest, LoopingMoviesHaveNoStopAndShortWorkAreasNoFrames) {
   ASSERT_TRUE(swf.valid);
   EXPECT_EQ(swf.frame_count, 0);
   EXPECT_EQ(swf.Codes(), "9 0");
+}
+
+TEST_F(ExportTest, AColourEngineWithoutSrgbEndsTheExportBeforeAnyFileIsWritten) {
+  Start(1);
+  const int32_t profiles = MIVBrokerTestLiveProfiles();
+  MIVBrokerTestFailProc("CLX_ProfileFromCodeProc2", "", "", 0);
+  const tessary::CommandOutcome outcome = RunExport("c.swf");
+  MIVBrokerTestClearFailures();
+  EXPECT_EQ(outcome.result, QX_ERR_COLOR_ENGINE);
+  EXPECT_FALSE(Exists("c.swf"));
+  EXPECT_FALSE(Exists("cR.htm"));
+  EXPECT_EQ(MIVBrokerTestLiveProfiles(), profiles);
+  ASSERT_EQ(RunExport("c.swf").result, 0);  // the next export, with the engine back, works
+  EXPECT_TRUE(ReadSwf(File("c.swf")).valid);
+  EXPECT_EQ(MIVBrokerTestLiveProfiles(), profiles);
 }
 
 TEST_F(ExportTest, PreventImportWritesTheProtectTag) {

@@ -7,10 +7,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engines/core/miv_client.h"
+#include "platform/broker/miv_broker.h"
+#include "platform/broker/miv_broker_test.h"
 #include "platform/tessary/host/host_state.h"
 #include "platform/tessary/suites/suite_tables.h"
 #include "platform/tessary/host_control.h"
 #include "platform/tessary/mod_kel.h"
+#include "platform/tessary/mod_kel_color.h"
 #include "platform/tessary/model/loader.h"
 #include "plugin/export_command.h"
 #include "plugin/plugin_entry.h"
@@ -43,12 +47,18 @@ class RenderToBitmap : public ::testing::Test {
     tessary::SetSaveDialogAnswer({false, dir_.File("movie.swf")});
     ASSERT_EQ(STOR_CreateLocSaveInteractive(0, "movie.swf", "Save", &movie_file_), 0);
     tessary::FixClock(0, 1234);
+    ASSERT_EQ(MIVStartup(&MIVBrokerGetProc), 1);  // the colour engine tags the JPEG files
+    profiles_ = MIVBrokerTestLiveProfiles();
     movie_.SetFrameSize(8, 4);
     frame_ = movie_.NewFrame(true);
     before_ = tessary::CurrentLiveCounts();
   }
   void TearDown() override {
     EXPECT_EQ(tessary::CurrentLiveCounts(), before_);
+    EXPECT_EQ(MIVBrokerTestLiveProfiles(), profiles_);
+    tessary::SetOutputFrameObserver(nullptr);
+    MIVBrokerTestClearFailures();
+    MIVShutdown();
     STOR_Dispose(movie_file_);
     tessary::UnfixClock();
     tessary::SetProject(nullptr);
@@ -75,6 +85,7 @@ class RenderToBitmap : public ::testing::Test {
   SwfAnimation movie_;
   SwfFrame* frame_ = nullptr;
   tessary::LiveCounts before_;
+  int32_t profiles_ = 0;
 };
 
 TEST_F(RenderToBitmap, OpaqueFrameGivesTablesAndImageWithoutAlphaOrHostSegments) {
@@ -133,6 +144,50 @@ TEST_F(RenderToBitmap, TemporaryFileNeverTakesOrRemovesAUsersFile) {
   EXPECT_EQ(tessary::testing::ReadFile(dir_.File("QX_swf1234.jpg")), "the user's own");
   EXPECT_EQ(tessary::testing::ReadFile(dir_.File("QX_swf1234-1.jpg")), "another");
   EXPECT_EQ(FolderFiles(), (std::vector<std::string>{"QX_swf1234-1.jpg", "QX_swf1234.jpg"}));
+}
+
+TEST_F(RenderToBitmap, TheJpegFileIsWrittenInTheColourEnginesSrgbProfile) {
+  std::vector<tessary::OutputFrameColor> seen;
+  int32_t code = 0, live = 0;
+  tessary::SetOutputFrameObserver([&](const tessary::OutputFrameColor& color) {
+    seen.push_back(color);
+    code = MIVBrokerTestProfileCode(color.profile);
+    live = MIVBrokerTestLiveProfiles();
+  });
+  QXErr result = -1;
+  ASSERT_NE(Render("Opaque", nullptr, &result), nullptr);
+  EXPECT_EQ(result, 0);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_TRUE(seen[0].has_settings);
+  EXPECT_EQ(code, 0x73524742);  // "sRGB"
+  EXPECT_EQ(live, profiles_ + 1);  // one reference, shared by the settings and the spec
+  EXPECT_EQ(seen[0].linear_light, 0);
+  EXPECT_FALSE(seen[0].in_working_space);
+  // TearDown: the reference is given back with the spec.
+}
+
+TEST_F(RenderToBitmap, WithoutTheSrgbProfileNothingIsRenderedOrLeftBehind) {
+  struct Case {
+    const char* what;
+    bool connected;
+  };
+  for (const Case c : {Case{"the profile call fails", true}, Case{"the colour engine cannot be reached", false}}) {
+    SCOPED_TRACE(c.what);
+    if (c.connected) {
+      MIVBrokerTestFailProc("CLX_ProfileFromCodeProc2", "", "", 0);
+    } else {
+      MIVBrokerTestClearFailures();
+      MIVShutdown();
+    }
+    bool rendered = false;
+    tessary::SetOutputFrameObserver([&](const tessary::OutputFrameColor&) { rendered = true; });
+    QXErr result = -1;
+    EXPECT_EQ(Render("Opaque", nullptr, &result), nullptr);
+    EXPECT_EQ(result, QX_ERR_COLOR_ENGINE);
+    EXPECT_FALSE(rendered);
+    EXPECT_EQ(FolderFiles(), std::vector<std::string>{});
+    EXPECT_EQ(MIVBrokerTestLiveProfiles(), profiles_);
+  }
 }
 
 }  // namespace

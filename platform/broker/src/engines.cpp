@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "platform/broker/clx_procs.h"
+#include "platform/broker/miv_broker_test.h"
 #include "platform/broker/src/broker_internal.h"
 #include "platform/broker/src/font_engine.h"
 #include "platform/broker/src/graphics_engine_internal.h"
@@ -102,12 +103,19 @@ void RegisterStandInEngines() {
   font_engine::RegisterUnicode();
   font_engine::RegisterCMaps();
   font_engine::RegisterNames();
-  font_engine::RegisterMetrics();
-  font_engine::RegisterFeatures();
   font_engine::RegisterValues();
   font_engine::RegisterFontSets();
   font_engine::RegisterNewFonts();
+  font_engine::RegisterMetrics();
+  font_engine::RegisterFeatures();
+  font_engine::RegisterTextLists();
+  font_engine::RegisterDownload();
   RegisterProgramClientEngines();
 }
 
 }  // namespace miv_broker
+
+int32_t MIVBrokerTestProfileCode(void* profile) {
+  const miv_broker::Profile* p = miv_broker::From(static_cast<CLXProfileHandle>(profile));
+  return p ? static_cast<int32_t>(p->code) : 0;
+}

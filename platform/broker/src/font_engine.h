@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/broker/miv_types.h"
+#include "platform/broker/tl_procs.h"
 #include "platform/broker/tl_font_value_procs.h"
 #include "platform/broker/src/broker_internal.h"
 #include "platform/broker/src/font_engine_text_glyphs.h"
@@ -44,6 +45,7 @@ struct FontDict : Counted {
   int32_t syntheticStyle = 0;
   bool faux = false;
   TLFontDesc fauxDesc{};   // what a faux font was made from
+  bool shared = false;     // a system font the sets share (see font_engine_font_sets.cpp)
   ~FontDict() override;
 };
 
@@ -79,6 +81,8 @@ struct FontSet : Counted {
 
 // A new set (one reference for the caller), holding the system's fonts when withSystemFonts.
 MIVErrorHandle NewFontSet(TLOut out, bool withSystemFonts);
+// Forgets a shared system font that is going away.
+void ForgetSharedFont(const FontDict* dict);
 // The writing script of a face (see TLFontDictGetWritingScriptProc).
 int32_t WritingScriptOf(FT_Face face);
 
@@ -102,7 +106,16 @@ struct Text : Counted {
   float matrix[6] = {1, 0, 0, 1, 0, 0};
   std::vector<PlacedGlyph> glyphs;
   TextGlyphBuffer glyphBuffer;  // what GetGlyphs hands out
+  // What the text was made with beyond its glyphs (font_engine_text_lists.cpp reads them).
+  HeldContainer encoding;
+  uint8_t writingMode = 0;
+  int32_t axisCount = 0;
+  float design[4] = {};
+  TLWord flags = 0;
 };
+// Keeps the encoding, writing-mode byte, design vector and flags a text was made with.
+void KeepTextDetails(Text& text, MIVContainerHandle encoding, uint8_t writingMode,
+                     const float* design, TLWord axisCount, TLWord flags);
 
 // The shared bezier path: the ten state words live here, at fixed addresses, and follow the
 // vectors as they grow.
@@ -140,6 +153,8 @@ void RegisterCMaps();
 void RegisterNames();
 void RegisterMetrics();
 void RegisterFeatures();
+void RegisterTextLists();
+void RegisterDownload();
 void RegisterValues();
 void RegisterFontSets();
 void RegisterNewFonts();

@@ -133,6 +133,14 @@ struct Translator : Counted {
   HeldContainer font;
 };
 
+// GetFont "TLTranslatorGetFontProc" (tl_instance_procs.h).
+MIVErrorHandle TranslatorGetFont(TLObj translator, TLOut font) {
+  Translator* t = Get<Translator>(translator);
+  if (t == nullptr || font == nullptr) return TLError("not a translator", 3);
+  *font = t->font.handle;
+  return nullptr;
+}
+
 }  // namespace
 
 int32_t WritingScriptOf(FT_Face face) { return CodePagesOf(face).script; }
@@ -324,6 +332,7 @@ void RegisterEncodings() {
   const char* tr = "TLTranslatorInterface";
   Register(tr, "NewTranslator", "TLTranslatorNewTranslatorProc", P(&NewTranslator));
   Register(tr, "GetEncoding", "TLTranslatorGetEncodingProc", P(&TranslatorGetEncoding));
+  Register(tr, "GetFont", "TLTranslatorGetFontProc", P(&TranslatorGetFont));
   Register(tr, "TranslateGlyphID", "TLTranslatorTranslateGlyphIDProc", P(&TranslateGlyphID));
   Register(tr, "TranslateEncoding", "TLTranslatorTranslateEncodingProc", P(&TranslateEncoding));
 }

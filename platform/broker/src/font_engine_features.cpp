@@ -194,6 +194,73 @@ MIVErrorHandle GetNthFeatureResult(TLObj font, TLWord index, uint32_t* glyph,
   return nullptr;
 }
 
+// ---- How a glyph is reached through features ----
+
+struct GlyphAccess : Counted {
+  struct Path {
+    uint32_t words[5];
+  };
+  std::vector<Path> paths;
+};
+
+MIVErrorHandle NewGlyphAccess(TLOut out, TLObj translator, TLWord glyph, const uint32_t* tags,
+                              TLWord count, TLWord script, const char* language) {
+  if (out == nullptr) return TLError("no result address", 3);
+  *out = nullptr;
+  if (MIVErrorHandle e = Armed("TLGlyphAccessNewGlyphAccessProc")) return e;
+  auto getFont = reinterpret_cast<MIVErrorHandle (*)(TLObj, TLOut)>(
+      Lookup("TLTranslatorInterface", "GetFont", "TLTranslatorGetFontProc"));
+  MIVContainerHandle font = nullptr;
+  if (getFont == nullptr) return TLError("not a translator", 3);
+  if (MIVErrorHandle e = getFont(translator, &font)) return e;
+  PELAGON_FONT_OR_FAIL(font);
+  if (count > 4096 || (count > 0 && tags == nullptr)) return TLError("bad feature list", 3);
+  std::vector<hb_tag_t> features =
+      count ? std::vector<hb_tag_t>(tags, tags + count) : FeatureTags(hb.face, script, language);
+  auto access = std::make_unique<GlyphAccess>();
+  for (hb_tag_t tag : features) {
+    for (unsigned lookup : SubstitutionLookups(hb.face, tag, script, language)) {
+      hb_set_t* input = hb_set_create();
+      hb_set_t* output = hb_set_create();
+      hb_ot_layout_lookup_collect_glyphs(hb.face, HB_OT_TAG_GSUB, lookup, nullptr, input,
+                                         nullptr, output);
+      hb_codepoint_t source = HB_SET_VALUE_INVALID;
+      if (hb_set_has(output, static_cast<hb_codepoint_t>(glyph))) {
+        while (hb_set_next(input, &source)) {
+          unsigned n = hb_ot_layout_lookup_get_glyph_alternates(hb.face, lookup, source, 0,
+                                                                 nullptr, nullptr);
+          std::vector<hb_codepoint_t> alternates(n);
+          hb_ot_layout_lookup_get_glyph_alternates(hb.face, lookup, source, 0, &n,
+                                                   alternates.data());
+          for (unsigned k = 0; k < n; ++k)
+            if (alternates[k] == glyph) access->paths.push_back({{source, tag, k, lookup, 0}});
+        }
+      }
+      hb_set_destroy(output);
+      hb_set_destroy(input);
+    }
+  }
+  return CreateBuiltInContainer(out, "TLGlyphAccessClass", std::move(access));
+}
+
+MIVErrorHandle GetNumAccessPaths(TLObj access, int32_t* count) {
+  GlyphAccess* a = Get<GlyphAccess>(access);
+  if (a == nullptr || count == nullptr) return TLError("not a glyph access", 3);
+  *count = static_cast<int32_t>(a->paths.size());
+  return nullptr;
+}
+
+MIVErrorHandle GetNthAccessPath(TLObj access, TLWord index, uint32_t* w1, uint32_t* w2,
+                                uint32_t* w3, uint32_t* w4, uint32_t* w5) {
+  GlyphAccess* a = Get<GlyphAccess>(access);
+  if (a == nullptr) return TLError("not a glyph access", 3);
+  if (index >= a->paths.size()) return TLError("no such path", 3);
+  uint32_t* outs[5] = {w1, w2, w3, w4, w5};
+  for (int i = 0; i < 5; ++i)
+    if (outs[i]) *outs[i] = a->paths[index].words[i];
+  return nullptr;
+}
+
 // ---- Applying features to a run ----
 
 hb_bool_t GlyphItself(hb_font_t*, void*, hb_codepoint_t unicode, hb_codepoint_t* glyph, void*) {
@@ -370,6 +437,10 @@ void RegisterFeatures() {
            P(&GetNumFeatureResults));
   Register(fd, "GetNthFeatureResult", "TLFontDictGetNthFeatureResultProc",
            P(&GetNthFeatureResult));
+  const char* ga = "TLGlyphAccessInterface";
+  Register(ga, "NewGlyphAccess", "TLGlyphAccessNewGlyphAccessProc", P(&NewGlyphAccess));
+  Register(ga, "GetNumAccessPaths", "TLGlyphAccessGetNumAccessPathsProc", P(&GetNumAccessPaths));
+  Register(ga, "GetNthAccessPath", "TLGlyphAccessGetNthAccessPathProc", P(&GetNthAccessPath));
   Register("TLFontInstanceInterface", "ApplyFeatures", "TLFontInstanceApplyFeaturesProcV2",
            P(&ApplyFeatures));
 }

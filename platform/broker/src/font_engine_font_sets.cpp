@@ -21,6 +21,7 @@
 #include "platform/broker/tl_encoding_procs.h"
 #include "platform/broker/tl_font_set_procs.h"
 #include "platform/broker/tl_stand_in.h"
+#include "platform/broker/tl_stand_in_values.h"
 #include "platform/broker/src/font_engine.h"
 
 namespace miv_broker::font_engine {
@@ -112,13 +113,35 @@ std::unique_ptr<SetEntry> CopyEntry(const SetEntry& e) {
   return copy;
 }
 
+// The system fonts some set holds open, by file and face: every set hands out the same font for
+// the same face while one holds it. No reference is kept here; a font leaves when it goes.
+using FaceKey = std::pair<std::string, int32_t>;
+struct SharedFont {
+  MIVContainerHandle handle;
+  const FontDict* dict;
+};
+std::map<FaceKey, SharedFont>& SharedFonts() {
+  static auto* fonts = new std::map<FaceKey, SharedFont>();
+  return *fonts;
+}
+
 // The entry's font, opened when first handed out; the set keeps it.
 MIVErrorHandle Open(SetEntry& e, MIVContainerHandle* font) {
   if (e.font.handle == nullptr) {
-    MIVContainerHandle opened = nullptr;
-    if (MIVErrorHandle error = TLStandInNewFontFromFile(e.path.c_str(), e.faceIndex, &opened))
-      return error;
-    e.font.handle = opened;  // the reference of the open
+    const FaceKey key(e.path, e.faceIndex);
+    auto shared = SharedFonts().find(key);
+    if (shared != SharedFonts().end() && AddRefContainer(shared->second.handle)) {
+      e.font.handle = shared->second.handle;
+    } else {
+      MIVContainerHandle opened = nullptr;
+      if (MIVErrorHandle error = TLStandInNewFontFromFile(e.path.c_str(), e.faceIndex, &opened))
+        return error;
+      e.font.handle = opened;  // the reference of the open
+      if (FontDict* dict = Get<FontDict>(opened); dict && !e.path.empty()) {
+        dict->shared = true;
+        SharedFonts()[key] = SharedFont{opened, dict};
+      }
+    }
   }
   *font = e.font.handle;
   return nullptr;
@@ -487,7 +510,10 @@ MIVErrorHandle NthAvailableCMap(TLObj set, TLObj font, TLWord index, TLOut cmap)
   return nullptr;
 }
 
-MIVErrorHandle NewFamilyList(TLOut out, TLObj set, TLWord) {
+int32_t gLastGrouping = -1;
+
+MIVErrorHandle NewFamilyList(TLOut out, TLObj set, TLWord grouping) {
+  gLastGrouping = static_cast<int32_t>(grouping);
   if (out == nullptr) return NoOut();
   *out = nullptr;
   if (MIVErrorHandle e = Armed("TLFamilyListNewListProc")) return e;
@@ -548,6 +574,15 @@ MIVErrorHandle NthFont(TLObj family, const TLWord* index, TLOut font) {
 
 }  // namespace
 
+void ForgetSharedFont(const FontDict* dict) {
+  auto& fonts = SharedFonts();
+  for (auto it = fonts.begin(); it != fonts.end(); ++it)
+    if (it->second.dict == dict) {
+      fonts.erase(it);
+      return;
+    }
+}
+
 MIVErrorHandle NewFontSet(TLOut out, bool withSystemFonts) {
   if (out == nullptr) return NoOut();
   *out = nullptr;
@@ -586,3 +621,7 @@ void RegisterFontSets() {
 }
 
 }  // namespace miv_broker::font_engine
+
+extern "C" int32_t TLStandInTestLastFamilyGrouping(void) {
+  return miv_broker::font_engine::gLastGrouping;
+}

@@ -210,6 +210,7 @@ MIVErrorHandle NewFontOverFace(TLOut out, FT_Face face, const std::string& path)
 Counted::Counted() { ++gLiveObjects; }
 Counted::~Counted() { --gLiveObjects; }
 FontDict::~FontDict() {
+  if (shared) ForgetSharedFont(this);
   if (face) FT_Done_Face(face);
 }
 

@@ -44,8 +44,9 @@ constexpr const char* kTextMethods[][2] = {
 
 MIVErrorHandle TextMethodNotAvailable() { return TLError("not available in this engine", 9); }
 
-MIVErrorHandle NewText(TLObj font, const float* matrix, MIVSharedBufferHandle glyphs, TLObj,
-                       uint8_t, const float*, TLWord, TLWord, MIVSharedBufferHandle,
+MIVErrorHandle NewText(TLObj font, const float* matrix, MIVSharedBufferHandle glyphs,
+                       TLObj encoding, uint8_t writingMode, const float* design,
+                       TLWord axisCount, TLWord flags, MIVSharedBufferHandle,
                        MIVSharedBufferHandle, TLWord, int32_t, int32_t, int32_t, TLOut out) {
   if (out == nullptr) return TLError("no result address", 3);
   *out = nullptr;
@@ -60,6 +61,7 @@ MIVErrorHandle NewText(TLObj font, const float* matrix, MIVSharedBufferHandle gl
   AddRefContainer(font);
   text->face = dict->face;
   if (matrix) std::memcpy(text->matrix, matrix, sizeof text->matrix);
+  KeepTextDetails(*text, encoding, writingMode, design, axisCount, flags);
   for (uint32_t i = 0; i + 12 <= size; i += 12) {
     PlacedGlyph g;
     std::memcpy(&g.id, memory + i, 4);

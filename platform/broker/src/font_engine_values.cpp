@@ -344,6 +344,21 @@ MIVErrorHandle WinLogFont(TLObj font, int32_t* found, TLLogFontW* lf) {
   return nullptr;
 }
 
+// The stand-in's platform menu name of a font is its family name (Latin-1 widened).
+MIVErrorHandle PlatformMenuName(TLObj font, int32_t* found, char16_t* buffer, int32_t* length,
+                                TLWord, TLWord) {
+  FontDict* d = Font(font);
+  if (d == nullptr || found == nullptr || length == nullptr) return BadFont();
+  const std::string family = FamilyOf(d->face);
+  const int32_t room = *length;
+  *length = static_cast<int32_t>(family.size());
+  *found = 0;
+  if (buffer == nullptr || room < *length) return nullptr;
+  for (size_t i = 0; i < family.size(); ++i) buffer[i] = static_cast<unsigned char>(family[i]);
+  *found = 1;
+  return nullptr;
+}
+
 // ---- Caller-defined values. ----
 bool AnsweredKey(const std::string& key) {
   static const char* const kKeys[] = {"fontname", "familyname", "stylename", "fullname",
@@ -476,6 +491,7 @@ void RegisterValues() {
   word("GetIdeoUnderlineInfo", "TLFontDictGetIdeoUnderlineInfoProc", P(&IdeoUnderline));
   word("GetFontDesc", "TLFontDictGetFontDescProc", P(&FontDesc));
   word("GetWinLOGFONT", "TLFontDictGetWinLOGFONTProc", P(&WinLogFont));
+  word("GetPlatformMenuName", "TLFontDictGetPlatformMenuNameProc", P(&PlatformMenuName));
   word("SetValue", "TLFontDictSetValueProc", P(&SetValue));
   word("GetValue", "TLFontDictGetValueProc", P(&GetValue));
   word("IsKeyDefined", "TLFontDictIsKeyDefinedProc", P(&IsKeyDefined));

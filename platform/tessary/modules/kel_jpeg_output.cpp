@@ -1,10 +1,14 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
+#include "platform/tessary/host/color_settings.h"
 #include "platform/tessary/host/host_state.h"
 #include "platform/tessary/host/render_objects.h"
+#include "platform/tessary/host/work_timers.h"
 #include "platform/tessary/host/stor_internal.h"
+#include "platform/tessary/host_control.h"
 #include "platform/tessary/host_file_formats.h"
 #include "platform/tessary/mod_kel_output.h"
 #include "platform/tessary/render/jpeg_writer.h"
@@ -22,6 +26,7 @@ constexpr uint8_t kDefaultOptions[kOptionsSize] = {0x4A, 0x50, 0x45, 0x47, 0x00,
 struct KEL_OutputSpecOpaque {
   uint8_t options[kOptionsSize];
   std::string path;
+  KEL_ColorSettingsOpaque* color = nullptr;  // the spec's own copy, or none
 };
 
 namespace {
@@ -37,6 +42,16 @@ bool IsJpegModule(KEL_ModuleSig module) {
 }
 
 }  // namespace
+
+namespace tessary {
+namespace {
+OutputFrameObserver& Observer() {
+  static OutputFrameObserver observer;
+  return observer;
+}
+}  // namespace
+void SetOutputFrameObserver(OutputFrameObserver observer) { Observer() = std::move(observer); }
+}  // namespace tessary
 
 namespace tessary::host {
 int LiveOutputSpecs() { return Specs().size(); }
@@ -66,6 +81,7 @@ QX_API QXErr KEL_DisposeOutputSpec(KEL_OutputSpecH spec) {
   KEL_OutputSpecOpaque* s = Specs().Find(spec);
   if (!s) return QX_ERR_PARAMETER;
   Specs().Remove(s);
+  tessary::host::DisposeColorSettings(s->color);
   delete s;
   return QX_ERR_NONE;
 }
@@ -98,11 +114,23 @@ QX_API QXErr KEL_SetOutputFile(KEL_OutputSpecH spec, STOR_FileSpecH file) {
   return QX_ERR_NONE;
 }
 
+QX_API QXErr KEL_SetOutputColorSettings(KEL_OutputSpecH spec, KEL_ColorSettingsH settings) {
+  KEL_OutputSpecOpaque* s = Specs().Find(spec);
+  KEL_ColorSettingsOpaque* c = tessary::host::FindColorSettings(settings);
+  if (!s || !c) return QX_ERR_PARAMETER;
+  KEL_ColorSettingsOpaque* copy = tessary::host::CopyColorSettings(*c);
+  if (!copy) return QX_ERR_OUT_OF_MEMORY;
+  tessary::host::DisposeColorSettings(s->color);
+  s->color = copy;
+  return QX_ERR_NONE;
+}
+
 QX_API QXErr KEL_OutputFrame(KEL_OutputSpecH spec, QXGP_ItemH item, ORB_FrameH frame, int32_t, int32_t, int32_t) {
   KEL_OutputSpecOpaque* s = Specs().Find(spec);
   ORB_FrameOpaque* f = tessary::host::FindFrame(frame);
   if (!s || !f || tessary::host::FindItem(item) != f->options.item) return QX_ERR_PARAMETER;
   if (s->path.empty()) return QX_ERR_PARAMETER;
+  const tessary::host::HostWorkTimer timer(tessary::host::HostWorkKind::kJpeg);
   // The frame's bytes (A, R, G, B) as the writer's premultiplied words; matte mode 1 already
   // holds colour over black, matte mode 0 straight colour, which the module writes as it stands.
   tessary::render::Image image;
@@ -114,6 +142,16 @@ QX_API QXErr KEL_OutputFrame(KEL_OutputSpecH spec, QXGP_ItemH item, ORB_FrameH f
     const uint32_t word = uint32_t{f->pixels[i]} << 24 | uint32_t{f->pixels[i + 1]} << 16 |
                           uint32_t{f->pixels[i + 2]} << 8 | f->pixels[i + 3];
     std::memcpy(image.pixels.data() + i, &word, 4);
+  }
+  if (const tessary::OutputFrameObserver& observe = tessary::Observer()) {
+    tessary::OutputFrameColor color;
+    if (s->color) {
+      color.has_settings = true;
+      color.profile = s->color->profile ? s->color->profile->clx : nullptr;
+      color.linear_light = s->color->linear_light;
+      color.in_working_space = s->color->in_working_space;
+    }
+    observe(color);
   }
   const int32_t quality = (s->options[36] << 8) | s->options[37];
   std::string error;

@@ -3,6 +3,7 @@
 
 #include "platform/tessary/host/host_state.h"
 #include "platform/tessary/host/render_objects.h"
+#include "platform/tessary/host/work_timers.h"
 #include "platform/tessary/model/animated.h"
 #include "platform/tessary/render/comp_renderer.h"
 #include "platform/tessary/render/render_log.h"
@@ -23,7 +24,8 @@ LiveSet<ORB_FrameOpaque>& Frames() {
 
 ORB_FrameOpaque* FindFrame(ORB_FrameH frame) { return Frames().Find(frame); }
 int LiveOutputSpecs();  // module KEL's
-int LiveRenderObjects() { return Options().size() + Frames().size() + LiveOutputSpecs(); }
+int LiveColorObjects();
+int LiveRenderObjects() { return Options().size() + Frames().size() + LiveOutputSpecs() + LiveColorObjects(); }
 
 }  // namespace tessary::host
 
@@ -124,6 +126,7 @@ QX_API QXErr ORB_CheckoutItemFrame(ORB_RenderOptionsH options, ORB_FrameH* frame
   if (world) *world = nullptr;
   ORB_RenderOptionsOpaque* o = Options().Find(options);
   if (!o || !frame || !world) return QX_ERR_PARAMETER;
+  const tessary::host::HostWorkTimer timer(tessary::host::HostWorkKind::kRender);
   if (o->item->width > INT16_MAX || o->item->height > INT16_MAX) return QX_ERR_RANGE;
   const tessary::render::Image image = tessary::render::RenderItem(*o->item, o->time, tessary::render::HostRenderLog());
   if (image.width > INT16_MAX || image.height > INT16_MAX) return QX_ERR_RANGE;

@@ -6,7 +6,8 @@
 // back. What it saw goes into the file, so that the tests can check it.
 //
 // TESSARY_TEST_PLUGIN_MODE: "start-fail" (the entry fails), "fail" (the command reports an error
-// and returns 1), anything else: a normal run. TESSARY_TEST_PLUGIN_LOG: a file to which each hook
+// and returns 1), "fail-silent" (the command returns a host code without a message), anything
+// else: a normal run. TESSARY_TEST_PLUGIN_LOG: a file to which each hook
 // appends its name.
 #include <cstdio>
 #include <cstdlib>
@@ -323,6 +324,8 @@ QXErr CommandHook(QXGP_GlobalRefcon, QXGP_CommandRefcon, QXGP_Command command, i
     else if (Mode() == "fail") {
       util->ReportError(plugin_id, "the test export failed.");
       err = QX_ERR_GENERIC;
+    } else if (Mode() == "fail-silent") {
+      err = static_cast<QXErr>(0x67656E20);  // 'gen ', with no message of its own
     } else {
       err = Export(item, file, s, items, comps);
     }

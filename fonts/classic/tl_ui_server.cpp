@@ -1,0 +1,61 @@
+// The font-menu server: families and font-set synchronisation behind 9 virtual operations.
+#include "engines/core/miv_memory.h"
+#include "fonts/classic/tl_font_calls.h"
+#include "fonts/classic/tl_servers.h"
+
+namespace {
+
+class TLUIServer_API final : public TLUIServer, public zeb_BaseClass {
+ public:
+  explicit TLUIServer_API(MIVContainerHandle fontSet) noexcept : fontSet_(fontSet) {}
+
+  static void* operator new(size_t size) { return MIVAllocOrThrow(size); }
+  static void operator delete(void* block) noexcept { MIVFreeBlock(block); }
+
+  uint32_t QueryInterface(const void*, void** out) override {
+    if (out) *out = nullptr;
+    return kZebNoInterface;
+  }
+  uint32_t AddRef() override { return ++refCount_; }
+  uint32_t Release() override {
+    if (refCount_ == 0) return 0;
+    if (--refCount_ == 0) {
+      delete this;
+      return 0;
+    }
+    return refCount_;
+  }
+  int32_t GetNumFamilies(const char* groupingKey) override {
+    return TLGetNumFamilies(fontSet_, groupingKey);
+  }
+  MIVContainerHandle GetNthFamilyName(const char* groupingKey, int32_t index,
+                                      const char** name) override {
+    return TLGetNthFamilyName(fontSet_, groupingKey, index, name);
+  }
+  MIVContainerHandle GetFamilyIndex(const char* groupingKey, const char* name,
+                                    int32_t* index) override {
+    return TLGetFamilyIndex(fontSet_, groupingKey, name, index);
+  }
+  int32_t GetNumFontsInFamily(MIVContainerHandle family) override {
+    return TLGetNumFontsInFamily(fontSet_, family);
+  }
+  MIVContainerHandle GetNthFontInFamily(MIVContainerHandle family, int32_t index) override {
+    return TLGetNthFontInFamily(fontSet_, family, index);
+  }
+  int32_t SyncFontSet(uintptr_t unused, uint32_t flag) override {
+    return TLSyncFontSet(fontSet_, unused, flag);
+  }
+
+ private:
+  MIVContainerHandle fontSet_;
+};
+
+}  // namespace
+
+TLUIServer* NewTLUIServer(MIVContainerHandle fontSet) noexcept {
+  try {
+    return new TLUIServer_API(fontSet);
+  } catch (...) {
+    return nullptr;
+  }
+}
