@@ -22,6 +22,13 @@ typedef MIVErrorHandle (*TLTextListGetNumTextMethod)(MIVContainerHandle list, in
 typedef MIVErrorHandle (*TLTextListGetNthTextMethod)(MIVContainerHandle list, TLWord index,
                                                      MIVContainerHandle* text);
 
+/* Method GetGlyphs "TLTextGetGlyphsV2" of text objects (class "TLTextClass"): (text, out glyph
+ * buffer, out glyph count, two out words). The buffer holds 12 bytes per glyph: glyph id
+ * (uint32), x and y (floats, ems), as NewText takes them; the text keeps it (no reference for the
+ * caller). A text without glyphs gives 0. The two words are set to 0. */
+typedef MIVErrorHandle (*TLTextGetGlyphsMethod)(MIVContainerHandle text, MIVSharedBufferHandle* glyphs,
+                                                uint32_t* count, TLWord* w3, TLWord* w4);
+
 /* What NewText "TLNewTextProcV3" was given, as the text object keeps it. */
 typedef struct TLStandInTextInfo {
   MIVContainerHandle font;     /* no reference for the caller */

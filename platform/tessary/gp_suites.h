@@ -277,7 +277,10 @@ typedef struct QXGP_MemorySuite1 {
 #define QXGP_PERSISTENT_DATA_SUITE_VERSION 1
 typedef struct QXGP_PersistentDataSuite1 {
   QXErr (*GetApplicationBlob)(QXGP_PersistentBlobH* blob);   // 0: the application's preferences
-  QXGP_ReservedFunc reserved1, reserved2, reserved3, reserved4, reserved5, reserved6, reserved7;
+  QXGP_ReservedFunc reserved1, reserved2;
+  // 3: *exists is 1 when section/key holds a value, else 0.
+  QXErr (*DoesKeyExist)(QXGP_PersistentBlobH blob, const char* section, const char* key, uint8_t* exists);
+  QXGP_ReservedFunc reserved4, reserved5, reserved6, reserved7;
   // 8: the text stored under section/key, or default_value when there is none; always
   // zero-terminated in result (buf_size bytes). actual_size (may be null) receives the stored
   // length plus one. QX_ERR_BUFFER when the text had to be cut.

@@ -32,6 +32,18 @@ QX_API void G_ConcatMatrix4(const G_Matrix4* a, const G_Matrix4* b, G_Matrix4* o
 QX_API void G_Matrix3ToMatrix4(const G_Matrix3* m3, G_Matrix4* m4);
 QX_API void G_TransformPoint4(const G_Matrix4* m, double x, double y, double* out_x, double* out_y);
 
+// 2-D matrices (3x3, row 2 the translation), built the same way: each appends its operation.
+typedef struct G_FloatRect {
+  double left, top, right, bottom;
+} G_FloatRect;
+QX_API void G_SetIdentityMatrix(G_Matrix3* m);
+QX_API void G_TranslateMatrix(double tx, double ty, G_Matrix3* m);
+QX_API void G_ScaleMatrix(double sx, double sy, G_Matrix3* m);
+// The bounding box of the rectangle's four corners mapped through m (the rectangle is replaced).
+QX_API void G_TransformFloatRect(const G_Matrix3* m, G_FloatRect* rect);
+// 0 when m has no inverse (its 2-D part is singular; inverse is then left alone), else 1.
+QX_API int32_t G_InvertMatrix(const G_Matrix3* m, G_Matrix3* inverse);
+
 // The plug-in interface's matrix record and this one share a layout.
 #ifdef __cplusplus
 static_assert(sizeof(G_Matrix4) == sizeof(QXGP_Matrix4), "matrix layouts differ");

@@ -26,6 +26,10 @@ enum {
   Q_CharKind_END = 3,        // the index is at or past the terminator
 };
 QX_API int32_t Q_CharByte(const char* text, int32_t index);
+// The same for a text in a font's writing script (0 Roman: every byte is one character; any
+// other script: a byte from 0x81 to 0xFE leads a two-byte character unless the terminator
+// follows it).
+QX_API int32_t Q_CharByteFromScript(const char* text, int32_t index, int32_t script);
 // Copies the text, leaving out every byte that belongs to no well-formed character; *changed is
 // set when a byte was left out (or the text was cut).
 QX_API QXErr Q_MakeDBCSSafeStr(const char* source, int32_t bound, char* destination, uint8_t* changed);

@@ -8,6 +8,7 @@
 #include "platform/broker/src/broker_internal.h"
 #include "platform/broker/src/font_engine.h"
 #include "platform/broker/src/graphics_engine_internal.h"
+#include "platform/broker/src/graphics_engine_text.h"
 #include "platform/broker/src/program_client_engines.h"
 #include "platform/broker/src/stand_in_names.h"
 
@@ -88,6 +89,7 @@ void RegisterStandInEngines() {
   RegisterGraphicsEnginePort();
   RegisterGraphicsEngineDisplayList();
   RegisterGraphicsEngineRaster();
+  RegisterGraphicsEngineText();
   RegisterGraphicsEngineFlattening();
   const char* clx = "CLXInterface2";
   Register(clx, "ProfileFromCode", "CLX_ProfileFromCodeProc2", P(&ProfileFromCode));
@@ -96,6 +98,7 @@ void RegisterStandInEngines() {
   // The font engine's real procs (FreeType), and the bezier path its outlines fill.
   font_engine::RegisterFontObjects();
   font_engine::RegisterOutlines();
+  font_engine::RegisterTextGlyphs();
   font_engine::RegisterEncodings();
   font_engine::RegisterUnicode();
   font_engine::RegisterCMaps();

@@ -14,6 +14,7 @@
 #include "platform/broker/tl_procs.h"
 #include "platform/broker/tl_font_value_procs.h"
 #include "platform/broker/src/broker_internal.h"
+#include "platform/broker/src/font_engine_text_glyphs.h"
 
 namespace miv_broker::font_engine {
 
@@ -104,6 +105,7 @@ struct Text : Counted {
   FT_Face face = nullptr;
   float matrix[6] = {1, 0, 0, 1, 0, 0};
   std::vector<PlacedGlyph> glyphs;
+  TextGlyphBuffer glyphBuffer;  // what GetGlyphs hands out
   // What the text was made with beyond its glyphs (font_engine_text_lists.cpp reads them).
   HeldContainer encoding;
   uint8_t writingMode = 0;

@@ -122,6 +122,7 @@ struct PortPayload : Payload {
   // Called by Apply before the state changes, for every op: recording ports record here,
   // raster ports draw fills, strokes, clips, images and shadings.
   virtual MIVErrorHandle Paint(MIVContainerHandle, const DrawOp&) { return nullptr; }
+  virtual MIVContainerHandle TargetImage() const { return nullptr; }  // raster ports: their image
 };
 
 PortPayload* PortOf(MIVContainerHandle c);

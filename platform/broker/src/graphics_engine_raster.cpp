@@ -161,6 +161,7 @@ MIVErrorHandle RenderPatternTile(const PaintPayload& pattern, float scale,
 
 struct RasterPortPayload : PortPayload {
   ContainerRef image;
+  MIVContainerHandle TargetImage() const override { return image.Get(); }
 
   MIVErrorHandle Paint(MIVContainerHandle, const DrawOp& op) override {
     ImagePayload* img = ImageOf(image.Get());

@@ -30,6 +30,8 @@ const std::map<Key, const void*>& Offered() {
       {{QXGP_COMMAND_SUITE, QXGP_COMMAND_SUITE_VERSION}, suites::CommandSuite()},
       {{QXGP_REGISTER_SUITE, QXGP_REGISTER_SUITE_VERSION}, suites::RegisterSuite()},
       {{QXFX_TEXT_MIV_SUITE, QXFX_TEXT_MIV_SUITE_VERSION}, suites::TextMIVSuite()},
+      {{EF_EFFECT_UI_SUITE, EF_EFFECT_UI_SUITE_VERSION}, suites::EffectUISuite()},
+      {{QX_PLUGIN_HELPER_SUITE2, QX_PLUGIN_HELPER_SUITE2_VERSION}, suites::PluginHelperSuite()},
       // Suites plug-ins acquire before they use them; their operations come with later hosts.
       {{QXGP_CANVAS_SUITE, QXGP_CANVAS_SUITE_VERSION}, suites::PlaceholderSuite()},
       {{QXGP_CAMERA_SUITE, QXGP_CAMERA_SUITE_VERSION}, suites::PlaceholderSuite()},

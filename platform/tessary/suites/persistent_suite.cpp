@@ -27,6 +27,12 @@ QXErr GetString(QXGP_PersistentBlobH blob, const char* section, const char* key,
   return value.size() + 1 > buf_size ? QX_ERR_BUFFER : QX_ERR_NONE;
 }
 
+QXErr DoesKeyExist(QXGP_PersistentBlobH blob, const char* section, const char* key, uint8_t* exists) {
+  if (blob != AppBlob() || !section || !key || !exists) return QX_ERR_PARAMETER;
+  *exists = host::Prefs().Get(section, key).has_value() ? 1 : 0;
+  return QX_ERR_NONE;
+}
+
 QXErr SetString(QXGP_PersistentBlobH blob, const char* section, const char* key, const char* value) {
   if (blob != AppBlob() || !section || !key || !value) return QX_ERR_PARAMETER;
   if (!host::Prefs().Set(section, key, value)) {
@@ -42,6 +48,7 @@ const QXGP_PersistentDataSuite1* PersistentDataSuite() {
   static const QXGP_PersistentDataSuite1 suite = [] {
     auto s = FilledWithUnsupported<QXGP_PersistentDataSuite1>();
     s.GetApplicationBlob = &GetApplicationBlob;
+    s.DoesKeyExist = &DoesKeyExist;
     s.GetString = &GetString;
     s.SetString = &SetString;
     return s;

@@ -1,6 +1,7 @@
 // The function tables behind each suite name, and the filler for slots this host does not offer.
 #pragma once
 
+#include "platform/tessary/effect_call.h"
 #include "platform/tessary/fx_suites.h"
 
 namespace tessary::suites {
@@ -24,6 +25,8 @@ const QXGP_CommandSuite1* CommandSuite();
 const QXGP_RegisterSuite1* RegisterSuite();
 const QXFX_TextMIVSuite1* TextMIVSuite();
 const QXGP_PlaceholderSuite* PlaceholderSuite();
+const EF_EffectUISuite1* EffectUISuite();
+const QX_PluginHelperSuite2* PluginHelperSuite();
 
 // Fills every slot of a table with Unsupported; the suite's code then sets the slots it offers.
 template <class Suite>
