@@ -129,6 +129,10 @@ TEST_F(ClassicTempFonts, TemporaryFontsStayInTheSetWhileTheirElementsLive) {
   EXPECT_EQ(list->first, nullptr);
   EXPECT_EQ(list->count, 0u);
   const int32_t count = TLSyncFontSet(set_, 0, 0);
+  // The system's face, which lives in the set throughout: a freed temporary font's address may be
+  // handed out again, so only a live handle is a fair comparison.
+  MIVContainerHandle system = TLFindFont(set_, "DejaVuSans", 0);
+  ASSERT_NE(system, nullptr);
   MemoryStream file = FontFileStream();
   EXPECT_EQ(TLAddTempFontFromStream(set_, &file.head, 0, nullptr), nullptr);
   EXPECT_EQ(file.reads, 0);  // not read without a list
@@ -152,9 +156,7 @@ TEST_F(ClassicTempFonts, TemporaryFontsStayInTheSetWhileTheirElementsLive) {
 
   DeleteTempFontList(list);
   EXPECT_EQ(TLSyncFontSet(set_, 0, 0), count);
-  MIVContainerHandle found = TLFindFont(set_, "DejaVuSans", 0);
-  EXPECT_NE(found, first);
-  EXPECT_NE(found, second);
+  EXPECT_EQ(TLFindFont(set_, "DejaVuSans", 0), system);
   DeleteTempFontList(nullptr);
   DeleteTempFontList(NewTempFontList());  // an empty list: only the head
 }
