@@ -13,7 +13,7 @@
 #include "fonts/classic/stream_adaptors.h"
 #include "fonts/classic/tl_classic_calls.h"
 #include "fonts/classic/tl_font_calls.h"
-#include "tests/fonts/support/font_fixture.h"
+#include "tests/fonts/support/font_set_fixture.h"
 
 namespace {
 
@@ -73,23 +73,7 @@ const char kCMapText[] =
     "%!PS-Adobe-3.0 Resource-CMap\n/CIDInit /ProcSet findresource begin\n"
     "/CMapName /Test-Stream-V def\n/WMode 1 def\nend\n";
 
-class ClassicTempFonts : public FontClientTest {
- protected:
-  void SetUp() override {
-    FontClientTest::SetUp();
-    set_ = TLNewFontSet();
-    ASSERT_NE(set_, nullptr);
-  }
-  void TearDown() override {
-    TLDisposeFontSet(set_);
-    FontClientTest::TearDown();
-  }
-  std::string Text(MIVContainerHandle font, const char* key) {
-    char buffer[256] = {};
-    return TLGetValue(font, key, buffer, sizeof buffer) ? buffer : "<none>";
-  }
-  MIVContainerHandle set_ = nullptr;
-};
+class ClassicTempFonts : public FontSetTest {};
 
 TEST_F(ClassicTempFonts, AFontOrACMapFromAStreamJoinsTheSet) {
   MemoryStream file = FontFileStream();
