@@ -12,6 +12,7 @@
 #include "fonts/classic/tl_instance_support.h"
 #include "fonts/classic/tl_server_conversions.h"
 #include "fonts/classic/tl_servers.h"
+#include "fonts/classic/zeb_server_base.h"
 #include "fonts/client/tl_procs_access.h"
 
 namespace tl_classic::server {
@@ -76,30 +77,13 @@ bool ValueWords(MIVContainerHandle font, const char* key, const void* buffer, ui
   return true;
 }
 
-class TLServer_API final : public TLServer, public zeb_BaseClass {
+class TLServer_API final : public ZebServerBase<TLServer, TLServer_API> {
  public:
   TLServer_API(MIVContainerHandle fontSet, const int32_t* const* tagList,
                TempFontList* tempFonts) noexcept
       : fontSet_(fontSet), tempFonts_(tempFonts) {
     inlineList_[0] = kTLServerEndOfTags;
     if (tagList) CopyTagList(tagList);
-  }
-
-  static void* operator new(size_t size) { return MIVAllocOrThrow(size); }
-  static void operator delete(void* block) noexcept { MIVFreeBlock(block); }
-
-  uint32_t QueryInterface(const void*, void** out) override {
-    if (out) *out = nullptr;
-    return kZebNoInterface;
-  }
-  uint32_t AddRef() override { return ++refCount_; }
-  uint32_t Release() override {
-    if (refCount_ == 0) return 0;
-    if (--refCount_ == 0) {
-      delete this;
-      return 0;
-    }
-    return refCount_;
   }
 
   uintptr_t GetReserved() override { return reserved_; }
