@@ -107,6 +107,27 @@ TEST_F(ClassicTempFonts, AFontOrACMapFromAStreamJoinsTheSet) {
   EXPECT_EQ(TLAddFontFromStream(set_, nullptr, 0), nullptr);
 }
 
+// A temporary font reaches the font engine as one block of a persistent copy of the stream. The
+// engine takes up to 64 MiB: a font of more than half of that is read whole, one past it refused.
+TEST_F(ClassicTempFonts, ATemporaryFontIsReadWholeUpToTheFontEnginesLimit) {
+  const struct {
+    size_t padding;  // zero bytes after the font file, which FreeType does not read
+    bool taken;
+  } cases[] = {{40u << 20, true}, {65u << 20, false}};
+  for (const auto& c : cases) {
+    TempFontList* list = NewTempFontList();
+    ASSERT_NE(list, nullptr);
+    MemoryStream file = FontFileStream();
+    file.bytes.resize(file.bytes.size() + c.padding);
+    MIVContainerHandle font = TLAddTempFontFromStream(set_, &file.head, 0, list);
+    EXPECT_EQ(font != nullptr, c.taken) << c.padding;
+    if (font) {
+      EXPECT_EQ(Text(font, "fontname"), "DejaVuSans");
+    }
+    DeleteTempFontList(list);
+  }
+}
+
 TEST_F(ClassicTempFonts, TemporaryFontsStayInTheSetWhileTheirElementsLive) {
   TempFontList* list = NewTempFontList();
   ASSERT_NE(list, nullptr);

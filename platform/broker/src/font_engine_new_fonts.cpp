@@ -125,14 +125,18 @@ MIVErrorHandle ReadStore(MIVContainerHandle store, std::vector<unsigned char>* b
     if (MIVErrorHandle error = getBlock(&owner, &ref, &data, &length, store, &offset))
       return error;
     const bool end = owner == MIV_PAST_THE_END_OWNER || length == 0 || data == nullptr;
-    if (!end && offset + length <= kLargestFont) {
+    if (!end) {
+      // Measured before the block is taken: a store may hand out all its bytes in one block.
+      if (offset + length > kLargestFont) {
+        if (ref) ref(owner, 0);
+        return TLError("font data too large", 0);
+      }
       const auto* b = static_cast<const unsigned char*>(data);
       bytes->insert(bytes->end(), b, b + length);
       offset += length;
     }
     if (ref && owner != MIV_PAST_THE_END_OWNER) ref(owner, 0);
     if (end) return nullptr;
-    if (offset + length > kLargestFont) return TLError("font data too large", 0);
   }
 }
 
