@@ -36,23 +36,6 @@ FixedDesignVector::FixedDesignVector(MIVContainerHandle font, const float* value
 
 namespace {
 
-// Every operation's barrier: nothing the classic calls or the engine throw leaves a slot.
-template <typename T, typename Body>
-T Barrier(T fallback, Body&& body) noexcept {
-  try {
-    return body();
-  } catch (...) {
-    return fallback;
-  }
-}
-template <typename Body>
-void Barrier(Body&& body) noexcept {
-  try {
-    body();
-  } catch (...) {
-  }
-}
-
 // The value conversions of GetValue: how many 16.16 words after how many leading words.
 bool ValueWords(MIVContainerHandle font, const char* key, const void* buffer, uint32_t size,
                 uint32_t* skip, uint32_t* count) {
@@ -104,7 +87,7 @@ class TLServer_API final : public ZebServerBase<TLServer, TLServer_API> {
                    uint32_t size) override {
     const int32_t result = TLGetValue(font, key, buffer, size);
     if (result == 0 || key == nullptr || buffer == nullptr) return result;
-    Barrier([&] {
+    GuardedCall([&] {
       TLFontDictRef held(font);  // kept while the conversion asks the font again
       uint32_t skip = 0, count = 0;
       if (!ValueWords(held.Get(), key, buffer, size, &skip, &count)) return;
@@ -176,7 +159,7 @@ class TLServer_API final : public ZebServerBase<TLServer, TLServer_API> {
   uint8_t GetGlyphLocations(MIVContainerHandle font, TLGlyphRecord* records, int32_t count,
                             const float* matrix, const float* designVector, float* pen,
                             int32_t vertical) override {
-    return Barrier<uint8_t>(kTLErrOther, [&]() -> uint8_t {
+    return GuardedCall<uint8_t>(kTLErrOther, [&]() -> uint8_t {
       FixedMatrix4 m(matrix);
       FixedDesignVector design(font, designVector);
       if (design.refused) return kTLErrOther;
@@ -201,7 +184,7 @@ class TLServer_API final : public ZebServerBase<TLServer, TLServer_API> {
                                         const float* designVector,
                                         const TLEncodingRecord* encoding,
                                         int32_t vertical) override {
-    return Barrier<MIVContainerHandle>(nullptr, [&]() -> MIVContainerHandle {
+    return GuardedCall<MIVContainerHandle>(nullptr, [&]() -> MIVContainerHandle {
       FixedMatrix4 m(matrix);
       FixedDesignVector design(font, designVector);
       if (design.refused) return nullptr;
@@ -241,7 +224,7 @@ class TLServer_API final : public ZebServerBase<TLServer, TLServer_API> {
   TLOutlineIter* NewOutlineIterSimple(MIVContainerHandle font, const float* matrix,
                                       const float* designVector, TLGlyphRecord* records,
                                       int32_t count, int32_t flag) override {
-    return Barrier<TLOutlineIter*>(nullptr, [&]() -> TLOutlineIter* {
+    return GuardedCall<TLOutlineIter*>(nullptr, [&]() -> TLOutlineIter* {
       FixedMatrix4 m(matrix);
       FixedDesignVector design(font, designVector);
       if (design.refused) return nullptr;
@@ -313,7 +296,7 @@ class TLServer_API final : public ZebServerBase<TLServer, TLServer_API> {
   int32_t OTFeature(MIVContainerHandle instance, TLGlyphRecord* records, uint32_t* count,
                     uint32_t* capacity, const float* designVector,
                     const TLFeatureRequest* request) override {
-    return Barrier<int32_t>(kTLErrOther, [&]() -> int32_t {
+    return GuardedCall<int32_t>(kTLErrOther, [&]() -> int32_t {
       TLFontDictRef font;
       if (designVector && instance) {
         // An engine error reading the instance's font ends the operation as a classic code.
@@ -418,7 +401,7 @@ class TLServer_API final : public ZebServerBase<TLServer, TLServer_API> {
                                const float* matrix, const float* designVector,
                                TLGlyphRecord* records, const int32_t* count,
                                uint32_t flags) override {
-    return Barrier<int32_t>(kTLErrOther, [&]() -> int32_t {
+    return GuardedCall<int32_t>(kTLErrOther, [&]() -> int32_t {
       FixedMatrix4 m(matrix);
       FixedDesignVector design(font, designVector);
       if (design.refused) return kTLErrOther;
@@ -446,14 +429,14 @@ class TLServer_API final : public ZebServerBase<TLServer, TLServer_API> {
   }
   void AddFont(MIVContainerHandle font) override {
     // An engine error here would otherwise leave the operation as an exception.
-    Barrier([&] {
+    GuardedCall([&] {
       auto p = tl_client::RequireProc<TLFontSetAddFontProc>(gTLFontSetInterfaceTable,
                                                             TLFontSetInterfaceSel::AddFont);
       tl_client::Check(p(fontSet_, font, 1));
     });
   }
   void RemoveFont(MIVContainerHandle font) override {
-    Barrier([&] {
+    GuardedCall([&] {
       auto p = tl_client::RequireProc<TLFontSetObjProc>(gTLFontSetInterfaceTable,
                                                         TLFontSetInterfaceSel::RemoveFont);
       tl_client::Check(p(fontSet_, font));
@@ -484,7 +467,7 @@ class TLServer_API final : public ZebServerBase<TLServer, TLServer_API> {
 
 TLServer* NewTLServer(MIVContainerHandle fontSet, const int32_t* const* tagList,
                       TempFontList* tempFonts) noexcept {
-  return tl_classic::server::Barrier<TLServer*>(nullptr, [&]() -> TLServer* {
+  return tl_classic::GuardedCall<TLServer*>(nullptr, [&]() -> TLServer* {
     return new tl_classic::server::TLServer_API(fontSet, tagList, tempFonts);
   });
 }
