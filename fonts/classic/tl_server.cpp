@@ -12,6 +12,7 @@
 #include "fonts/classic/tl_instance_support.h"
 #include "fonts/classic/tl_server_conversions.h"
 #include "fonts/classic/tl_servers.h"
+#include "fonts/classic/zeb_server_base.h"
 #include "fonts/client/tl_procs_access.h"
 
 namespace tl_classic::server {
@@ -34,23 +35,6 @@ FixedDesignVector::FixedDesignVector(MIVContainerHandle font, const float* value
 }
 
 namespace {
-
-// Every operation's barrier: nothing the classic calls or the engine throw leaves a slot.
-template <typename T, typename Body>
-T Barrier(T fallback, Body&& body) noexcept {
-  try {
-    return body();
-  } catch (...) {
-    return fallback;
-  }
-}
-template <typename Body>
-void Barrier(Body&& body) noexcept {
-  try {
-    body();
-  } catch (...) {
-  }
-}
 
 // The value conversions of GetValue: how many 16.16 words after how many leading words.
 bool ValueWords(MIVContainerHandle font, const char* key, const void* buffer, uint32_t size,
@@ -76,30 +60,13 @@ bool ValueWords(MIVContainerHandle font, const char* key, const void* buffer, ui
   return true;
 }
 
-class TLServer_API final : public TLServer, public zeb_BaseClass {
+class TLServer_API final : public ZebServerBase<TLServer, TLServer_API> {
  public:
   TLServer_API(MIVContainerHandle fontSet, const int32_t* const* tagList,
                TempFontList* tempFonts) noexcept
       : fontSet_(fontSet), tempFonts_(tempFonts) {
     inlineList_[0] = kTLServerEndOfTags;
     if (tagList) CopyTagList(tagList);
-  }
-
-  static void* operator new(size_t size) { return MIVAllocOrThrow(size); }
-  static void operator delete(void* block) noexcept { MIVFreeBlock(block); }
-
-  uint32_t QueryInterface(const void*, void** out) override {
-    if (out) *out = nullptr;
-    return kZebNoInterface;
-  }
-  uint32_t AddRef() override { return ++refCount_; }
-  uint32_t Release() override {
-    if (refCount_ == 0) return 0;
-    if (--refCount_ == 0) {
-      delete this;
-      return 0;
-    }
-    return refCount_;
   }
 
   uintptr_t GetReserved() override { return reserved_; }
@@ -120,7 +87,7 @@ class TLServer_API final : public TLServer, public zeb_BaseClass {
                    uint32_t size) override {
     const int32_t result = TLGetValue(font, key, buffer, size);
     if (result == 0 || key == nullptr || buffer == nullptr) return result;
-    Barrier([&] {
+    GuardedCall([&] {
       TLFontDictRef held(font);  // kept while the conversion asks the font again
       uint32_t skip = 0, count = 0;
       if (!ValueWords(held.Get(), key, buffer, size, &skip, &count)) return;
@@ -192,7 +159,7 @@ class TLServer_API final : public TLServer, public zeb_BaseClass {
   uint8_t GetGlyphLocations(MIVContainerHandle font, TLGlyphRecord* records, int32_t count,
                             const float* matrix, const float* designVector, float* pen,
                             int32_t vertical) override {
-    return Barrier<uint8_t>(kTLErrOther, [&]() -> uint8_t {
+    return GuardedCall<uint8_t>(kTLErrOther, [&]() -> uint8_t {
       FixedMatrix4 m(matrix);
       FixedDesignVector design(font, designVector);
       if (design.refused) return kTLErrOther;
@@ -217,7 +184,7 @@ class TLServer_API final : public TLServer, public zeb_BaseClass {
                                         const float* designVector,
                                         const TLEncodingRecord* encoding,
                                         int32_t vertical) override {
-    return Barrier<MIVContainerHandle>(nullptr, [&]() -> MIVContainerHandle {
+    return GuardedCall<MIVContainerHandle>(nullptr, [&]() -> MIVContainerHandle {
       FixedMatrix4 m(matrix);
       FixedDesignVector design(font, designVector);
       if (design.refused) return nullptr;
@@ -257,7 +224,7 @@ class TLServer_API final : public TLServer, public zeb_BaseClass {
   TLOutlineIter* NewOutlineIterSimple(MIVContainerHandle font, const float* matrix,
                                       const float* designVector, TLGlyphRecord* records,
                                       int32_t count, int32_t flag) override {
-    return Barrier<TLOutlineIter*>(nullptr, [&]() -> TLOutlineIter* {
+    return GuardedCall<TLOutlineIter*>(nullptr, [&]() -> TLOutlineIter* {
       FixedMatrix4 m(matrix);
       FixedDesignVector design(font, designVector);
       if (design.refused) return nullptr;
@@ -329,7 +296,7 @@ class TLServer_API final : public TLServer, public zeb_BaseClass {
   int32_t OTFeature(MIVContainerHandle instance, TLGlyphRecord* records, uint32_t* count,
                     uint32_t* capacity, const float* designVector,
                     const TLFeatureRequest* request) override {
-    return Barrier<int32_t>(kTLErrOther, [&]() -> int32_t {
+    return GuardedCall<int32_t>(kTLErrOther, [&]() -> int32_t {
       TLFontDictRef font;
       if (designVector && instance) {
         // An engine error reading the instance's font ends the operation as a classic code.
@@ -434,7 +401,7 @@ class TLServer_API final : public TLServer, public zeb_BaseClass {
                                const float* matrix, const float* designVector,
                                TLGlyphRecord* records, const int32_t* count,
                                uint32_t flags) override {
-    return Barrier<int32_t>(kTLErrOther, [&]() -> int32_t {
+    return GuardedCall<int32_t>(kTLErrOther, [&]() -> int32_t {
       FixedMatrix4 m(matrix);
       FixedDesignVector design(font, designVector);
       if (design.refused) return kTLErrOther;
@@ -462,14 +429,14 @@ class TLServer_API final : public TLServer, public zeb_BaseClass {
   }
   void AddFont(MIVContainerHandle font) override {
     // An engine error here would otherwise leave the operation as an exception.
-    Barrier([&] {
+    GuardedCall([&] {
       auto p = tl_client::RequireProc<TLFontSetAddFontProc>(gTLFontSetInterfaceTable,
                                                             TLFontSetInterfaceSel::AddFont);
       tl_client::Check(p(fontSet_, font, 1));
     });
   }
   void RemoveFont(MIVContainerHandle font) override {
-    Barrier([&] {
+    GuardedCall([&] {
       auto p = tl_client::RequireProc<TLFontSetObjProc>(gTLFontSetInterfaceTable,
                                                         TLFontSetInterfaceSel::RemoveFont);
       tl_client::Check(p(fontSet_, font));
@@ -500,7 +467,7 @@ class TLServer_API final : public TLServer, public zeb_BaseClass {
 
 TLServer* NewTLServer(MIVContainerHandle fontSet, const int32_t* const* tagList,
                       TempFontList* tempFonts) noexcept {
-  return tl_classic::server::Barrier<TLServer*>(nullptr, [&]() -> TLServer* {
+  return tl_classic::GuardedCall<TLServer*>(nullptr, [&]() -> TLServer* {
     return new tl_classic::server::TLServer_API(fontSet, tagList, tempFonts);
   });
 }

@@ -1,30 +1,14 @@
 // The font-menu server: families and font-set synchronisation behind 9 virtual operations.
-#include "engines/core/miv_memory.h"
 #include "fonts/classic/tl_font_calls.h"
 #include "fonts/classic/tl_servers.h"
+#include "fonts/classic/zeb_server_base.h"
 
 namespace {
 
-class TLUIServer_API final : public TLUIServer, public zeb_BaseClass {
+class TLUIServer_API final : public tl_classic::ZebServerBase<TLUIServer, TLUIServer_API> {
  public:
   explicit TLUIServer_API(MIVContainerHandle fontSet) noexcept : fontSet_(fontSet) {}
 
-  static void* operator new(size_t size) { return MIVAllocOrThrow(size); }
-  static void operator delete(void* block) noexcept { MIVFreeBlock(block); }
-
-  uint32_t QueryInterface(const void*, void** out) override {
-    if (out) *out = nullptr;
-    return kZebNoInterface;
-  }
-  uint32_t AddRef() override { return ++refCount_; }
-  uint32_t Release() override {
-    if (refCount_ == 0) return 0;
-    if (--refCount_ == 0) {
-      delete this;
-      return 0;
-    }
-    return refCount_;
-  }
   int32_t GetNumFamilies(const char* groupingKey) override {
     return TLGetNumFamilies(fontSet_, groupingKey);
   }

@@ -30,34 +30,6 @@ std::vector<int> FirstFill(const std::vector<uint8_t>& body) {
   return {body.at(at + 2), body.at(at + 3), body.at(at + 4), body.at(at + 5)};
 }
 
-struct Placed {
-  uint16_t depth, character;
-};
-
-std::vector<Placed> Placements(const std::vector<SwfTagBody>& tags) {
-  std::vector<Placed> out;
-  for (const SwfTagBody& t : tags)
-    if (t.code == 26 && (t.body.at(0) & 0x02)) out.push_back({U16(t.body, 1), U16(t.body, 3)});
-  return out;
-}
-
-std::vector<SwfTagBody> SpriteTags(const std::vector<uint8_t>& body) {
-  std::vector<SwfTagBody> out;
-  size_t at = 4;
-  while (at + 2 <= body.size()) {
-    const uint16_t header = U16(body, at);
-    at += 2;
-    uint32_t length = header & 0x3F;
-    if (length == 0x3F) {
-      length = static_cast<uint32_t>(body.at(at) | body.at(at + 1) << 8 | body.at(at + 2) << 16 | body.at(at + 3) << 24);
-      at += 4;
-    }
-    out.push_back({static_cast<uint16_t>(header >> 6), {body.begin() + at, body.begin() + at + length}});
-    at += length;
-  }
-  return out;
-}
-
 class ArtworkThroughTessary : public ::testing::Test {
  protected:
   // The artwork "Art" (20 x 10, its layers) above a solid, for one second at 4 frames a second.
@@ -89,13 +61,13 @@ class ArtworkThroughTessary : public ::testing::Test {
     return s.str();
   }
   // The sprite placed in the first frame with its depth, and the shapes it places.
-  static bool PlacedSprite(const SwfFileInfo& swf, uint16_t* depth, std::vector<Placed>* inner) {
+  static bool PlacedSprite(const SwfFileInfo& swf, uint16_t* depth, std::vector<PlacedCharacter>* inner) {
     for (const SwfTagBody& t : swf.tags)
       if (t.code == 39)
-        for (const Placed& p : Placements(swf.tags))
+        for (const PlacedCharacter& p : CharacterPlacements(swf.tags))
           if (p.character == U16(t.body, 0)) {
             *depth = p.depth;
-            *inner = Placements(SpriteTags(t.body));
+            *inner = CharacterPlacements(SpriteTags(t.body));
             return true;
           }
     return false;
@@ -122,7 +94,7 @@ TEST_F(ArtworkThroughTessary, ConstantFillsBecomeASpriteOfShapesWithTheirColours
   EXPECT_EQ(swf.Count(39), 1);  // defined once: the artwork stays as it is
   EXPECT_EQ(swf.Count(21) + swf.Count(35), 0);
   uint16_t depth = 0;
-  std::vector<Placed> inner;
+  std::vector<PlacedCharacter> inner;
   ASSERT_TRUE(PlacedSprite(swf, &depth, &inner));
   ASSERT_EQ(inner.size(), 4u);
   const std::vector<std::vector<int>> colours = {{255, 0, 0, 255}, {128, 128, 128, 255}, {0, 255, 255, 255}, {-1}};
@@ -131,7 +103,7 @@ TEST_F(ArtworkThroughTessary, ConstantFillsBecomeASpriteOfShapesWithTheirColours
     EXPECT_EQ(ShapeFill(swf, inner[i].character), colours[i]) << i;
   }
   // The solid below the artwork stands at a lower depth.
-  for (const Placed& p : Placements(swf.tags)) EXPECT_LE(p.depth, depth);
+  for (const PlacedCharacter& p : CharacterPlacements(swf.tags)) EXPECT_LE(p.depth, depth);
   EXPECT_EQ(Report().find(" - set alpha"), std::string::npos);
 }
 
@@ -158,7 +130,7 @@ TEST_F(ArtworkThroughTessary, EachUnsupportedFeatureIsReportedAndRasterised) {
     ASSERT_EQ(Export(c.ops, {"--unsupported", "rasterize"}).exit_code, 0);
     const SwfFileInfo swf = Movie();
     uint16_t depth = 0;
-    std::vector<Placed> inner;
+    std::vector<PlacedCharacter> inner;
     EXPECT_FALSE(PlacedSprite(swf, &depth, &inner));
     EXPECT_GE(swf.Count(21) + swf.Count(35), 1);  // the layer's host render
     const std::string report = Report();
@@ -179,7 +151,7 @@ TEST_F(ArtworkThroughTessary, TheFootagesLayerIsChosenByTheLayerComments) {
   ASSERT_EQ(Export(ops, {"--unsupported", "rasterize"}, R"(, "layers": 3, "layer": 1)").exit_code, 0);
   const SwfFileInfo swf = Movie();
   uint16_t depth = 0;
-  std::vector<Placed> inner;
+  std::vector<PlacedCharacter> inner;
   ASSERT_TRUE(PlacedSprite(swf, &depth, &inner));
   ASSERT_EQ(inner.size(), 2u);  // Front alone: its fill and its stroke; Glass's alpha not seen
   EXPECT_EQ(ShapeFill(swf, inner[0].character), (std::vector<int>{0, 255, 0, 255}));
@@ -192,7 +164,7 @@ TEST_F(ArtworkThroughTessary, AlphaArtworkConvertsOnceFlattened) {
   ASSERT_EQ(Export(ops, {"--unsupported", "rasterize", "--flatten"}).exit_code, 0);
   const SwfFileInfo swf = Movie();
   uint16_t depth = 0;
-  std::vector<Placed> inner;
+  std::vector<PlacedCharacter> inner;
   ASSERT_TRUE(PlacedSprite(swf, &depth, &inner));
   ASSERT_FALSE(inner.empty());
   EXPECT_EQ(Report().find(" - set alpha"), std::string::npos);

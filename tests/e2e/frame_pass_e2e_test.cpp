@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "tests/app/support/run_program.h"
+#include "tests/plugin/support/swf_placements.h"
 #include "tests/plugin/support/swf_tags.h"
 
 namespace pelagon::testing {
@@ -15,103 +16,6 @@ namespace {
 
 using tessary::testing::ProgramResult;
 using tessary::testing::RunProgram;
-
-// What a PlaceObject2 says, read bit by bit as the file format lays it out.
-struct Placement {
-  bool move = false;
-  int depth = -1;
-  int character = -1;
-  int clip_depth = -1;
-  int alpha_multiplier = -1;  // 256 when the transform has no multiply terms
-};
-
-class Bits {
- public:
-  explicit Bits(const std::vector<uint8_t>& data, size_t start) : data_(data), bit_(start * 8) {}
-  uint32_t Unsigned(int n) {
-    uint32_t v = 0;
-    for (int i = 0; i < n; ++i, ++bit_) v = (v << 1) | ((data_.at(bit_ / 8) >> (7 - bit_ % 8)) & 1);
-    return v;
-  }
-  int32_t Signed(int n) {
-    const uint32_t v = Unsigned(n);
-    return n > 0 && (v >> (n - 1)) ? static_cast<int32_t>(v) - (1 << n) : static_cast<int32_t>(v);
-  }
-  size_t AlignedByte() { return (bit_ + 7) / 8; }
-
- private:
-  const std::vector<uint8_t>& data_;
-  size_t bit_;
-};
-
-Placement ReadPlacement(const std::vector<uint8_t>& b) {
-  Placement p;
-  const uint8_t flags = b.at(0);
-  p.move = flags & 0x01;
-  p.depth = b.at(1) | b.at(2) << 8;
-  size_t at = 3;
-  if (flags & 0x02) {
-    p.character = b.at(at) | b.at(at + 1) << 8;
-    at += 2;
-  }
-  if (flags & 0x04) {
-    Bits m(b, at);
-    if (m.Unsigned(1)) {
-      const int n = static_cast<int>(m.Unsigned(5));
-      m.Signed(n), m.Signed(n);
-    }
-    if (m.Unsigned(1)) {
-      const int n = static_cast<int>(m.Unsigned(5));
-      m.Signed(n), m.Signed(n);
-    }
-    const int n = static_cast<int>(m.Unsigned(5));
-    m.Signed(n), m.Signed(n);
-    at = m.AlignedByte();
-  }
-  if (flags & 0x08) {
-    Bits c(b, at);
-    const bool add = c.Unsigned(1), mult = c.Unsigned(1);
-    const int n = static_cast<int>(c.Unsigned(4));
-    p.alpha_multiplier = 256;
-    if (mult) {
-      c.Signed(n), c.Signed(n), c.Signed(n);
-      p.alpha_multiplier = c.Signed(n);
-    }
-    if (add) c.Signed(n), c.Signed(n), c.Signed(n), c.Signed(n);
-    at = c.AlignedByte();
-  }
-  if (flags & 0x10) at += 2;
-  if (flags & 0x20) while (b.at(at++) != 0) {}
-  if (flags & 0x40) p.clip_depth = b.at(at) | b.at(at + 1) << 8;
-  return p;
-}
-
-// The tags of each frame (ShowFrame ends one); they point into swf.
-std::vector<std::vector<const SwfTagBody*>> Frames(const SwfFileInfo& swf) {
-  std::vector<std::vector<const SwfTagBody*>> frames(1);
-  for (const SwfTagBody& tag : swf.tags) {
-    if (tag.code == 0) break;
-    if (tag.code == 1)
-      frames.emplace_back();
-    else
-      frames.back().push_back(&tag);
-  }
-  frames.pop_back();
-  return frames;
-}
-
-std::vector<Placement> PlacementsOf(const std::vector<const SwfTagBody*>& frame) {
-  std::vector<Placement> out;
-  for (const SwfTagBody* tag : frame)
-    if (tag->code == 26) out.push_back(ReadPlacement(tag->body));
-  return out;
-}
-
-int CountIn(const std::vector<const SwfTagBody*>& frame, uint16_t code) {
-  int n = 0;
-  for (const SwfTagBody* tag : frame) n += tag->code == code;
-  return n;
-}
 
 // True when a JPEG stream (possibly several, each from SOI) holds an APPn or COM segment.
 bool HasAppOrComment(const uint8_t* data, size_t size) {

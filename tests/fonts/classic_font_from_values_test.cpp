@@ -9,21 +9,12 @@
 #include "fonts/classic/tl_classic_calls.h"
 #include "fonts/classic/tl_font_calls.h"
 #include "platform/broker/miv_broker_test.h"
-#include "tests/fonts/support/font_fixture.h"
+#include "tests/fonts/support/font_set_fixture.h"
 
 namespace {
 
-class ClassicFontFromValues : public FontClientTest {
+class ClassicFontFromValues : public FontSetTest {
  protected:
-  void SetUp() override {
-    FontClientTest::SetUp();
-    set_ = TLNewFontSet();
-    ASSERT_NE(set_, nullptr);
-  }
-  void TearDown() override {
-    TLDisposeFontSet(set_);
-    FontClientTest::TearDown();
-  }
   MIVContainerHandle Make(const char* name, std::vector<int32_t> tags,
                           TLFontValuesRecord* values = nullptr) {
     tags.push_back(kTLEndOfTags);
@@ -32,15 +23,10 @@ class ClassicFontFromValues : public FontClientTest {
     status_.tag = -1;  // the call clears the record
     return TLNewFontFromValues(set_, name, &list, values, &status_);
   }
-  std::string Text(MIVContainerHandle font, const char* key) {
-    char buffer[256] = {};
-    return TLGetValue(font, key, buffer, sizeof buffer) ? buffer : "<none>";
-  }
   int32_t Word(MIVContainerHandle font, const char* key) {
     int32_t v = -1;
     return TLGetValue(font, key, &v, sizeof v) ? v : -1;
   }
-  MIVContainerHandle set_ = nullptr;
   TLFontStatus status_{};
 };
 

@@ -13,27 +13,11 @@
 #include "fonts/classic/tl_font_calls.h"
 #include "platform/broker/miv_broker_test.h"
 #include "platform/broker/tl_stand_in_values.h"
-#include "tests/fonts/support/font_fixture.h"
+#include "tests/fonts/support/font_set_fixture.h"
 
 namespace {
 
-class ClassicFontSets : public FontClientTest {
- protected:
-  void SetUp() override {
-    FontClientTest::SetUp();
-    set_ = TLNewFontSet();
-    ASSERT_NE(set_, nullptr);
-  }
-  void TearDown() override {
-    TLDisposeFontSet(set_);
-    FontClientTest::TearDown();
-  }
-  std::string Text(MIVContainerHandle font, const char* key) {
-    char buffer[256] = {};
-    return TLGetValue(font, key, buffer, sizeof buffer) ? buffer : "<none>";
-  }
-  MIVContainerHandle set_ = nullptr;
-};
+class ClassicFontSets : public FontSetTest {};
 
 TEST_F(ClassicFontSets, RetainNewAndDefaultSets) {
   const int32_t refs = MIVBrokerTestContainerRefs(set_);

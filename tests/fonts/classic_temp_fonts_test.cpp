@@ -13,7 +13,7 @@
 #include "fonts/classic/stream_adaptors.h"
 #include "fonts/classic/tl_classic_calls.h"
 #include "fonts/classic/tl_font_calls.h"
-#include "tests/fonts/support/font_fixture.h"
+#include "tests/fonts/support/font_set_fixture.h"
 
 namespace {
 
@@ -73,23 +73,7 @@ const char kCMapText[] =
     "%!PS-Adobe-3.0 Resource-CMap\n/CIDInit /ProcSet findresource begin\n"
     "/CMapName /Test-Stream-V def\n/WMode 1 def\nend\n";
 
-class ClassicTempFonts : public FontClientTest {
- protected:
-  void SetUp() override {
-    FontClientTest::SetUp();
-    set_ = TLNewFontSet();
-    ASSERT_NE(set_, nullptr);
-  }
-  void TearDown() override {
-    TLDisposeFontSet(set_);
-    FontClientTest::TearDown();
-  }
-  std::string Text(MIVContainerHandle font, const char* key) {
-    char buffer[256] = {};
-    return TLGetValue(font, key, buffer, sizeof buffer) ? buffer : "<none>";
-  }
-  MIVContainerHandle set_ = nullptr;
-};
+class ClassicTempFonts : public FontSetTest {};
 
 TEST_F(ClassicTempFonts, AFontOrACMapFromAStreamJoinsTheSet) {
   MemoryStream file = FontFileStream();
@@ -121,6 +105,27 @@ TEST_F(ClassicTempFonts, AFontOrACMapFromAStreamJoinsTheSet) {
   EXPECT_EQ(TLAddFontFromStream(set_, &junk.head, 0), nullptr);
   EXPECT_EQ(TLAddFontFromStream(nullptr, &file.head, 0), nullptr);
   EXPECT_EQ(TLAddFontFromStream(set_, nullptr, 0), nullptr);
+}
+
+// A temporary font reaches the font engine as one block of a persistent copy of the stream. The
+// engine takes up to 64 MiB: a font of more than half of that is read whole, one past it refused.
+TEST_F(ClassicTempFonts, ATemporaryFontIsReadWholeUpToTheFontEnginesLimit) {
+  const struct {
+    size_t padding;  // zero bytes after the font file, which FreeType does not read
+    bool taken;
+  } cases[] = {{40u << 20, true}, {65u << 20, false}};
+  for (const auto& c : cases) {
+    TempFontList* list = NewTempFontList();
+    ASSERT_NE(list, nullptr);
+    MemoryStream file = FontFileStream();
+    file.bytes.resize(file.bytes.size() + c.padding);
+    MIVContainerHandle font = TLAddTempFontFromStream(set_, &file.head, 0, list);
+    EXPECT_EQ(font != nullptr, c.taken) << c.padding;
+    if (font) {
+      EXPECT_EQ(Text(font, "fontname"), "DejaVuSans");
+    }
+    DeleteTempFontList(list);
+  }
 }
 
 TEST_F(ClassicTempFonts, TemporaryFontsStayInTheSetWhileTheirElementsLive) {

@@ -14,14 +14,11 @@ namespace pelagon::testing {
 namespace {
 
 using namespace pelagon::artwork;
-using H = MIVContainerHandle;
-using E = MIVErrorHandle;
+using namespace port_procs;
 
-using NoArgs = E (*)(H);
 using AlphaProc = E (*)(H, float, int32_t);
 using ModeProc = E (*)(H, int32_t);
 using DashProc = E (*)(H, const float*, int32_t, float);
-using ServerProc = E (*)(H, H, uintptr_t, uintptr_t);
 using ObjectProc = E (*)(H, H);
 using ShowProc = E (*)(H, const char*, int32_t, float, float, float, const char*);
 using GroupProc = E (*)(H, uint8_t, uint8_t);

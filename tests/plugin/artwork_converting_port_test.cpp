@@ -21,11 +21,8 @@ namespace pelagon::testing {
 namespace {
 
 using namespace pelagon::artwork;
-using H = MIVContainerHandle;
-using E = MIVErrorHandle;
-using NoArgs = E (*)(H);
+using namespace port_procs;
 using Xy = E (*)(H, float, float);
-using ServerProc = E (*)(H, H, uintptr_t, uintptr_t);
 
 // What reached the port below the converting procs.
 std::vector<std::string> gRaster;

@@ -15,36 +15,6 @@ namespace {
 
 uint16_t U16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
 
-struct Placement {
-  uint16_t depth = 0, character = 0;
-};
-
-// PlaceObject2 records that place a character.
-std::vector<Placement> Placements(const std::vector<SwfTagBody>& tags) {
-  std::vector<Placement> out;
-  for (const SwfTagBody& t : tags)
-    if (t.code == 26 && (t.body[0] & 0x02)) out.push_back({U16(t.body, 1), U16(t.body, 3)});
-  return out;
-}
-
-// The tags inside a DefineSprite body.
-std::vector<SwfTagBody> SpriteTags(const std::vector<uint8_t>& body) {
-  std::vector<SwfTagBody> out;
-  size_t at = 4;
-  while (at + 2 <= body.size()) {
-    const uint16_t header = U16(body, at);
-    at += 2;
-    uint32_t length = header & 0x3F;
-    if (length == 0x3F) {
-      length = static_cast<uint32_t>(body[at] | body[at + 1] << 8 | body[at + 2] << 16 | body[at + 3] << 24);
-      at += 4;
-    }
-    out.push_back({static_cast<uint16_t>(header >> 6), std::vector<uint8_t>(body.begin() + at, body.begin() + at + length)});
-    at += length;
-  }
-  return out;
-}
-
 class ArtworkExport : public PluginTest {
  protected:
   void SetUp() override {
@@ -87,7 +57,7 @@ class ArtworkExport : public PluginTest {
   static std::vector<SwfTagBody> PlacedSprite(const SwfFileInfo& swf, uint16_t* depth) {
     for (const SwfTagBody& t : swf.tags)
       if (t.code == 39)
-        for (const Placement& p : Placements(swf.tags))
+        for (const PlacedCharacter& p : CharacterPlacements(swf.tags))
           if (p.character == U16(t.body, 0)) {
             *depth = p.depth;
             return SpriteTags(t.body);
@@ -115,12 +85,12 @@ TEST_F(ArtworkExport, ConstantFillsAndStrokesBecomeASpriteOfShapesOnTheLayersDep
   EXPECT_EQ(swf.Count(39), 1);  // one sprite for the whole export: the artwork does not change
   uint16_t depth = 0;
   const std::vector<SwfTagBody> inner = PlacedSprite(swf, &depth);
-  const std::vector<Placement> shapes = Placements(inner);
+  const std::vector<PlacedCharacter> shapes = CharacterPlacements(inner);
   ASSERT_EQ(shapes.size(), 3u);
   for (uint16_t i = 0; i < 3; ++i) EXPECT_EQ(shapes[i].depth, i + 1);
   // The artwork is the top layer: above the solid's depth.
   uint16_t solid_depth = 0;
-  for (const Placement& p : Placements(swf.tags))
+  for (const PlacedCharacter& p : CharacterPlacements(swf.tags))
     if (p.character != U16(swf.tags[0].body, 0) && p.depth != depth) solid_depth = p.depth;
   EXPECT_GT(depth, solid_depth);
   EXPECT_EQ(swf.Count(35) + swf.Count(21), 0);  // no bitmap
@@ -143,7 +113,7 @@ TEST_F(ArtworkExport, OneArtworkOnTwoLayersIsConvertedOnce) {
   for (const SwfTagBody& t : swf.tags)
     if (t.code == 39) sprite = U16(t.body, 0);
   int placed = 0;
-  for (const Placement& p : Placements(swf.tags)) placed += p.character == sprite;
+  for (const PlacedCharacter& p : CharacterPlacements(swf.tags)) placed += p.character == sprite;
   EXPECT_EQ(placed, 2);
 }
 
@@ -159,7 +129,7 @@ TEST_F(ArtworkExport, UnconvertibleArtworkIsRasterisedOrConvertedAnywayAsTheSett
 
   const SwfFileInfo ignore = Export("i.swf", kIgnore);
   ASSERT_EQ(outcome_.result, 0);
-  EXPECT_EQ(Placements(PlacedSprite(ignore, &depth)).size(), 1u);
+  EXPECT_EQ(CharacterPlacements(PlacedSprite(ignore, &depth)).size(), 1u);
   EXPECT_NE(Read("iR.htm").find("Art - set alpha"), std::string::npos);
 }
 
@@ -169,7 +139,7 @@ TEST_F(ArtworkExport, FlattenedAlphaArtworkPassesTheCheck) {
   const SwfFileInfo swf = Export("f.swf", kRasterize | kFlatten);
   ASSERT_EQ(outcome_.result, 0);
   uint16_t depth = 0;
-  EXPECT_EQ(Placements(PlacedSprite(swf, &depth)).size(), 1u);
+  EXPECT_EQ(CharacterPlacements(PlacedSprite(swf, &depth)).size(), 1u);
   EXPECT_EQ(Read("fR.htm").find("set alpha"), std::string::npos);
 }
 
@@ -198,7 +168,7 @@ TEST_F(ArtworkExport, LayerCommentsSelectTheFootagesLayer) {
   const SwfFileInfo swf = Export("l.swf", kRasterize);
   ASSERT_EQ(outcome_.result, 0);
   uint16_t depth = 0;
-  EXPECT_EQ(Placements(PlacedSprite(swf, &depth)).size(), 2u);  // layer B alone, C's alpha unseen
+  EXPECT_EQ(CharacterPlacements(PlacedSprite(swf, &depth)).size(), 2u);  // layer B alone, C's alpha unseen
   EXPECT_EQ(Read("lR.htm").find("set alpha"), std::string::npos);
 }
 

@@ -138,6 +138,13 @@ T* PayloadOf(MIVContainerHandle c) {
   return head ? dynamic_cast<T*>(head->body->payload.get()) : nullptr;
 }
 
+// Data stores: every byte store hands out, appended to *bytes block by block, each block given
+// back once copied. A block that would take the bytes past limit is not copied: *tooLarge is set
+// and nullptr returned, the caller words the error. A dead container, one that is not a data
+// store, and the store's own errors come back as errors.
+MIVErrorHandle CopyDataStore(MIVContainerHandle store, uint64_t limit, std::vector<unsigned char>* bytes,
+                             bool* tooLarge);
+
 // Shared buffers: the memory and size of a live buffer (null and 0 otherwise).
 void* SharedBufferMemory(MIVSharedBufferHandle buffer, uint32_t* size);
 void AddRefSharedBuffer(MIVSharedBufferHandle buffer);

@@ -111,29 +111,9 @@ MIVErrorHandle NewFauxFont(TLOut out, TLWord descWord, TLWord extraWord, TLObj, 
 
 // Every byte the data store container hands out.
 MIVErrorHandle ReadStore(MIVContainerHandle store, std::vector<unsigned char>* bytes) {
-  ContainerHead* head = LiveContainer(store);
-  if (head == nullptr) return MakeError("invalid container", "MIV", 2);
-  auto getBlock = reinterpret_cast<MIVDataStoreGetBlockMethod>(FindMethod(
-      head, "GetBlock", "MIVDataStoreGetBlockProcV2", head->body->interfaceStack.size()));
-  if (getBlock == nullptr) return MakeError("container is not a data store", "MIV", 4);
-  uint64_t offset = 0;
-  for (;;) {
-    uintptr_t owner = 0;
-    MIVBlockOwnerRefProc ref = nullptr;
-    const void* data = nullptr;
-    uint32_t length = 0;
-    if (MIVErrorHandle error = getBlock(&owner, &ref, &data, &length, store, &offset))
-      return error;
-    const bool end = owner == MIV_PAST_THE_END_OWNER || length == 0 || data == nullptr;
-    if (!end && offset + length <= kLargestFont) {
-      const auto* b = static_cast<const unsigned char*>(data);
-      bytes->insert(bytes->end(), b, b + length);
-      offset += length;
-    }
-    if (ref && owner != MIV_PAST_THE_END_OWNER) ref(owner, 0);
-    if (end) return nullptr;
-    if (offset + length > kLargestFont) return TLError("font data too large", 0);
-  }
+  bool tooLarge = false;
+  if (MIVErrorHandle e = CopyDataStore(store, kLargestFont, bytes, &tooLarge)) return e;
+  return tooLarge ? TLError("font data too large", 0) : nullptr;
 }
 
 MIVErrorHandle NewFontFromStore(TLOut out, TLObj store, TLObj, TLObj, TLWord, TLWord) {

@@ -51,33 +51,11 @@ MIVErrorHandle GetSize(MIVContainerHandle store, uint64_t* size) {
 MIVErrorHandle NewPersistDataStore(MIVContainerHandle* out, MIVContainerHandle source) {
   if (out) *out = nullptr;
   if (const Failure* f = ArmedFailure("MIVNewPersistDataStoreProc")) return FailureError(*f);
-  ContainerHead* head = LiveContainer(source);
-  if (head == nullptr || out == nullptr) return MakeError("invalid container", "MIV", 2);
-  auto getBlock = reinterpret_cast<MIVDataStoreGetBlockMethod>(
-      FindMethod(head, "GetBlock", "MIVDataStoreGetBlockProcV2", head->body->interfaceStack.size()));
-  if (getBlock == nullptr) return MakeError("container is not a data store", "MIV", 4);
+  if (out == nullptr) return MakeError("invalid container", "MIV", 2);
   auto copy = std::make_unique<PersistStore>();
-  uint64_t offset = 0;
-  for (;;) {
-    uintptr_t owner = 0;
-    MIVBlockOwnerRefProc ref = nullptr;
-    const void* data = nullptr;
-    uint32_t length = 0;
-    if (MIVErrorHandle error = getBlock(&owner, &ref, &data, &length, source, &offset))
-      return error;
-    bool end = owner == MIV_PAST_THE_END_OWNER || length == 0 || data == nullptr;
-    if (!end) {
-      if (offset + length > kLargestStore) {
-        if (ref) ref(owner, 0);
-        return MakeError("data store too large", "MIV", 8);
-      }
-      const auto* bytes = static_cast<const unsigned char*>(data);
-      copy->bytes.insert(copy->bytes.end(), bytes, bytes + length);
-      offset += length;
-    }
-    if (ref && owner != MIV_PAST_THE_END_OWNER) ref(owner, 0);
-    if (end) break;
-  }
+  bool tooLarge = false;
+  if (MIVErrorHandle error = CopyDataStore(source, kLargestStore, &copy->bytes, &tooLarge)) return error;
+  if (tooLarge) return MakeError("data store too large", "MIV", 8);
   return CreateBuiltInContainer(out, kPersistClass, std::move(copy));
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/tessary/effects/export_effects.h"
 #include "platform/tessary/host/host_state.h"
+#include "platform/tessary/render/glyph_outline.h"
 #include "platform/tessary/text/text_engine.h"
 
 namespace tessary::render {
@@ -14,18 +15,6 @@ bool IsControl(const std::string& match) { return match.find(" Control") != std:
 
 void Source(cairo_t* c, const uint8_t argb[4], double opacity) {
   cairo_set_source_rgba(c, argb[1] / 255.0, argb[2] / 255.0, argb[3] / 255.0, argb[0] / 255.0 * opacity);
-}
-
-void Outline(cairo_t* c, const model::MaskPath& path) {
-  const auto& v = path.vertices;
-  if (v.empty()) return;
-  cairo_move_to(c, v[0].x, v[0].y);
-  for (size_t i = 1; i <= v.size(); ++i) {
-    const model::MaskVertex& a = v[i - 1];
-    const model::MaskVertex& b = v[i % v.size()];
-    cairo_curve_to(c, a.x + a.out_x, a.y + a.out_y, b.x + b.in_x, b.y + b.in_y, b.x, b.y);
-  }
-  cairo_close_path(c);
 }
 
 void DrawPathText(cairo_t* c, const effects::PathTextParams& p) {
@@ -38,7 +27,7 @@ void DrawPathText(cairo_t* c, const effects::PathTextParams& p) {
     cairo_translate(c, ch.x, ch.y);
     cairo_rotate(c, ch.degrees * M_PI / 180.0);
     cairo_new_path(c);
-    for (const model::MaskPath& path : text::GlyphOutlines(p.document, ch.c)) Outline(c, path);
+    for (const model::MaskPath& path : text::GlyphOutlines(p.document, ch.c)) AppendGlyphOutline(c, path);
     // Fill over stroke draws the stroke first.
     for (int pass = 0; pass < 2; ++pass) {
       const bool fill_pass = (pass == 0) != (p.mode == 3);

@@ -1,22 +1,11 @@
 #include "platform/tessary/render/text_draw.h"
 
 #include "platform/tessary/host/host_state.h"
+#include "platform/tessary/render/glyph_outline.h"
 #include "platform/tessary/text/text_engine.h"
 
 namespace tessary::render {
 namespace {
-
-void Outline(cairo_t* c, const model::MaskPath& path) {
-  const auto& v = path.vertices;
-  if (v.empty()) return;
-  cairo_move_to(c, v[0].x, v[0].y);
-  for (size_t i = 1; i <= v.size(); ++i) {
-    const model::MaskVertex& a = v[i - 1];
-    const model::MaskVertex& b = v[i % v.size()];
-    cairo_curve_to(c, a.x + a.out_x, a.y + a.out_y, b.x + b.in_x, b.y + b.in_y, b.x, b.y);
-  }
-  cairo_close_path(c);
-}
 
 void Paint(cairo_t* c, const float argb[4], double opacity) {
   cairo_set_source_rgba(c, argb[1], argb[2], argb[3], argb[0] * opacity);
@@ -43,7 +32,7 @@ void DrawTextLayer(cairo_t* c, const model::Layer& layer, const Z_Time& comp_tim
     cairo_matrix_init(&place, m.mat[0][0], m.mat[0][1], m.mat[1][0], m.mat[1][1], m.mat[2][0], m.mat[2][1]);
     cairo_transform(c, &place);
     cairo_new_path(c);
-    for (const model::MaskPath& path : text::GlyphOutlines(document, ch)) Outline(c, path);
+    for (const model::MaskPath& path : text::GlyphOutlines(document, ch)) AppendGlyphOutline(c, path);
     const bool fill = ch.fill[0] > 0, stroke = ch.stroke[0] > 0 && ch.stroke_width > 0;
     const auto do_fill = [&] {
       Paint(c, ch.fill, ch.opacity);

@@ -21,6 +21,15 @@ struct BrokerLive {
 };
 void PrintTo(const BrokerLive& live, std::ostream* os);
 
+// Short names for the signatures of the drawing ports' methods; a test takes them with
+// `using namespace port_procs;`.
+namespace port_procs {
+using H = MIVContainerHandle;
+using E = MIVErrorHandle;
+using NoArgs = E (*)(H);
+using ServerProc = E (*)(H, H, uintptr_t, uintptr_t);
+}  // namespace port_procs
+
 // The method (selector, procName) of port as the engine finds it, or null.
 MIVProcPtr PortMethod(MIVContainerHandle port, const char* selector, const char* procName);
 

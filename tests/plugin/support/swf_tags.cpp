@@ -4,6 +4,11 @@
 #include <iterator>
 
 namespace pelagon::testing {
+namespace {
+
+uint16_t U16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b.at(at) | b.at(at + 1) << 8); }
+
+}  // namespace
 
 std::string SwfFileInfo::Codes() const {
   std::string out;
@@ -46,6 +51,30 @@ SwfFileInfo ReadSwf(const std::string& path) {
   }
   info.valid = pos == b.size() && !info.tags.empty() && info.tags.back().code == 0;
   return info;
+}
+
+std::vector<PlacedCharacter> CharacterPlacements(const std::vector<SwfTagBody>& tags) {
+  std::vector<PlacedCharacter> out;
+  for (const SwfTagBody& t : tags)
+    if (t.code == 26 && (t.body.at(0) & 0x02)) out.push_back({U16(t.body, 1), U16(t.body, 3)});
+  return out;
+}
+
+std::vector<SwfTagBody> SpriteTags(const std::vector<uint8_t>& body) {
+  std::vector<SwfTagBody> out;
+  size_t at = 4;
+  while (at + 2 <= body.size()) {
+    const uint16_t header = U16(body, at);
+    at += 2;
+    uint32_t length = header & 0x3F;
+    if (length == 0x3F) {
+      length = static_cast<uint32_t>(body.at(at) | body.at(at + 1) << 8 | body.at(at + 2) << 16 | body.at(at + 3) << 24);
+      at += 4;
+    }
+    out.push_back({static_cast<uint16_t>(header >> 6), {body.begin() + at, body.begin() + at + length}});
+    at += length;
+  }
+  return out;
 }
 
 }  // namespace pelagon::testing

@@ -26,4 +26,13 @@ struct SwfFileInfo {
 
 SwfFileInfo ReadSwf(const std::string& path);
 
+// A PlaceObject2 that places a character: its depth and the character's id.
+struct PlacedCharacter {
+  uint16_t depth = 0, character = 0;
+};
+std::vector<PlacedCharacter> CharacterPlacements(const std::vector<SwfTagBody>& tags);
+
+// The tags inside a DefineSprite body (after its id and frame count).
+std::vector<SwfTagBody> SpriteTags(const std::vector<uint8_t>& body);
+
 }  // namespace pelagon::testing
