@@ -5,6 +5,7 @@
 #include "engines/core/registration.h"
 #include "engines/core/vtab_cache.h"
 #include "engines/generated/grv_tables.h"
+#include "engines/grv/grv_client_handover.h"
 
 namespace MIV_T_NMT {
 namespace {
@@ -27,17 +28,6 @@ GRVPrintPSResInfoClientObject* PSRes(void* client) {
 }
 
 [[noreturn]] void Fail(const char* message) { throw CMIVError(message, "", 0, 0, 0); }
-
-// A container handed out leaves the program's holder without being deleted; whoever receives it
-// takes a reference of its own (so a container only the holder had is not lost in between).
-MIVContainerHandle HandOut(MIVContainerBaseGeneric& holder) {
-  MIVContainerHandle c = holder.Container();
-  if (c != nullptr) {
-    miv_core::ContainerDecrementWithoutDelete(c);
-    holder.Detach();
-  }
-  return c;
-}
 
 // The ten operations of a PostScript-resource-information object, in slot order.
 intptr_t PSResCall(GRVPrintPSResInfoClientObject* o, int32_t n, intptr_t a, intptr_t b,
@@ -146,17 +136,8 @@ MIVErrorHandle ReleaseContainer(MIVContainerHandle container, void*, void*) {
 }  // namespace GRVEPSClientProcs
 
 MIVContainerHandle GRVNewEPSClient(GRVEPSClientObject* object) {
-  const MIVProcPtr* table = nullptr;
-  try {
-    table = GetGRVNewEPSClientInterface();
-  } catch (...) {
-    delete object;
-    throw;
-  }
-  if (table == nullptr) {
-    delete object;
-    return nullptr;
-  }
+  const MIVProcPtr* table = TableOrDelete(object, &GetGRVNewEPSClientInterface);
+  if (table == nullptr) return nullptr;
   namespace p = GRVEPSClientProcs;
   auto make = MIVProcAs<GRVNewEPSClientProc>(table[GRVNewEPSClientInterfaceSel::NewEPSClient]);
   return make(static_cast<CMIVVirtualClientBase*>(object), &p::GetType, &p::PlayArtwork,
@@ -165,17 +146,8 @@ MIVContainerHandle GRVNewEPSClient(GRVEPSClientObject* object) {
 }
 
 MIVContainerHandle GRVNewPrintPSResInfoClient(GRVPrintPSResInfoClientObject* object) {
-  const MIVProcPtr* table = nullptr;
-  try {
-    table = GetGRVNewPrintPSResInfoInterface();
-  } catch (...) {
-    delete object;
-    throw;
-  }
-  if (table == nullptr) {
-    delete object;
-    return nullptr;
-  }
+  const MIVProcPtr* table = TableOrDelete(object, &GetGRVNewPrintPSResInfoInterface);
+  if (table == nullptr) return nullptr;
   static const GRVPrintPSResInfoClientProc kProcs[10] = {
       &PSResProc<0>, &PSResProc<1>, &PSResProc<2>, &PSResProc<3>, &PSResProc<4>,
       &PSResProc<5>, &PSResProc<6>, &PSResProc<7>, &PSResProc<8>, &PSResProc<9>};

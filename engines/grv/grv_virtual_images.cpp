@@ -5,6 +5,7 @@
 #include "engines/core/registration.h"
 #include "engines/core/vtab_cache.h"
 #include "engines/generated/grv_tables.h"
+#include "engines/grv/grv_client_handover.h"
 #include "engines/grv/grv_interfaces.h"
 
 namespace MIV_T_NMT {
@@ -23,31 +24,6 @@ MIVProcPtr* MethodsOrThrow(TDelVTabList& list, MIVContainerHandle container) {
 template <typename T>
 T* Object(void* object) {
   return static_cast<T*>(static_cast<CMIVVirtualClientBase*>(object));
-}
-
-// A container handed out leaves the program's holder without being deleted; the receiver takes
-// a reference of its own.
-MIVContainerHandle HandOut(MIVContainerBaseGeneric& holder) {
-  MIVContainerHandle c = holder.Container();
-  if (c != nullptr) {
-    miv_core::ContainerDecrementWithoutDelete(c);
-    holder.Detach();
-  }
-  return c;
-}
-
-// The table of the virtual-image factories, or 0 when unavailable; object is deleted unless it
-// can be handed over.
-const MIVProcPtr* TableOrDelete(CMIVVirtualClientBase* object) {
-  const MIVProcPtr* table = nullptr;
-  try {
-    table = GetGRVNewVirtualImageInterface();
-  } catch (...) {
-    delete object;
-    throw;
-  }
-  if (table == nullptr) delete object;
-  return table;
 }
 
 GRVFlattenerEventsHandler* Handler(void* handler) {
@@ -132,7 +108,7 @@ void Delete(void* object) { MIVDeleteClientObject(object); }
 }  // namespace GRVVirtualImageProcs
 
 MIVContainerHandle GRVNewVirtualImageProducer(GRVVirtualImageProducerObject* producer) {
-  const MIVProcPtr* table = TableOrDelete(producer);
+  const MIVProcPtr* table = TableOrDelete(producer, &GetGRVNewVirtualImageInterface);
   if (table == nullptr) return nullptr;
   namespace p = GRVVirtualImageProcs;
   auto make = MIVProcAs<GRVNewVirtualImageProducerProc>(
@@ -142,7 +118,7 @@ MIVContainerHandle GRVNewVirtualImageProducer(GRVVirtualImageProducerObject* pro
 }
 
 MIVContainerHandle GRVNewVirtualImageIterator(GRVVirtualImageIteratorObject* iterator) {
-  const MIVProcPtr* table = TableOrDelete(iterator);
+  const MIVProcPtr* table = TableOrDelete(iterator, &GetGRVNewVirtualImageInterface);
   if (table == nullptr) return nullptr;
   auto make = MIVProcAs<GRVNewVirtualImageIteratorProc>(
       table[GRVNewVirtualImageInterfaceSel::NewVirtualImageIterator]);
