@@ -63,5 +63,76 @@ TEST(ArtworkInPlayer, ConvertedArtworkShowsAsTheHostDrawsIt) {
   EXPECT_LT(d.mismatched, kEdgeShare) << "PSNR " << d.psnr;
 }
 
+// Non-zero fills whose subpaths overlap: two squares, two circles of curves, and squares of
+// opposite directions (whose overlap both rules leave empty), beside an even-odd pair with its
+// hole. The player must fill each overlap as the host does.
+const char kOverlapArtwork[] = R"({"drafton": 1, "ops": [
+  {"op": "color", "rgb": [0.9, 0.1, 0.1]}, {"op": "rect", "rect": [0, 0, 24, 24]}, {"op": "rect", "rect": [12, 12, 24, 24]},
+    {"op": "fill"},
+  {"op": "color", "rgb": [0.1, 0.2, 0.9]},
+    {"op": "move", "to": [60, 12]}, {"op": "curve", "c1": [60, 18.6], "c2": [54.6, 24], "to": [48, 24]},
+    {"op": "curve", "c1": [41.4, 24], "c2": [36, 18.6], "to": [36, 12]},
+    {"op": "curve", "c1": [36, 5.4], "c2": [41.4, 0], "to": [48, 0]},
+    {"op": "curve", "c1": [54.6, 0], "c2": [60, 5.4], "to": [60, 12]}, {"op": "close"},
+    {"op": "move", "to": [72, 12]}, {"op": "curve", "c1": [72, 18.6], "c2": [66.6, 24], "to": [60, 24]},
+    {"op": "curve", "c1": [53.4, 24], "c2": [48, 18.6], "to": [48, 12]},
+    {"op": "curve", "c1": [48, 5.4], "c2": [53.4, 0], "to": [60, 0]},
+    {"op": "curve", "c1": [66.6, 0], "c2": [72, 5.4], "to": [72, 12]}, {"op": "close"}, {"op": "fill"},
+  {"op": "color", "rgb": [0.1, 0.6, 0.2]},
+    {"op": "move", "to": [0, 40]}, {"op": "line", "to": [20, 40]}, {"op": "line", "to": [20, 60]}, {"op": "line", "to": [0, 60]},
+    {"op": "close"},
+    {"op": "move", "to": [10, 50]}, {"op": "line", "to": [10, 70]}, {"op": "line", "to": [30, 70]}, {"op": "line", "to": [30, 50]},
+    {"op": "close"}, {"op": "fill"},
+  {"op": "color", "rgb": [0.8, 0.6, 0.1]}, {"op": "rect", "rect": [40, 40, 20, 20]}, {"op": "rect", "rect": [50, 50, 20, 20]},
+    {"op": "eofill"}]})";
+
+const char kOverlapProject[] = R"({"project": "P", "items": [
+  {"id": "art", "type": "artwork", "name": "Overlaps", "file": "overlaps.drafton", "width": 76, "height": 72},
+  {"id": "c", "type": "composition", "name": "C", "width": 80, "height": 76, "frame_rate": 10, "duration": 0.2,
+   "background": "#ffffff", "layers": [
+     {"name": "Art", "source": "art", "transform": {"position": [2, 2]}}]}]})";
+
+TEST(ArtworkInPlayer, OverlappingNonZeroFillsShowTheirOverlapsFilled) {
+  std::string why;
+  ASSERT_TRUE(PlayerHarnessReady(&why)) << why;
+  TempFolder dir;
+  dir.Write("overlaps.drafton", kOverlapArtwork);
+  dir.Write("p.json", kOverlapProject);
+  const auto exported = RunProgram(TESSARY_PATH,
+                                   {"export", "p.json", "-o", "m.swf", "--prefs", dir.File("prefs.ini"), "--quiet",
+                                    "--unsupported", "rasterize"},
+                                   {}, dir.path());
+  ASSERT_EQ(exported.exit_code, 0) << exported.err;
+  EXPECT_EQ(tessary::testing::ReadFile(dir.File("mR.htm")).find("Art - "), std::string::npos) << "not converted";
+  const auto rendered =
+      RunProgram(TESSARY_PATH, {"render", dir.File("p.json"), "--frame", "0", "-o", dir.File("host.png")}, {}, dir.path());
+  ASSERT_EQ(rendered.exit_code, 0) << rendered.err;
+  Image host;
+  ASSERT_TRUE(tessary::render::ReadPng(dir.File("host.png"), &host, &why)) << why;
+  std::vector<Image> shots;
+  ASSERT_TRUE(CaptureFrames(dir.File("m.swf"), dir.File("shots"), {0}, &shots, &why)) << why;
+  ASSERT_EQ(shots.size(), 1u);
+  const FrameDifference d = CompareFrames(shots[0], host, kTolerance);
+  EXPECT_EQ(d.size_error, "");
+  EXPECT_LT(d.mismatched, kEdgeShare) << "PSNR " << d.psnr;
+  // The middle of each overlap (artwork at 2, 2 in the frame), in the player and in the host.
+  struct Spot {
+    const char* what;
+    int x, y;
+    uint8_t red, green, blue;
+  } const spots[] = {{"squares", 2 + 18, 2 + 18, 230, 26, 26},   {"circles", 2 + 54, 2 + 12, 26, 51, 230},
+                     {"opposite directions", 2 + 15, 2 + 55, 255, 255, 255},
+                     {"even-odd", 2 + 55, 2 + 55, 255, 255, 255}};
+  for (const Spot& spot : spots) {
+    for (const Image* image : {&shots[0], &host}) {
+      const Image shown = tessary::render::FlattenOver(*image, 1, 1, 1);
+      const uint32_t p = shown.Pixel(spot.x, spot.y);
+      EXPECT_NEAR(static_cast<int>((p >> 16) & 0xFF), spot.red, kTolerance) << spot.what << (image == &host ? " host" : " player");
+      EXPECT_NEAR(static_cast<int>((p >> 8) & 0xFF), spot.green, kTolerance) << spot.what;
+      EXPECT_NEAR(static_cast<int>(p & 0xFF), spot.blue, kTolerance) << spot.what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pelagon::testing

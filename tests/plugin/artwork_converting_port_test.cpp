@@ -14,6 +14,7 @@
 #include "swf/model/fill_style.h"
 #include "swf/model/frame.h"
 #include "swf/model/movie_clip.h"
+#include "swf/geometry/segments.h"
 #include "swf/model/shape.h"
 #include "tests/plugin/support/artwork_ports.h"
 
@@ -23,6 +24,7 @@ namespace {
 using namespace pelagon::artwork;
 using namespace port_procs;
 using Xy = E (*)(H, float, float);
+using Curve = E (*)(H, float, float, float, float, float, float);
 
 // What reached the port below the converting procs.
 std::vector<std::string> gRaster;
@@ -74,6 +76,28 @@ class ConvertingPort : public ArtworkPortTest {
       if (auto* s = dynamic_cast<SwfShape*>(d.get())) out.push_back(s);
     return out;
   }
+  // A square as a closed subpath of the current path.
+  void Square(float x, float y, float side) {
+    CallPort<Xy>(port_, "MoveTo", "GRVPortMoveToProc", x, y);
+    CallPort<Xy>(port_, "LineTo", "GRVPortLineToProc", x + side, y);
+    CallPort<Xy>(port_, "LineTo", "GRVPortLineToProc", x + side, y + side);
+    CallPort<Xy>(port_, "LineTo", "GRVPortLineToProc", x, y + side);
+    CallPort<NoArgs>(port_, "ClosePath", "GRVPortClosePathProc");
+  }
+  // Straight segments, curved segments and moves of a shape's outline.
+  struct Kinds {
+    size_t straight = 0, curved = 0, moves = 0;
+  };
+  Kinds SegmentKinds(const SwfShape* shape) const {
+    Kinds kinds;
+    for (const auto& path : shape->Outline().Paths())
+      for (const auto& segment : path->segments) {
+        if (dynamic_cast<const SwfStraightSegment*>(segment.get())) ++kinds.straight;
+        if (dynamic_cast<const SwfCurveSegment*>(segment.get())) ++kinds.curved;
+        if (dynamic_cast<const SwfDisplacement*>(segment.get())) ++kinds.moves;
+      }
+    return kinds;
+  }
   size_t Segments(const SwfShape* shape) const {
     size_t n = 0;
     for (const auto& path : shape->Outline().Paths()) n += path->segments.size();
@@ -120,6 +144,38 @@ TEST_F(ConvertingPort, AFillIsClosedAStrokeIsNotAndEvenOddFillsConvertToo) {
   EXPECT_NE(shapes[1]->Fill(), nullptr);
   EXPECT_EQ(shapes[2]->Fill(), nullptr);
   EXPECT_EQ(gRaster, (std::vector<std::string>{"fill", "eofill", "stroke"}));
+  impl_->Finish();
+}
+
+// SWF fills by crossing, so overlapping subpaths of a non-zero fill become the outline of what
+// they cover; an even-odd fill, and a non-zero fill without overlap, keep their segments.
+TEST_F(ConvertingPort, OverlappingSubpathsOfANonZeroFillBecomeTheirOutline) {
+  CallPort<NoArgs>(port_, "NewPath", "GRVPortNewPathProc");
+  Square(0, 0, 20);
+  Square(10, 10, 20);
+  Draw("Fill", "GRVPortFillProcV2");
+  CallPort<NoArgs>(port_, "NewPath", "GRVPortNewPathProc");
+  Square(0, 0, 20);
+  Square(10, 10, 20);
+  Draw("EOFill", "GRVPortEOFillProcV2");
+  CallPort<NoArgs>(port_, "NewPath", "GRVPortNewPathProc");
+  Square(0, 0, 20);
+  Square(40, 0, 20);
+  CallPort<Xy>(port_, "MoveTo", "GRVPortMoveToProc", 70.0f, 0.0f);
+  CallPort<Curve>(port_, "CurveTo", "GRVPortCurveToProc", 80.0f, 0.0f, 90.0f, 10.0f, 90.0f, 20.0f);
+  Draw("Fill", "GRVPortFillProcV2");
+  const std::vector<SwfShape*> shapes = Shapes();
+  ASSERT_EQ(shapes.size(), 3u);
+  // The union of the squares: one polygon of eight corners.
+  EXPECT_EQ(SegmentKinds(shapes[0]).straight, 8u);
+  EXPECT_EQ(SegmentKinds(shapes[0]).curved, 0u);
+  // Two squares of four sides each, as drawn: one move more.
+  EXPECT_EQ(SegmentKinds(shapes[1]).straight, 8u);
+  EXPECT_EQ(SegmentKinds(shapes[1]).moves, SegmentKinds(shapes[0]).moves + 1);
+  // Apart: the squares and the curve as drawn, the curve's subpath closed by a line.
+  EXPECT_EQ(SegmentKinds(shapes[2]).straight, 9u);
+  EXPECT_GE(SegmentKinds(shapes[2]).curved, 1u);
+  EXPECT_EQ(gRaster, (std::vector<std::string>{"fill", "eofill", "fill"}));
   impl_->Finish();
 }
 
