@@ -37,28 +37,38 @@ const char kProject[] = R"({"project": "P", "items": [
    "background": "#ffffff", "layers": [
      {"name": "Art", "source": "art", "transform": {"position": [20, 10]}}]}]})";
 
-TEST(ArtworkInPlayer, ConvertedArtworkShowsAsTheHostDrawsIt) {
+// Exports the folder's p.json (Rasterize), then each frame as the player shows it and as
+// `tessary render` draws it.
+void ShowAndRender(const TempFolder& dir, const std::vector<int>& frames, std::vector<Image>* shots,
+                   std::vector<Image>* hosts) {
   std::string why;
   ASSERT_TRUE(PlayerHarnessReady(&why)) << why;
-  TempFolder dir;
-  dir.Write("badge.drafton", kArtwork);
-  dir.Write("p.json", kProject);
   const auto exported = RunProgram(TESSARY_PATH,
                                    {"export", "p.json", "-o", "m.swf", "--prefs", dir.File("prefs.ini"), "--quiet",
                                     "--unsupported", "rasterize"},
                                    {}, dir.path());
   ASSERT_EQ(exported.exit_code, 0) << exported.err;
+  for (int f : frames) {
+    const std::string png = dir.File("host" + std::to_string(f) + ".png");
+    const auto rendered = RunProgram(
+        TESSARY_PATH, {"render", dir.File("p.json"), "--frame", std::to_string(f), "-o", png}, {}, dir.path());
+    ASSERT_EQ(rendered.exit_code, 0) << rendered.err;
+    hosts->emplace_back();
+    ASSERT_TRUE(tessary::render::ReadPng(png, &hosts->back(), &why)) << why;
+  }
+  ASSERT_TRUE(CaptureFrames(dir.File("m.swf"), dir.File("shots"), frames, shots, &why)) << why;
+  ASSERT_EQ(shots->size(), frames.size());
+}
+
+TEST(ArtworkInPlayer, ConvertedArtworkShowsAsTheHostDrawsIt) {
+  TempFolder dir;
+  dir.Write("badge.drafton", kArtwork);
+  dir.Write("p.json", kProject);
+  std::vector<Image> shots, hosts;
+  ASSERT_NO_FATAL_FAILURE(ShowAndRender(dir, {0}, &shots, &hosts));
   // Converted, not rasterised: nothing in the report.
   EXPECT_EQ(tessary::testing::ReadFile(dir.File("mR.htm")).find("Art - "), std::string::npos);
-  const auto rendered =
-      RunProgram(TESSARY_PATH, {"render", dir.File("p.json"), "--frame", "0", "-o", dir.File("host.png")}, {}, dir.path());
-  ASSERT_EQ(rendered.exit_code, 0) << rendered.err;
-  Image host;
-  ASSERT_TRUE(tessary::render::ReadPng(dir.File("host.png"), &host, &why)) << why;
-  std::vector<Image> shots;
-  ASSERT_TRUE(CaptureFrames(dir.File("m.swf"), dir.File("shots"), {0}, &shots, &why)) << why;
-  ASSERT_EQ(shots.size(), 1u);
-  const FrameDifference d = CompareFrames(shots[0], host, kTolerance);
+  const FrameDifference d = CompareFrames(shots[0], hosts[0], kTolerance);
   EXPECT_EQ(d.size_error, "");
   EXPECT_LT(d.mismatched, kEdgeShare) << "PSNR " << d.psnr;
 }
@@ -73,8 +83,6 @@ const char kSequenceProject[] = R"({"project": "P", "items": [
      {"name": "Art", "source": "art", "transform": {"position": [20, 10]}}]}]})";
 
 TEST(ArtworkInPlayer, EachFrameOfAnArtworkSequenceShowsAsTheHostDrawsIt) {
-  std::string why;
-  ASSERT_TRUE(PlayerHarnessReady(&why)) << why;
   TempFolder dir;
   dir.Write("bar.drafton", R"({"drafton": 1, "ops": [{"op": "color", "rgb": [0.9, 0.1, 0.1]},
     {"op": "rect", "rect": [0, 0, 30, 12]}, {"op": "fill"}]})");
@@ -86,24 +94,9 @@ TEST(ArtworkInPlayer, EachFrameOfAnArtworkSequenceShowsAsTheHostDrawsIt) {
     {"op": "color", "gray": 0.2}, {"op": "move", "to": [30, 2]}, {"op": "line", "to": [38, 10]},
     {"op": "stroke", "width": 2}]})");
   dir.Write("p.json", kSequenceProject);
-  const auto exported = RunProgram(TESSARY_PATH,
-                                   {"export", "p.json", "-o", "m.swf", "--prefs", dir.File("prefs.ini"), "--quiet",
-                                    "--unsupported", "rasterize"},
-                                   {}, dir.path());
-  ASSERT_EQ(exported.exit_code, 0) << exported.err;
   const std::vector<int> frames = {0, 1, 2, 3, 4};
-  std::vector<Image> hosts;
-  for (int f : frames) {
-    const std::string png = dir.File("host" + std::to_string(f) + ".png");
-    const auto rendered = RunProgram(
-        TESSARY_PATH, {"render", dir.File("p.json"), "--frame", std::to_string(f), "-o", png}, {}, dir.path());
-    ASSERT_EQ(rendered.exit_code, 0) << rendered.err;
-    hosts.emplace_back();
-    ASSERT_TRUE(tessary::render::ReadPng(png, &hosts.back(), &why)) << why;
-  }
-  std::vector<Image> shots;
-  ASSERT_TRUE(CaptureFrames(dir.File("m.swf"), dir.File("shots"), frames, &shots, &why)) << why;
-  ASSERT_EQ(shots.size(), frames.size());
+  std::vector<Image> shots, hosts;
+  ASSERT_NO_FATAL_FAILURE(ShowAndRender(dir, frames, &shots, &hosts));
   for (size_t f = 0; f < frames.size(); ++f) {
     SCOPED_TRACE("frame " + std::to_string(f));
     const FrameDifference d = CompareFrames(shots[f], hosts[f], kTolerance);
