@@ -50,3 +50,5 @@ QX_API void* PXp_GetPixBaseAddr(const PX_World* world);
 // runs at layer time: no time remapping or stretch in this host).
 QX_API QXErr ORB_LayerToSourceTimeSpan(QXGP_LayerH layer, const Z_Time* layer_time, const Z_Time* time_step,
                                        Z_Time* source_time, Z_Time* source_duration);
+// The source time that a layer shows at *time (a layer time), in place; as the span's start.
+QX_API QXErr ORB_LayerToSourceTime(QXGP_LayerH layer, Z_Time* time);

@@ -1,5 +1,5 @@
-// Converted Drafton artwork shown by a real player (Ruffle in headless Chromium), compared with
-// the host's own render of the same frame.
+// Converted Drafton artwork, alone and as a sequence of one file per frame, shown by a real
+// player (Ruffle in headless Chromium), compared with the host's own render of the same frame.
 #include <gtest/gtest.h>
 
 #include "platform/tessary/render/image.h"
@@ -37,30 +37,76 @@ const char kProject[] = R"({"project": "P", "items": [
    "background": "#ffffff", "layers": [
      {"name": "Art", "source": "art", "transform": {"position": [20, 10]}}]}]})";
 
-TEST(ArtworkInPlayer, ConvertedArtworkShowsAsTheHostDrawsIt) {
+// Exports the folder's p.json (Rasterize), then each frame as the player shows it and as
+// `tessary render` draws it.
+void ShowAndRender(const TempFolder& dir, const std::vector<int>& frames, std::vector<Image>* shots,
+                   std::vector<Image>* hosts) {
   std::string why;
   ASSERT_TRUE(PlayerHarnessReady(&why)) << why;
-  TempFolder dir;
-  dir.Write("badge.drafton", kArtwork);
-  dir.Write("p.json", kProject);
   const auto exported = RunProgram(TESSARY_PATH,
                                    {"export", "p.json", "-o", "m.swf", "--prefs", dir.File("prefs.ini"), "--quiet",
                                     "--unsupported", "rasterize"},
                                    {}, dir.path());
   ASSERT_EQ(exported.exit_code, 0) << exported.err;
+  for (int f : frames) {
+    const std::string png = dir.File("host" + std::to_string(f) + ".png");
+    const auto rendered = RunProgram(
+        TESSARY_PATH, {"render", dir.File("p.json"), "--frame", std::to_string(f), "-o", png}, {}, dir.path());
+    ASSERT_EQ(rendered.exit_code, 0) << rendered.err;
+    hosts->emplace_back();
+    ASSERT_TRUE(tessary::render::ReadPng(png, &hosts->back(), &why)) << why;
+  }
+  ASSERT_TRUE(CaptureFrames(dir.File("m.swf"), dir.File("shots"), frames, shots, &why)) << why;
+  ASSERT_EQ(shots->size(), frames.size());
+}
+
+TEST(ArtworkInPlayer, ConvertedArtworkShowsAsTheHostDrawsIt) {
+  TempFolder dir;
+  dir.Write("badge.drafton", kArtwork);
+  dir.Write("p.json", kProject);
+  std::vector<Image> shots, hosts;
+  ASSERT_NO_FATAL_FAILURE(ShowAndRender(dir, {0}, &shots, &hosts));
   // Converted, not rasterised: nothing in the report.
   EXPECT_EQ(tessary::testing::ReadFile(dir.File("mR.htm")).find("Art - "), std::string::npos);
-  const auto rendered =
-      RunProgram(TESSARY_PATH, {"render", dir.File("p.json"), "--frame", "0", "-o", dir.File("host.png")}, {}, dir.path());
-  ASSERT_EQ(rendered.exit_code, 0) << rendered.err;
-  Image host;
-  ASSERT_TRUE(tessary::render::ReadPng(dir.File("host.png"), &host, &why)) << why;
-  std::vector<Image> shots;
-  ASSERT_TRUE(CaptureFrames(dir.File("m.swf"), dir.File("shots"), {0}, &shots, &why)) << why;
-  ASSERT_EQ(shots.size(), 1u);
-  const FrameDifference d = CompareFrames(shots[0], host, kTolerance);
+  const FrameDifference d = CompareFrames(shots[0], hosts[0], kTolerance);
   EXPECT_EQ(d.size_error, "");
   EXPECT_LT(d.mismatched, kEdgeShare) << "PSNR " << d.psnr;
+}
+
+// Three drawings, none symmetric, one a second frame on the first drawing's file, and a frame
+// whose file is not there: the host draws nothing for it, and the player shows that too.
+const char kSequenceProject[] = R"({"project": "P", "items": [
+  {"id": "art", "type": "artwork", "name": "Walk", "width": 40, "height": 40, "frame_rate": 5,
+   "files": ["bar.drafton", "bar.drafton", "wedge.drafton", "gone.drafton", "ring.drafton"]},
+  {"id": "c", "type": "composition", "name": "C", "width": 80, "height": 60, "frame_rate": 5, "duration": 1,
+   "background": "#ffffff", "layers": [
+     {"name": "Art", "source": "art", "transform": {"position": [20, 10]}}]}]})";
+
+TEST(ArtworkInPlayer, EachFrameOfAnArtworkSequenceShowsAsTheHostDrawsIt) {
+  TempFolder dir;
+  dir.Write("bar.drafton", R"({"drafton": 1, "ops": [{"op": "color", "rgb": [0.9, 0.1, 0.1]},
+    {"op": "rect", "rect": [0, 0, 30, 12]}, {"op": "fill"}]})");
+  dir.Write("wedge.drafton", R"({"drafton": 1, "ops": [{"op": "color", "cmyk": [1, 0.2, 0, 0]},
+    {"op": "move", "to": [4, 4]}, {"op": "line", "to": [36, 4]}, {"op": "line", "to": [4, 36]}, {"op": "close"},
+    {"op": "fill"}]})");
+  dir.Write("ring.drafton", R"({"drafton": 1, "ops": [{"op": "color", "rgb": [0.1, 0.6, 0.2]},
+    {"op": "rect", "rect": [2, 14, 36, 24]}, {"op": "rect", "rect": [8, 20, 12, 8]}, {"op": "eofill"},
+    {"op": "color", "gray": 0.2}, {"op": "move", "to": [30, 2]}, {"op": "line", "to": [38, 10]},
+    {"op": "stroke", "width": 2}]})");
+  dir.Write("p.json", kSequenceProject);
+  const std::vector<int> frames = {0, 1, 2, 3, 4};
+  std::vector<Image> shots, hosts;
+  ASSERT_NO_FATAL_FAILURE(ShowAndRender(dir, frames, &shots, &hosts));
+  for (size_t f = 0; f < frames.size(); ++f) {
+    SCOPED_TRACE("frame " + std::to_string(f));
+    const FrameDifference d = CompareFrames(shots[f], hosts[f], kTolerance);
+    EXPECT_EQ(d.size_error, "");
+    EXPECT_LT(d.mismatched, kEdgeShare) << "PSNR " << d.psnr;
+    // What the frame before showed, where that was another file, is not what this one shows.
+    if (f >= 2) {
+      EXPECT_GT(CompareFrames(shots[f], hosts[f - 1], kTolerance).mismatched, kEdgeShare);
+    }
+  }
 }
 
 // Non-zero fills whose subpaths overlap: two squares, two circles of curves, and squares of
@@ -93,25 +139,13 @@ const char kOverlapProject[] = R"({"project": "P", "items": [
      {"name": "Art", "source": "art", "transform": {"position": [2, 2]}}]}]})";
 
 TEST(ArtworkInPlayer, OverlappingNonZeroFillsShowTheirOverlapsFilled) {
-  std::string why;
-  ASSERT_TRUE(PlayerHarnessReady(&why)) << why;
   TempFolder dir;
   dir.Write("overlaps.drafton", kOverlapArtwork);
   dir.Write("p.json", kOverlapProject);
-  const auto exported = RunProgram(TESSARY_PATH,
-                                   {"export", "p.json", "-o", "m.swf", "--prefs", dir.File("prefs.ini"), "--quiet",
-                                    "--unsupported", "rasterize"},
-                                   {}, dir.path());
-  ASSERT_EQ(exported.exit_code, 0) << exported.err;
+  std::vector<Image> shots, hosts;
+  ASSERT_NO_FATAL_FAILURE(ShowAndRender(dir, {0}, &shots, &hosts));
   EXPECT_EQ(tessary::testing::ReadFile(dir.File("mR.htm")).find("Art - "), std::string::npos) << "not converted";
-  const auto rendered =
-      RunProgram(TESSARY_PATH, {"render", dir.File("p.json"), "--frame", "0", "-o", dir.File("host.png")}, {}, dir.path());
-  ASSERT_EQ(rendered.exit_code, 0) << rendered.err;
-  Image host;
-  ASSERT_TRUE(tessary::render::ReadPng(dir.File("host.png"), &host, &why)) << why;
-  std::vector<Image> shots;
-  ASSERT_TRUE(CaptureFrames(dir.File("m.swf"), dir.File("shots"), {0}, &shots, &why)) << why;
-  ASSERT_EQ(shots.size(), 1u);
+  const Image& host = hosts[0];
   const FrameDifference d = CompareFrames(shots[0], host, kTolerance);
   EXPECT_EQ(d.size_error, "");
   EXPECT_LT(d.mismatched, kEdgeShare) << "PSNR " << d.psnr;

@@ -113,6 +113,36 @@ TEST(HostRender, FeatureTheRendererCannotDrawIsLogged) {
   EXPECT_NE(all.find("layer \"T\": text blur drawn as the plain layer"), std::string::npos) << all;
 }
 
+// Each frame of an artwork sequence draws its own file; a frame whose file is missing draws
+// nothing and says so.
+TEST(HostRender, AnArtworkSequenceDrawsTheFileOfTheFrame) {
+  const std::string dir = testing::MakeTempFolder();
+  const auto square = [&](const std::string& file, const char* rgb) {
+    std::ofstream(dir + "/" + file) << R"({"drafton": 1, "ops": [{"op": "color", "rgb": )" << rgb
+                                    << R"(}, {"op": "rect", "rect": [0, 0, 10, 10]}, {"op": "fill"}]})";
+  };
+  square("r.drafton", "[1, 0, 0]");
+  square("b.drafton", "[0, 0, 1]");
+  auto project = model::LoadProjectText(R"({"project": "P", "items": [
+    {"id": "seq", "type": "artwork", "files": ["r.drafton", "b.drafton", "gone.drafton"], "frame_rate": 10,
+     "width": 10, "height": 10},
+    {"id": "c", "type": "composition", "name": "C", "width": 10, "height": 10, "frame_rate": 10, "duration": 1,
+     "layers": [{"source": "seq", "name": "Seq"}]}]})", dir + "/p.json");
+  const struct {
+    Z_Time time;
+    uint32_t argb;
+  } cases[] = {{{0, 10}, 0xffff0000u}, {{1, 10}, 0xff0000ffu}, {{2, 10}, 0u}};
+  for (const auto& c : cases) {
+    RenderLog log;
+    EXPECT_EQ(RenderItem(*project->FindComposition("C"), c.time, log).Pixel(5, 5), c.argb) << c.time.value;
+    std::string all;
+    for (const std::string& line : log.Lines()) all += line + "\n";
+    EXPECT_EQ(all.find("gone.drafton: at /: the artwork file cannot be opened") != std::string::npos, c.argb == 0)
+        << all;
+  }
+  std::filesystem::remove_all(dir);
+}
+
 // DejaVu Sans "I" is a bar from 0.098 to 0.197 em across and 0.729 em tall on the baseline.
 TEST(HostRender, TextLayersDrawTheirGlyphsWithEachCharactersOpacity) {
   const std::string text = R"({"type": "text", "transform": {"position": [2, 18]}, "text": {"text": "I", "size": 20,

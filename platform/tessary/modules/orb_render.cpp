@@ -181,3 +181,9 @@ QX_API QXErr ORB_LayerToSourceTimeSpan(QXGP_LayerH layer, const Z_Time* layer_ti
   *source_duration = *time_step;
   return QX_ERR_NONE;
 }
+
+QX_API QXErr ORB_LayerToSourceTime(QXGP_LayerH layer, Z_Time* time) {
+  if (!tessary::host::FindLayer(layer) || !time) return QX_ERR_PARAMETER;
+  // A source runs at layer time in this host: the time stays as it is.
+  return QX_ERR_NONE;
+}

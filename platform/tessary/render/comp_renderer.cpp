@@ -38,8 +38,6 @@ struct Context {
   ~Context() { cairo_destroy(c); }
 };
 
-double Seconds(const Z_Time& t) { return t.scale ? static_cast<double>(t.value) / t.scale : 0.0; }
-
 Z_Time Subtract(const Z_Time& a, const Z_Time& b) {
   // Exact in a common scale; the scales here are frame rates and small.
   const int64_t scale = static_cast<int64_t>(a.scale) * b.scale;
@@ -303,11 +301,7 @@ cairo_surface_t* RenderItemSurface(const Item& item, const Z_Time& time, RenderL
     }
     case Item::Kind::kImage:
     case Item::Kind::kStillSequence: {
-      size_t index = 0;
-      if (item.kind == Item::Kind::kStillSequence && !item.files.empty()) {
-        const double frame = std::floor(Seconds(time) * item.sequence_rate);
-        index = frame <= 0 ? 0 : std::min(item.files.size() - 1, static_cast<size_t>(std::min(frame, 1e9)));
-      }
+      const size_t index = item.kind == Item::Kind::kStillSequence ? item.SequenceFrameAt(time) : 0;
       cairo_surface_t* read = item.files.empty() ? nullptr : ReadFootageSurface(item.files[index], item.image_type);
       if (read) return read;
       log.NotDrawn(item.name, "unreadable footage");
@@ -319,7 +313,9 @@ cairo_surface_t* RenderItemSurface(const Item& item, const Z_Time& time, RenderL
     case Item::Kind::kArtwork: {
       cairo_surface_t* out = NewSurface(item.width, item.height);
       try {
-        const artwork::Artwork art = artwork::ReadArtwork(item.files.at(0));
+        // A sequence's frame whose file is missing is drawn as unreadable: empty, logged.
+        const artwork::Artwork art =
+            artwork::ReadArtwork(item.files.at(item.artwork_sequence ? item.SequenceFrameAt(time) : 0));
         // One layer of a multi-layer artwork, as the exporter selects it.
         const bool oneLayer = !item.artwork_merged && item.artwork_layer >= 0 && item.artwork_layers > 1;
         Context c(out);
