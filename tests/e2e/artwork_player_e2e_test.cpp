@@ -158,7 +158,7 @@ TEST(ArtworkInPlayer, OverlappingNonZeroFillsShowTheirOverlapsFilled) {
                      {"opposite directions", 2 + 15, 2 + 55, 255, 255, 255},
                      {"even-odd", 2 + 55, 2 + 55, 255, 255, 255}};
   for (const Spot& spot : spots) {
-    for (const Image* image : {&shots[0], &host}) {
+    for (const Image* image : {static_cast<const Image*>(&shots[0]), &host}) {
       const Image shown = tessary::render::FlattenOver(*image, 1, 1, 1);
       const uint32_t p = shown.Pixel(spot.x, spot.y);
       EXPECT_NEAR(static_cast<int>((p >> 16) & 0xFF), spot.red, kTolerance) << spot.what << (image == &host ? " host" : " player");
