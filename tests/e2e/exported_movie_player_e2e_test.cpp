@@ -1,11 +1,17 @@
 // Movies exported through `tessary export`, shown by a real player (Ruffle in headless Chromium)
 // and compared with the host's own render of the same frames: solids and masks as vectors, and
-// the whole-frame JPEG bitmaps of the Rasterize setting.
+// the whole-frame JPEG bitmaps of the Rasterize setting, where a layer that starts late stays
+// where the vector frames around them show it and a solid scaled far up keeps crisp edges.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
 
 #include "platform/tessary/render/image.h"
 #include "tests/app/support/run_program.h"
 #include "tests/e2e/support/player_harness.h"
+#include "tests/plugin/support/swf_placements.h"
+#include "tests/plugin/support/swf_tags.h"
 
 namespace pelagon::testing {
 namespace {
@@ -19,6 +25,7 @@ constexpr double kEdgeShare = 0.02;
 constexpr int kTolerance = 24;
 // JPEG frames at quality 8, over the frame as the viewer sees it.
 constexpr double kJpegPsnrFloor = 30.0;
+constexpr uint16_t kDefineBitsJpeg2 = 21, kDefineBitsJpeg3 = 35;
 
 class ExportedMovieInPlayer : public ::testing::Test {
  protected:
@@ -32,9 +39,10 @@ class ExportedMovieInPlayer : public ::testing::Test {
     const auto r = RunProgram(TESSARY_PATH, args, {}, dir_.path());
     ASSERT_EQ(r.exit_code, 0) << r.err;
   }
-  Image HostFrame(int frame) {
+  // The host's render of a frame of the exported project, or of another project file in the folder.
+  Image HostFrame(int frame, const std::string& project = "p.json") {
     const std::string png = dir_.File("host-" + std::to_string(frame) + ".png");
-    const auto r = RunProgram(TESSARY_PATH, {"render", dir_.File("p.json"), "--frame", std::to_string(frame), "-o", png},
+    const auto r = RunProgram(TESSARY_PATH, {"render", dir_.File(project), "--frame", std::to_string(frame), "-o", png},
                               {}, dir_.path());
     EXPECT_EQ(r.exit_code, 0) << r.err;
     Image image;
@@ -47,6 +55,12 @@ class ExportedMovieInPlayer : public ::testing::Test {
     std::string why;
     EXPECT_TRUE(CaptureFrames(dir_.File("m.swf"), dir_.File("shots"), frames, &shots, &why)) << why;
     return shots;
+  }
+  // Whether frame n of the movie defines a whole-frame bitmap.
+  bool Rasterised(int n) {
+    const auto frames = Frames(ReadSwf(dir_.File("m.swf")));
+    if (n >= static_cast<int>(frames.size())) return false;
+    return CountIn(frames[n], kDefineBitsJpeg2) + CountIn(frames[n], kDefineBitsJpeg3) > 0;
   }
   TempFolder dir_;
 };
@@ -92,6 +106,86 @@ TEST_F(ExportedMovieInPlayer, RasterisedFramesShowTheHostFrame) {
     EXPECT_EQ(d.size_error, "") << frames[i];
     EXPECT_GE(d.psnr, kJpegPsnrFloor) << "frame " << frames[i];
   }
+}
+
+// A solid moving and turning between two keys; the small 3-D layer, active in frames 4 and 5
+// only, makes the exporter rasterise those frames.
+std::string MovingProject(double start, double shift) {
+  const std::string t0 = std::to_string(shift), t1 = std::to_string(shift + 0.6);
+  return R"({"project": "P", "items": [
+    {"id": "red", "type": "solid", "width": 20, "height": 20, "color": "#e02010"},
+    {"id": "grey", "type": "solid", "width": 4, "height": 4, "color": "#808080"},
+    {"id": "c", "type": "composition", "name": "C", "width": 80, "height": 60, "frame_rate": 10, "duration": 1,
+     "background": "#ffffff", "layers": [
+       {"source": "grey", "3d": true, "in": 0.4, "out": 0.6, "transform": {"position": [4, 4]}},
+       {"source": "red", "start": )" +
+         std::to_string(start) + R"(, "transform": {
+         "position": {"keys": [{"time": )" + t0 + R"(, "value": [15, 15]}, {"time": )" + t1 + R"(, "value": [65, 45]}]},
+         "rotation": {"keys": [{"time": )" + t0 + R"(, "value": 0}, {"time": )" + t1 + R"(, "value": 60}]}}}]}]})";
+}
+
+TEST_F(ExportedMovieInPlayer, RasterisedFramesInAVectorRunShowALateLayerWhereTheVectorFramesDo) {
+  dir_.Write("p.json", MovingProject(0.3, 0));
+  Export({"--unsupported", "rasterize", "--jpeg-quality", "10"});
+  const std::vector<int> frames = {2, 3, 4, 5, 6, 7};
+  const std::vector<Image> shots = PlayerFrames(frames);
+  ASSERT_EQ(shots.size(), frames.size());
+  // The same motion with the keys moved by the start instead: no layer time to get wrong.
+  dir_.Write("reference.json", MovingProject(0, 0.3));
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const int f = frames[i];
+    const bool raster = f == 4 || f == 5;
+    EXPECT_EQ(Rasterised(f), raster) << "frame " << f;
+    const FrameDifference d = CompareFrames(shots[i], HostFrame(f, "reference.json"), kTolerance);
+    EXPECT_EQ(d.size_error, "") << f;
+    if (raster) {
+      EXPECT_GE(d.psnr, kJpegPsnrFloor) << "frame " << f;
+    } else {
+      EXPECT_LT(d.mismatched, kEdgeShare) << "frame " << f << ", PSNR " << d.psnr;
+    }
+  }
+}
+
+// A 4 px solid at 1000 %, from x 20 to 60 and y 10 to 50; 3-D, so that the frame is rasterised.
+const char kScaledSolidProject[] = R"({"project": "P", "items": [
+    {"id": "blue", "type": "solid", "width": 4, "height": 4, "color": "#2040c0"},
+    {"id": "c", "type": "composition", "name": "C", "width": 80, "height": 60, "frame_rate": 10, "duration": 0.1,
+     "background": "#ffffff", "layers": [
+       {"source": "blue", "3d": true, "transform": {"anchor": [0, 0], "position": [20, 10], "scale": [1000, 1000]}}]}]})";
+
+bool Near(uint32_t pixel, uint32_t rgb, int tolerance) {
+  for (int shift = 0; shift < 24; shift += 8)
+    if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((rgb >> shift) & 0xFF)) > tolerance)
+      return false;
+  return true;
+}
+
+// Pixels of a row and a column across the solid that are neither its colour nor the background:
+// a crisp edge has none, a magnified bitmap's blur several at each edge.
+int BlurredPixels(const Image& frame, int tolerance) {
+  int blurred = 0;
+  for (int32_t x = 0; x < frame.width; ++x) {
+    const uint32_t p = frame.Pixel(x, 30);
+    blurred += !Near(p, (x >= 20 && x < 60) ? 0x2040c0 : 0xffffff, tolerance);
+  }
+  for (int32_t y = 0; y < frame.height; ++y) {
+    const uint32_t p = frame.Pixel(40, y);
+    blurred += !Near(p, (y >= 10 && y < 50) ? 0x2040c0 : 0xffffff, tolerance);
+  }
+  return blurred;
+}
+
+TEST_F(ExportedMovieInPlayer, ASolidScaledFarUpKeepsCrispEdgesInTheHostRenderAndInARasterisedFrame) {
+  dir_.Write("p.json", kScaledSolidProject);
+  const Image host = HostFrame(0);
+  EXPECT_EQ(BlurredPixels(host, 0), 0);
+  Export({"--unsupported", "rasterize", "--jpeg-quality", "10"});
+  ASSERT_TRUE(Rasterised(0));
+  const std::vector<Image> shots = PlayerFrames({0});
+  ASSERT_EQ(shots.size(), 1u);
+  // JPEG rings a little at an edge but does not spread it over the solid's magnified pixels.
+  EXPECT_LE(BlurredPixels(shots[0], kTolerance), 4);
+  EXPECT_GE(CompareFrames(shots[0], host, kTolerance).psnr, kJpegPsnrFloor);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ namespace tessary::model {
 
 struct Color {
   double red = 0, green = 0, blue = 0;
+  bool operator==(const Color&) const = default;
 };
 
 // What a text animator does to a range of characters (grid indices first .. last - 1; last -1:
