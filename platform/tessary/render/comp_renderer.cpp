@@ -10,6 +10,7 @@
 #include "platform/tessary/gp_suites.h"
 #include "platform/tessary/render/artwork_cairo.h"
 #include "platform/tessary/render/effect_draw.h"
+#include "platform/tessary/render/footage_frame.h"
 #include "platform/tessary/render/footage_reader.h"
 #include "platform/tessary/render/text_draw.h"
 
@@ -37,8 +38,6 @@ struct Context {
   Context& operator=(const Context&) = delete;
   ~Context() { cairo_destroy(c); }
 };
-
-double Seconds(const Z_Time& t) { return t.scale ? static_cast<double>(t.value) / t.scale : 0.0; }
 
 Z_Time Subtract(const Z_Time& a, const Z_Time& b) {
   // Exact in a common scale; the scales here are frame rates and small.
@@ -303,11 +302,7 @@ cairo_surface_t* RenderItemSurface(const Item& item, const Z_Time& time, RenderL
     }
     case Item::Kind::kImage:
     case Item::Kind::kStillSequence: {
-      size_t index = 0;
-      if (item.kind == Item::Kind::kStillSequence && !item.files.empty()) {
-        const double frame = std::floor(Seconds(time) * item.sequence_rate);
-        index = frame <= 0 ? 0 : std::min(item.files.size() - 1, static_cast<size_t>(std::min(frame, 1e9)));
-      }
+      const size_t index = FootageFileIndex(item, time);
       cairo_surface_t* read = item.files.empty() ? nullptr : ReadFootageSurface(item.files[index], item.image_type);
       if (read) return read;
       log.NotDrawn(item.name, "unreadable footage");
