@@ -1,5 +1,5 @@
 // Converted Drafton artwork shown by a real player (Ruffle in headless Chromium), compared with
-// the host's own render of the same frame.
+// the host's own render of the same frame; flattened artwork with transparency too.
 #include <gtest/gtest.h>
 
 #include "platform/tessary/render/image.h"
@@ -37,16 +37,18 @@ const char kProject[] = R"({"project": "P", "items": [
    "background": "#ffffff", "layers": [
      {"name": "Art", "source": "art", "transform": {"position": [20, 10]}}]}]})";
 
-TEST(ArtworkInPlayer, ConvertedArtworkShowsAsTheHostDrawsIt) {
+// Exports the artwork and project with the options and shows frame 0 in the player beside the
+// host's render of it.
+void ExpectPlayerShowsHostFrame(const std::string& artwork, const std::string& project,
+                                const std::vector<std::string>& options) {
   std::string why;
   ASSERT_TRUE(PlayerHarnessReady(&why)) << why;
   TempFolder dir;
-  dir.Write("badge.drafton", kArtwork);
-  dir.Write("p.json", kProject);
-  const auto exported = RunProgram(TESSARY_PATH,
-                                   {"export", "p.json", "-o", "m.swf", "--prefs", dir.File("prefs.ini"), "--quiet",
-                                    "--unsupported", "rasterize"},
-                                   {}, dir.path());
+  dir.Write("badge.drafton", artwork);
+  dir.Write("p.json", project);
+  std::vector<std::string> args = {"export", "p.json", "-o", "m.swf", "--prefs", dir.File("prefs.ini"), "--quiet"};
+  args.insert(args.end(), options.begin(), options.end());
+  const auto exported = RunProgram(TESSARY_PATH, args, {}, dir.path());
   ASSERT_EQ(exported.exit_code, 0) << exported.err;
   // Converted, not rasterised: nothing in the report.
   EXPECT_EQ(tessary::testing::ReadFile(dir.File("mR.htm")).find("Art - "), std::string::npos);
@@ -61,6 +63,31 @@ TEST(ArtworkInPlayer, ConvertedArtworkShowsAsTheHostDrawsIt) {
   const FrameDifference d = CompareFrames(shots[0], host, kTolerance);
   EXPECT_EQ(d.size_error, "");
   EXPECT_LT(d.mismatched, kEdgeShare) << "PSNR " << d.psnr;
+}
+
+TEST(ArtworkInPlayer, ConvertedArtworkShowsAsTheHostDrawsIt) {
+  ExpectPlayerShowsHostFrame(kArtwork, kProject, {"--unsupported", "rasterize"});
+}
+
+// Half-transparent yellow and green over nothing of the artwork, on a layer above a blue solid
+// that shows through them.
+const char kGlassArtwork[] = R"({"drafton": 1, "ops": [
+  {"op": "alpha", "value": 0.5},
+  {"op": "color", "rgb": [1, 1, 0]}, {"op": "rect", "rect": [0, 0, 30, 12]}, {"op": "fill"},
+  {"op": "alpha", "value": 0.25},
+  {"op": "color", "rgb": [0, 0.8, 0.2]}, {"op": "move", "to": [4, 20]}, {"op": "line", "to": [36, 20]},
+    {"op": "line", "to": [20, 38]}, {"op": "close"}, {"op": "fill"}]})";
+
+const char kGlassProject[] = R"({"project": "P", "items": [
+  {"id": "art", "type": "artwork", "name": "Glass", "file": "badge.drafton", "width": 40, "height": 40},
+  {"id": "blue", "type": "solid", "name": "Blue", "width": 50, "height": 30, "color": "#2040c0"},
+  {"id": "c", "type": "composition", "name": "C", "width": 80, "height": 60, "frame_rate": 10, "duration": 0.2,
+   "background": "#ffffff", "layers": [
+     {"name": "Art", "source": "art", "transform": {"position": [20, 10]}},
+     {"name": "Back", "source": "blue", "transform": {"position": [30, 25]}}]}]})";
+
+TEST(ArtworkInPlayer, FlattenedTransparentArtworkShowsWhatLiesBeneathAsTheHostDoes) {
+  ExpectPlayerShowsHostFrame(kGlassArtwork, kGlassProject, {"--unsupported", "rasterize", "--flatten"});
 }
 
 }  // namespace
