@@ -52,6 +52,17 @@ class ExportedMovieInPlayer : public ::testing::Test {
     EXPECT_TRUE(CaptureFrames(dir_.File("m.swf"), dir_.File("shots"), frames, &shots, &why)) << why;
     return shots;
   }
+  // The player's frames of JPEG bitmaps, each checked against the host's render; the shots.
+  std::vector<Image> ExpectJpegFramesShowTheHostFrames(const std::vector<int>& frames) {
+    const std::vector<Image> shots = PlayerFrames(frames);
+    EXPECT_EQ(shots.size(), frames.size());
+    for (size_t i = 0; i < frames.size() && i < shots.size(); ++i) {
+      const FrameDifference d = CompareFrames(shots[i], HostFrame(frames[i]), kTolerance);
+      EXPECT_EQ(d.size_error, "") << frames[i];
+      EXPECT_GE(d.psnr, kJpegPsnrFloor) << "frame " << frames[i];
+    }
+    return shots;
+  }
   TempFolder dir_;
 };
 
@@ -88,14 +99,7 @@ TEST_F(ExportedMovieInPlayer, RasterisedFramesShowTheHostFrame) {
   project.replace(project.find(R"({"source": "red")"), 16, R"({"source": "red", "3d": true)");
   dir_.Write("p.json", project);
   Export({"--unsupported", "rasterize", "--jpeg-quality", "8"});
-  const std::vector<int> frames = {0, 2};
-  const std::vector<Image> shots = PlayerFrames(frames);
-  ASSERT_EQ(shots.size(), frames.size());
-  for (size_t i = 0; i < frames.size(); ++i) {
-    const FrameDifference d = CompareFrames(shots[i], HostFrame(frames[i]), kTolerance);
-    EXPECT_EQ(d.size_error, "") << frames[i];
-    EXPECT_GE(d.psnr, kJpegPsnrFloor) << "frame " << frames[i];
-  }
+  ExpectJpegFramesShowTheHostFrames({0, 2});
 }
 
 // An opaque 16 x 16 image of one colour with a white corner at a place of its own, so that the
@@ -133,14 +137,8 @@ TEST_F(ExportedMovieInPlayer, AHeldSequenceIsStoredOncePerImageAndShowsEachInTur
   ASSERT_TRUE(swf.valid);
   EXPECT_EQ(swf.frame_count, 24);
   EXPECT_EQ(swf.Count(21) + swf.Count(35), 3);
-  const std::vector<int> frames = {2, 7, 12, 21};
-  const std::vector<Image> shots = PlayerFrames(frames);
-  ASSERT_EQ(shots.size(), frames.size());
-  for (size_t i = 0; i < frames.size(); ++i) {
-    const FrameDifference d = CompareFrames(shots[i], HostFrame(frames[i]), kTolerance);
-    EXPECT_EQ(d.size_error, "") << frames[i];
-    EXPECT_GE(d.psnr, kJpegPsnrFloor) << "frame " << frames[i];
-  }
+  const std::vector<Image> shots = ExpectJpegFramesShowTheHostFrames({2, 7, 12, 21});
+  ASSERT_EQ(shots.size(), 4u);
   EXPECT_GT(CompareFrames(shots[0], shots[1], kTolerance).mismatched, 0.05);
 }
 
