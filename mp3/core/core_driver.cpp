@@ -77,11 +77,16 @@ void queue_free(CoreState* c) {
   q.records = nullptr;
 }
 
+// `count` zeroed results, so each starts with sample count 0; null when memory runs out.
+PsyResult* psy_result_alloc(int32_t count) {
+  return static_cast<PsyResult*>(mem_alloc_zeroed(size_t(count), sizeof(PsyResult), "", 0));
+}
+
 int32_t queue_create(CoreState* c, int32_t n) {
   LookaheadQueue& q = c->queue;
   q.length = n;
   q.records = static_cast<GranuleRecord*>(mem_alloc_zeroed(size_t(n), sizeof(GranuleRecord), "", 0));
-  q.results = static_cast<PsyResult*>(mem_alloc_zeroed(size_t(n / 2 + 1), sizeof(PsyResult), "", 0));
+  q.results = psy_result_alloc(n / 2 + 1);
   if (q.records == nullptr || q.results == nullptr) return 1;
   const CoreSettings& s = c->settings;
   for (int32_t i = 0; i < n; ++i) {
@@ -171,8 +176,10 @@ int32_t open_core(CoreHandle* handle, const CoreSettings* settings, const QuantK
                        s.mid_side,
                        s.analysis};
   if (psy_create(&c->psy, ps) != 0 || psy_init(c->psy, ps) != 0) return fail(1);
-  for (int32_t i = 0; i < g; ++i)
+  for (int32_t i = 0; i < g; ++i) {
     if (quant_record_create(&c->records[i]) != 0) return fail(1);
+    psy_hook();
+  }
   if (s.coded_channels == 1) {
     c->mono_work = static_cast<float*>(mem_alloc_zeroed(1152, sizeof(float), "", 0));
     if (c->mono_work == nullptr) return fail(1);

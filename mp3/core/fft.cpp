@@ -178,9 +178,11 @@ float* sine_table(int32_t n) {
   return t;
 }
 
-int32_t real_fft(float* x, int32_t n) {
+namespace {
+
+// Turns the half-length transform Z of the even and odd samples into the real transform X.
+void real_fft_split(float* x, int32_t n) {
   const int32_t h = n / 2;
-  complex_fft_interleaved(x, h, -1);
   const float dc = x[0] + x[1];
   x[0] = dc;
   x[1] = 0.0f;
@@ -201,6 +203,13 @@ int32_t real_fft(float* x, int32_t n) {
     zk[1] = static_cast<float>(s + v);
     zn[1] = static_cast<float>(v - s);
   }
+}
+
+}  // namespace
+
+int32_t real_fft(float* x, int32_t n) {
+  complex_fft_interleaved(x, n / 2, -1);
+  real_fft_split(x, n);
   return 1;
 }
 

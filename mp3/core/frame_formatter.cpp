@@ -180,6 +180,18 @@ void side_info_channel(FrameFormatter* f, const QuantRecord& q, int32_t ch, int3
   bitring_write(ring, static_cast<uint32_t>(r.count1_table), 1);
 }
 
+// main_data_begin and the private bits (and, in MPEG-1, the unused scalefactor-sharing bits).
+void side_info_head(FrameFormatter* f) {
+  if (f->version_index == 0) {
+    bitring_write(f->side, static_cast<uint32_t>(f->reservoir_bytes), 9);
+    bitring_write(f->side, 0, f->channels == 1 ? 5 : 3);
+    bitring_write(f->side, 0, 4 * f->channels);  // scfsi: scalefactors are never shared
+  } else {
+    bitring_write(f->side, static_cast<uint32_t>(f->reservoir_bytes), 8);
+    bitring_write(f->side, 0, f->channels == 1 ? 1 : 2);
+  }
+}
+
 void main_data_channel(FrameFormatter* f, const QuantRecord& q, int32_t ch) {
   BitRing* ring = f->main;
   const int64_t start = bitring_total(ring);
@@ -370,14 +382,7 @@ int32_t frame_format(FrameFormatter* f, QuantRecord* const* granules, int32_t bi
   frame_header_write(f->version_index, f->settings.crc, bitrate_index, f->frequency_index, f->settings.header_mode,
                      padding, mode_extension, f->settings.private_bit, f->settings.copyright,
                      f->settings.original, f->side);
-  if (f->version_index == 0) {
-    bitring_write(f->side, static_cast<uint32_t>(f->reservoir_bytes), 9);
-    bitring_write(f->side, 0, f->channels == 1 ? 5 : 3);
-    bitring_write(f->side, 0, 4 * f->channels);  // scfsi: scalefactors are never shared
-  } else {
-    bitring_write(f->side, static_cast<uint32_t>(f->reservoir_bytes), 8);
-    bitring_write(f->side, 0, f->channels == 1 ? 1 : 2);
-  }
+  side_info_head(f);
   for (int32_t g = 0; g < f->granules; ++g) {
     for (int32_t ch = 0; ch < f->channels; ++ch) side_info_channel(f, *granules[g], ch, mode_extension);
   }

@@ -71,8 +71,8 @@ const uint32_t* packed_for(const HuffClass& cls, int32_t* size) {
   }
 }
 
-void write_plain(int32_t table, uint32_t ax, uint32_t sx, uint32_t ay, uint32_t sy, int32_t /*linbits*/,
-                 BitRing* ring) {
+void huff_write_table(int32_t table, uint32_t ax, uint32_t sx, uint32_t ay, uint32_t sy, int32_t /*linbits*/,
+                      BitRing* ring) {
   const tables::HuffmanTable& h = huffman_big_values[table];
   const int32_t i = static_cast<int32_t>(ax) * h.ylen + static_cast<int32_t>(ay);
   bitring_put(ring, h.code[i], h.len[i]);
@@ -111,13 +111,15 @@ const HuffClass huff_class_table[kHuffClassCount] = {
 };
 
 const HuffWriterEntry huff_writer_table[34] = {
-    {write_nothing, 0}, {write_plain, 0}, {write_plain, 0},   {write_plain, 0},  {nullptr, 0},
-    {write_plain, 0},   {write_plain, 0}, {write_plain, 0},   {write_plain, 0},  {write_plain, 0},
-    {write_plain, 0},   {write_plain, 0}, {write_plain, 0},   {write_plain, 0},  {nullptr, 0},
-    {write_plain, 0},   {write_escape, 1}, {write_escape, 2}, {write_escape, 3}, {write_escape, 4},
-    {write_escape, 6},  {write_escape, 8}, {write_escape, 10}, {write_escape, 13}, {write_escape, 4},
-    {write_escape, 5},  {write_escape, 6}, {write_escape, 7}, {write_escape, 8},  {write_escape, 9},
-    {write_escape, 11}, {write_escape, 13}, {nullptr, 0},     {nullptr, 0},
+    {write_nothing, 0},     {huff_write_table, 0}, {huff_write_table, 0}, {huff_write_table, 0},
+    {nullptr, 0},           {huff_write_table, 0}, {huff_write_table, 0}, {huff_write_table, 0},
+    {huff_write_table, 0},  {huff_write_table, 0}, {huff_write_table, 0}, {huff_write_table, 0},
+    {huff_write_table, 0},  {huff_write_table, 0}, {nullptr, 0},          {huff_write_table, 0},
+    {write_escape, 1},      {write_escape, 2},     {write_escape, 3},     {write_escape, 4},
+    {write_escape, 6},      {write_escape, 8},     {write_escape, 10},    {write_escape, 13},
+    {write_escape, 4},      {write_escape, 5},     {write_escape, 6},     {write_escape, 7},
+    {write_escape, 8},      {write_escape, 9},     {write_escape, 11},    {write_escape, 13},
+    {nullptr, 0},           {nullptr, 0},
 };
 
 const HuffClass* huff_class_for(int32_t largest) {

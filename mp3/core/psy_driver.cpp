@@ -271,6 +271,7 @@ int32_t psy_granule(PsyState* s, int32_t g, GranuleRecord* record, int32_t unpai
   block_type_pair(s->channel[0].attack, channels > 1 ? s->channel[1].attack : nullptr, channels, !unpaired, &bt[0],
                   &bt[1]);
   for (int32_t c = 0; c < channels; ++c) {
+    psy_hook();
     PsyChannel& ch = s->channel[c];
     ch.block_type = bt[c];
     const int32_t is_short = bt[c] == kBlockShort ? 1 : 0;

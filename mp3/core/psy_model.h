@@ -18,6 +18,9 @@ int32_t psy_granule(PsyState* state, int32_t granule, GranuleRecord* record, int
 // The intensity_scale bit that the MPEG-2/2.5 intensity positions of this model assume; the
 // quantised record must carry it for the right channel (QuantRecord::intensity_scale).
 int32_t psy_intensity_scale(const PsyState* state);
+// The point where a variant of the model would look at each channel, and at each new quantised
+// record, before the granule is analysed; this model has nothing to do there.
+inline void psy_hook() {}
 
 void psy_channel_result(const PsyChannel& channel, const PsyConfig& config, PsyChannelResult* result);
 void band_stats(PsyChannelResult* result);

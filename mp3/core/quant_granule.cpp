@@ -71,10 +71,10 @@ int32_t quant_band_refine(const QuantKernels& k, const float* x, float* p, int32
     return S;
   }
   int32_t last = step_of(sf);
-  float d = k.band_noise(x, p, q, n, last);
+  float d = k.quant_band_noise(x, p, q, n, last);
   if (sf > 0 && step_of(sf - 1) <= hi) {
     last = step_of(sf - 1);
-    const float d2 = k.band_noise(x, p, q2, n, last);
+    const float d2 = k.quant_band_noise(x, p, q2, n, last);
     if (d2 < 1.25f * threshold || d2 <= d) {
       std::copy(q2, q2 + n, q);
       --sf;
@@ -94,7 +94,7 @@ int32_t quant_band_refine(const QuantKernels& k, const float* x, float* p, int32
     std::fill(q, q + n, 0);
     return S;
   }
-  const float d3 = k.band_noise(x, p, q2, n, finer);
+  const float d3 = k.quant_band_noise(x, p, q2, n, finer);
   if (d3 < d) {
     std::copy(q2, q2 + n, q);
     ++sf;
@@ -104,7 +104,7 @@ int32_t quant_band_refine(const QuantKernels& k, const float* x, float* p, int32
 
 void quant_outer_loop(const QuantKernels& k, PsyChannelResult& ch, const GainResult& g, int32_t refinement,
                       const int32_t* limits, int32_t* sf, int32_t* q) {
-  k.dequant();
+  k.dequant_table();
   const int32_t coded = ch.coded_bands;
   if (coded <= 0) {
     std::fill(q + ch.band_start[0], q + kGranuleLines, 0);
@@ -116,10 +116,10 @@ void quant_outer_loop(const QuantKernels& k, PsyChannelResult& ch, const GainRes
     const int32_t start = ch.band_start[b], n = ch.band_start[b + 1] - start;
     if (sf[b] != S) {
       if (refinement == 0) {
-        k.band_direct(quant_band_step(ch.block_type, b, sf[b], g.scale, g.gain, g.subblock_gain, g.preflag), n,
+        k.quant_band_direct(quant_band_step(ch.block_type, b, sf[b], g.scale, g.gain, g.subblock_gain, g.preflag), n,
                       ch.lines + start, q + start);
       } else {
-        k.band_magnitudes(magnitudes, ch.lines + start, n);
+        k.quant_band_magnitudes(magnitudes, ch.lines + start, n);
         const bool scaled_band = b < (is_short(ch) ? 36 : 21);
         sf[b] = quant_band_refine(k, ch.lines + start, magnitudes, n, ch.band_max[b],
                                   scaled_band ? ch.allowed_distortion[b] : kLargestFloat, scaled_band ? sf[b] : 0,

@@ -104,7 +104,7 @@ inline int32_t truncate_to_int(float v) {
 
 }  // namespace
 
-void band_magnitudes(float* out, const float* x, int32_t n) {
+void quant_band_magnitudes(float* out, const float* x, int32_t n) {
   for (int32_t i = 0; i < n; ++i) {
     const double a = std::fabs(double(x[i]));
     const float p = float(std::sqrt(a) * std::sqrt(std::sqrt(a)));
@@ -112,7 +112,7 @@ void band_magnitudes(float* out, const float* x, int32_t n) {
   }
 }
 
-void band_direct(int32_t s, int32_t n, const float* x, int32_t* q) {
+void quant_band_direct(int32_t s, int32_t n, const float* x, int32_t* q) {
   if (s >= kStepServed) {
     std::fill(q, q + n, 0);
     return;
@@ -128,7 +128,7 @@ void band_direct(int32_t s, int32_t n, const float* x, int32_t* q) {
   }
 }
 
-void band_scaled(int32_t s, int32_t n, const float* p, int32_t* q) {
+void quant_band_scaled(int32_t s, int32_t n, const float* p, int32_t* q) {
   const float m = step_multiplier(s);
   for (int32_t i = 0; i < n; ++i) {
     const int32_t v = truncate_to_int(std::fabs(p[i]) * m + kRoundingOffset);
@@ -136,9 +136,9 @@ void band_scaled(int32_t s, int32_t n, const float* p, int32_t* q) {
   }
 }
 
-float band_noise(const float* x, const float* p, int32_t* q, int32_t n, int32_t s) {
+float quant_band_noise(const float* x, const float* p, int32_t* q, int32_t n, int32_t s) {
   const float m = step_multiplier(s), d = dequant_multiplier(s);
-  const float* table = dequant();
+  const float* table = dequant_table();
   double noise = 0.0;
   for (int32_t i = 0; i < n; ++i) {
     const int32_t v = truncate_to_int(std::fabs(p[i]) * m + kRoundingOffset);
@@ -150,7 +150,7 @@ float band_noise(const float* x, const float* p, int32_t* q, int32_t n, int32_t 
   return float(std::min(noise, double(kLargestFloat)));
 }
 
-void band_fourth_root(float* roots, const PsyResult* result, int32_t first, int32_t end) {
+void quant_band_fourth_root(float* roots, const PsyResult* result, int32_t first, int32_t end) {
   for (int32_t c = first; c < end; ++c) {
     const PsyChannelResult& ch = result->channel[c];
     for (int32_t b = 0; b < ch.coded_bands; ++b)
@@ -158,7 +158,7 @@ void band_fourth_root(float* roots, const PsyResult* result, int32_t first, int3
   }
 }
 
-const float* dequant() {
+const float* dequant_table() {
   if (!dequant_built) {
     for (int32_t i = 0; i < kDequantEntries; ++i) dequant_storage[i] = float(std::pow(double(i), 4.0 / 3.0));
     dequant_built = true;
@@ -175,7 +175,7 @@ void fourth_root_through_table(float* roots, const PsyResult* result, int32_t fi
 }
 }  // namespace
 
-const QuantKernels quant_kernels_x87 = {x87::band_magnitudes, x87::band_direct,          x87::band_scaled,
-                                        x87::band_noise,      fourth_root_through_table, x87::dequant};
+const QuantKernels quant_kernels_x87 = {x87::quant_band_magnitudes, x87::quant_band_direct,          x87::quant_band_scaled,
+                                        x87::quant_band_noise,      fourth_root_through_table, x87::dequant_table};
 
 }  // namespace mp3

@@ -25,12 +25,12 @@ float dequant_multiplier(int32_t s);
 float fast_log2(float y);
 
 struct QuantKernels {
-  void (*band_magnitudes)(float* out, const float* x, int32_t n);
-  void (*band_direct)(int32_t s, int32_t n, const float* x, int32_t* q);
-  void (*band_scaled)(int32_t s, int32_t n, const float* p, int32_t* q);
-  float (*band_noise)(const float* x, const float* p, int32_t* q, int32_t n, int32_t s);
-  void (*band_fourth_root)(float* roots, const PsyResult* result, int32_t first, int32_t end);
-  const float* (*dequant)();  // the build's i^(4/3) table, filled on first use
+  void (*quant_band_magnitudes)(float* out, const float* x, int32_t n);
+  void (*quant_band_direct)(int32_t s, int32_t n, const float* x, int32_t* q);
+  void (*quant_band_scaled)(int32_t s, int32_t n, const float* p, int32_t* q);
+  float (*quant_band_noise)(const float* x, const float* p, int32_t* q, int32_t n, int32_t s);
+  void (*quant_band_fourth_root)(float* roots, const PsyResult* result, int32_t first, int32_t end);
+  const float* (*dequant_table)();  // the build's i^(4/3) table, filled on first use
 };
 
 extern const QuantKernels quant_kernels_x87;
@@ -41,21 +41,21 @@ inline constexpr int32_t kSlotFourthRoot = 90;
 using KernelFourthRoot = void (*)(float* roots, const PsyResult* result, int32_t first, int32_t end);
 
 namespace x87 {
-void band_magnitudes(float* out, const float* x, int32_t n);
-void band_direct(int32_t s, int32_t n, const float* x, int32_t* q);
-void band_scaled(int32_t s, int32_t n, const float* p, int32_t* q);
-float band_noise(const float* x, const float* p, int32_t* q, int32_t n, int32_t s);
-void band_fourth_root(float* roots, const PsyResult* result, int32_t first, int32_t end);
-const float* dequant();
+void quant_band_magnitudes(float* out, const float* x, int32_t n);
+void quant_band_direct(int32_t s, int32_t n, const float* x, int32_t* q);
+void quant_band_scaled(int32_t s, int32_t n, const float* p, int32_t* q);
+float quant_band_noise(const float* x, const float* p, int32_t* q, int32_t n, int32_t s);
+void quant_band_fourth_root(float* roots, const PsyResult* result, int32_t first, int32_t end);
+const float* dequant_table();
 }  // namespace x87
 
 namespace sse2 {
-void band_magnitudes(float* out, const float* x, int32_t n);
-void band_direct(int32_t s, int32_t n, const float* x, int32_t* q);
-void band_scaled(int32_t s, int32_t n, const float* p, int32_t* q);
-float band_noise(const float* x, const float* p, int32_t* q, int32_t n, int32_t s);
-void band_fourth_root(float* roots, const PsyResult* result, int32_t first, int32_t end);
-const float* dequant();
+void quant_band_magnitudes(float* out, const float* x, int32_t n);
+void quant_band_direct(int32_t s, int32_t n, const float* x, int32_t* q);
+void quant_band_scaled(int32_t s, int32_t n, const float* p, int32_t* q);
+float quant_band_noise(const float* x, const float* p, int32_t* q, int32_t n, int32_t s);
+void quant_band_fourth_root(float* roots, const PsyResult* result, int32_t first, int32_t end);
+const float* dequant_table();
 }  // namespace sse2
 
 }  // namespace mp3

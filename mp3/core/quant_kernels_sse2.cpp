@@ -59,7 +59,7 @@ bool dequant_built = false;
 
 }  // namespace
 
-void band_magnitudes(float* out, const float* x, int32_t n) {
+void quant_band_magnitudes(float* out, const float* x, int32_t n) {
   int32_t i = 0;
   for (; i + 4 <= n; i += 4) {
     const __m128 v = _mm_loadu_ps(x + i);
@@ -74,7 +74,7 @@ void band_magnitudes(float* out, const float* x, int32_t n) {
   }
 }
 
-void band_direct(int32_t s, int32_t n, const float* x, int32_t* q) {
+void quant_band_direct(int32_t s, int32_t n, const float* x, int32_t* q) {
   const __m128 m = _mm_set1_ps(step_multiplier(s));
   const __m128 offset = _mm_set1_ps(kRoundingOffset);
   by_groups(
@@ -87,7 +87,7 @@ void band_direct(int32_t s, int32_t n, const float* x, int32_t* q) {
       q);
 }
 
-void band_scaled(int32_t s, int32_t n, const float* p, int32_t* q) {
+void quant_band_scaled(int32_t s, int32_t n, const float* p, int32_t* q) {
   const __m128 m = _mm_set1_ps(step_multiplier(s));
   const __m128 offset = _mm_set1_ps(kRoundingOffset);
   by_groups(
@@ -99,9 +99,9 @@ void band_scaled(int32_t s, int32_t n, const float* p, int32_t* q) {
       q);
 }
 
-float band_noise(const float* x, const float* p, int32_t* q, int32_t n, int32_t s) {
+float quant_band_noise(const float* x, const float* p, int32_t* q, int32_t n, int32_t s) {
   const float m = step_multiplier(s), d = dequant_multiplier(s);
-  const float* table = dequant();
+  const float* table = dequant_table();
   float noise = 0.0f;
   for (int32_t i = 0; i < n; ++i) {
     const float scaled = std::min(std::fabs(p[i]) * m + kRoundingOffset, 2147483520.0f);
@@ -114,7 +114,7 @@ float band_noise(const float* x, const float* p, int32_t* q, int32_t n, int32_t 
   return std::min(noise, kLargestFloat);
 }
 
-void band_fourth_root(float* roots, const PsyResult* result, int32_t first, int32_t end) {
+void quant_band_fourth_root(float* roots, const PsyResult* result, int32_t first, int32_t end) {
   for (int32_t c = first; c < end; ++c) {
     const PsyChannelResult& ch = result->channel[c];
     const int32_t n = ch.coded_bands;
@@ -133,7 +133,7 @@ void band_fourth_root(float* roots, const PsyResult* result, int32_t first, int3
   }
 }
 
-const float* dequant() {
+const float* dequant_table() {
   if (!dequant_built) {
     for (int32_t i = 0; i < kDequantEntries; ++i) dequant_storage[i] = std::pow(float(i), 1.3333334f);
     dequant_built = true;
@@ -144,6 +144,6 @@ const float* dequant() {
 }  // namespace mp3::sse2
 
 namespace mp3 {
-const QuantKernels quant_kernels_sse2 = {sse2::band_magnitudes, sse2::band_direct,       sse2::band_scaled,
-                                         sse2::band_noise,      sse2::band_fourth_root, sse2::dequant};
+const QuantKernels quant_kernels_sse2 = {sse2::quant_band_magnitudes, sse2::quant_band_direct,       sse2::quant_band_scaled,
+                                         sse2::quant_band_noise,      sse2::quant_band_fourth_root, sse2::dequant_table};
 }  // namespace mp3

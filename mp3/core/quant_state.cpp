@@ -32,6 +32,12 @@ const float kLongMinSnr[kLongBands] = {0.004f, 0.004f, 0.006f, 0.011f, 0.02f, 0.
 const float kShortMinSnr[13] = {0.004f, 0.004f, 0.004f, 0.006f, 0.016f, 0.05f, 0.25f,
                                 0.5f,   0.63f,  0.63f,  0.63f,  0.63f,  0.63f};
 
+AllocState* alloc_create() { return static_cast<AllocState*>(mem_alloc_zeroed(1, sizeof(AllocState), "", 0)); }
+
+void budget_pair_free(QuantBudget* const* budgets) {
+  for (int32_t i = 0; i < 2; ++i) mem_free(budgets[i], "", 0);
+}
+
 }  // namespace
 
 int32_t quant_state_create(QuantState** out) {
@@ -40,7 +46,7 @@ int32_t quant_state_create(QuantState** out) {
   if (s == nullptr) return 1;
   bool ok = true;
   for (int32_t i = 0; i < 2; ++i) {
-    s->alloc[i] = static_cast<AllocState*>(mem_alloc_zeroed(1, sizeof(AllocState), "", 0));
+    s->alloc[i] = alloc_create();
     s->budget[i] = static_cast<QuantBudget*>(mem_alloc_zeroed(1, sizeof(QuantBudget), "", 0));
     ok = ok && s->alloc[i] != nullptr && s->budget[i] != nullptr;
   }
@@ -56,10 +62,8 @@ int32_t quant_state_create(QuantState** out) {
 
 void quant_state_destroy(QuantState* s) {
   if (s == nullptr) return;
-  for (int32_t i = 0; i < 2; ++i) {
-    mem_free(s->alloc[i], "", 0);
-    mem_free(s->budget[i], "", 0);
-  }
+  for (int32_t i = 0; i < 2; ++i) mem_free(s->alloc[i], "", 0);
+  budget_pair_free(s->budget);
   if (s->count_work != nullptr) work_buffer_free(s->count_work);
   mem_free(s, "", 0);
 }

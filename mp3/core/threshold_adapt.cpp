@@ -210,7 +210,7 @@ void thr_adapt(PsyResult* result, GranuleRecord* node, const float* long_minsnr,
                const QuantKernels& kernels) {
   if (end <= first) return;
   float roots[2 * kBandSlots] = {};
-  kernels.band_fourth_root(roots, result, first, end);
+  kernels.quant_band_fourth_root(roots, result, first, end);
   BandMarks marks = {};
   thr_active_mask(marks, result, n, first, end);
   minsnr_init(result, long_minsnr, short_minsnr, current, end - first, first);

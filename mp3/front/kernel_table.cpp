@@ -33,7 +33,7 @@ KernelTable plain_table() {
   t.slot[kSlotFillInt] = as_slot<KernelFillInt>(plain::fill_int);
   kernel_table_fill_more(t);
   // The x87 build of the quantiser calls this slot directly; it has no entry point.
-  t.slot[kSlotFourthRoot] = as_slot<KernelFourthRoot>(x87::band_fourth_root);
+  t.slot[kSlotFourthRoot] = as_slot<KernelFourthRoot>(x87::quant_band_fourth_root);
   return t;
 }
 

@@ -24,6 +24,19 @@ void advance_block() {
   g_state.used = 0;
 }
 
+void random_state_save(double* state) {
+  state[0] = g_state.used;
+  for (int32_t i = 0; i < kRandomLag; ++i) state[i + 1] = g_state.block[i];
+}
+
+void random_state_restore(const double* state) {
+  const double used = std::trunc(state[0]);
+  // A saved count outside the block would hand out values from beyond it.
+  g_state.used = used >= 0.0 && used <= kRandomLag ? static_cast<int32_t>(used) : kRandomLag;
+  for (int32_t i = 0; i < kRandomLag; ++i) g_state.block[i] = state[i + 1];
+  if (g_state.used == kRandomLag) advance_block();
+}
+
 }  // namespace
 
 void random_next(int32_t n, double* out) {
@@ -74,18 +87,9 @@ void random_init(int32_t ij) {
   }
 }
 
-void random_save(double* state) {
-  state[0] = g_state.used;
-  for (int32_t i = 0; i < kRandomLag; ++i) state[i + 1] = g_state.block[i];
-}
+void random_save(double* state) { random_state_save(state); }
 
-void random_restore(const double* state) {
-  const double used = std::trunc(state[0]);
-  // A saved count outside the block would hand out values from beyond it.
-  g_state.used = used >= 0.0 && used <= kRandomLag ? static_cast<int32_t>(used) : kRandomLag;
-  for (int32_t i = 0; i < kRandomLag; ++i) g_state.block[i] = state[i + 1];
-  if (g_state.used == kRandomLag) advance_block();
-}
+void random_restore(const double* state) { random_state_restore(state); }
 
 void random_reset() { g_state = GeneratorState{{}, 0, 1802}; }
 

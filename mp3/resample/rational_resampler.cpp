@@ -112,6 +112,16 @@ void poly1_process(Poly1* rec, FilterBank* bank, int32_t up, int32_t down, const
   }
 }
 
+// Null when memory runs out.
+Poly2* poly2_create(int32_t up, int32_t down, int32_t input_block_given) {
+  auto* p = static_cast<Poly2*>(mem_alloc_zeroed(1, sizeof(Poly2), "", 0));
+  if (p == nullptr) return nullptr;
+  p->step = down / up;
+  p->fraction_step = down % up;
+  p->input_block_given = input_block_given;
+  return p;
+}
+
 // Output n is the input at time pos + phase / up, filtered by the prototype.
 void poly2_process(Resampler* r, int32_t& consumed, int32_t& produced) {
   Poly2* p = r->poly2;
@@ -137,6 +147,21 @@ void poly2_process(Resampler* r, int32_t& consumed, int32_t& produced) {
     p->carry = 0;
   }
   consumed = pos - taps;
+}
+
+// Null when memory runs out.
+Poly3* poly3_create(int32_t up, int32_t down, int32_t no_interpolation, int32_t input_block_given, int32_t phases) {
+  auto* p = static_cast<Poly3*>(mem_alloc_zeroed(1, sizeof(Poly3), "", 0));
+  if (p == nullptr) return nullptr;
+  p->up = up;
+  p->d = down * phases;
+  p->phase_step = (p->d / up) % phases;
+  p->fraction_step = p->d % up;
+  p->input_step = (p->d / up) / phases;
+  p->phases = phases;
+  p->no_interpolation = no_interpolation;
+  p->input_block_given = input_block_given;
+  return p;
 }
 
 void poly3_process(Resampler* r, int32_t& consumed, int32_t& produced) {
@@ -196,7 +221,7 @@ void poly3_process(Resampler* r, int32_t& consumed, int32_t& produced) {
   consumed = pos - taps;
 }
 
-void channel_buffers_free(Resampler* r) {
+void resampler_channel_buffers_free(Resampler* r) {
   for (float** set : {r->inputs, r->outputs}) {
     if (set == nullptr) continue;
     for (int32_t c = 0; c < r->channels; ++c) mem_free_if_set(set[c]);
@@ -206,7 +231,7 @@ void channel_buffers_free(Resampler* r) {
   r->outputs = nullptr;
 }
 
-ErrorRecord* channel_buffers_alloc(Resampler* r) {
+ErrorRecord* resampler_channel_buffers_alloc(Resampler* r) {
   const auto n = static_cast<std::size_t>(r->channels);
   r->inputs = static_cast<float**>(mem_alloc_zeroed(n, sizeof(float*), "", 0));
   r->outputs = static_cast<float**>(mem_alloc_zeroed(n, sizeof(float*), "", 0));
@@ -217,6 +242,36 @@ ErrorRecord* channel_buffers_alloc(Resampler* r) {
     if (r->inputs[c] == nullptr || r->outputs[c] == nullptr) return error("", 0, "", "out of memory !");
   }
   return nullptr;
+}
+
+// Mode 1 starts each channel's input buffer afresh; modes 2 and 3 keep the history frames from the
+// previous call's consumed position in front of the new frames.
+void resampler_deinterleave(Resampler* r, const float* input, int32_t frames) {
+  const int32_t ch = r->channels;
+  if (r->mode == 1) {
+    for (int32_t c = 0; c < ch; ++c) {
+      for (int32_t i = 0; i < frames; ++i) r->inputs[c][i] = input[i * ch + c];
+    }
+    return;
+  }
+  const int32_t start = r->consumed / ch;
+  for (int32_t c = 0; c < ch; ++c) {
+    float* x = r->inputs[c];
+    std::memmove(x, x + start, sizeof(float) * static_cast<std::size_t>(r->history));
+    for (int32_t i = 0; i < frames; ++i) x[r->history + i] = input[i * ch + c];
+    // Frames the caller did not supply read as silence rather than stale samples.
+    for (int32_t i = frames; i < r->input_frames; ++i) x[r->history + i] = 0.0f;
+  }
+}
+
+// Writes `frames` frames of every channel, then keeps each channel's overlap frames for the next call.
+void resampler_interleave(Resampler* r, float* output, int32_t frames) {
+  const int32_t ch = r->channels;
+  for (int32_t c = 0; c < ch; ++c) {
+    float* y = r->outputs[c];
+    for (int32_t i = 0; i < frames; ++i) output[i * ch + c] = y[i];
+    std::memmove(y, y + frames, sizeof(float) * static_cast<std::size_t>(r->overlap));
+  }
 }
 
 }  // namespace
@@ -387,32 +442,14 @@ ErrorRecord* resampler_create(Resampler** out, ResamplerParams& prm, int32_t cha
     }
     case 2:
       taps = ceil_div(prm.length, up);
-      r->poly2 = static_cast<Poly2*>(mem_alloc_zeroed(1, sizeof(Poly2), "", 0));
-      if (r->poly2 == nullptr) {
-        e = error("", 0, "", "out of memory");
-      } else {
-        r->poly2->step = down / up;
-        r->poly2->fraction_step = down % up;
-        r->poly2->input_block_given = prm.input_block_given;
-      }
+      r->poly2 = poly2_create(up, down, prm.input_block_given);
+      if (r->poly2 == nullptr) e = error("", 0, "", "out of memory");
       compute_blocks(1);
       break;
     case 3:
       taps = ceil_div(prm.length, phases);
-      r->poly3 = static_cast<Poly3*>(mem_alloc_zeroed(1, sizeof(Poly3), "", 0));
-      if (r->poly3 == nullptr) {
-        e = error("", 0, "", "out of memory");
-      } else {
-        Poly3* p = r->poly3;
-        p->up = up;
-        p->d = down * phases;
-        p->phase_step = (p->d / up) % phases;
-        p->fraction_step = p->d % up;
-        p->input_step = (p->d / up) / phases;
-        p->phases = phases;
-        p->no_interpolation = prm.no_interpolation;
-        p->input_block_given = prm.input_block_given;
-      }
+      r->poly3 = poly3_create(up, down, prm.no_interpolation, prm.input_block_given, phases);
+      if (r->poly3 == nullptr) e = error("", 0, "", "out of memory");
       compute_blocks(1);
       break;
     default:
@@ -429,7 +466,7 @@ ErrorRecord* resampler_create(Resampler** out, ResamplerParams& prm, int32_t cha
     e = filterbank_create(&r->bank, phases, rows, mode == 1 ? kTransform : 0, prm.length, coefficients, prm.gain);
     mem_free(coefficients, "", 0);
     if (e != nullptr) return fail(error_chain("", 0, "", e));
-    e = channel_buffers_alloc(r);
+    e = resampler_channel_buffers_alloc(r);
     if (e != nullptr) return fail(e);
   }
   r->rate_a = prm.rate_a;
@@ -445,25 +482,14 @@ int32_t resampler_process(Resampler* r, const float* input, float* output, int32
     return count;
   }
   int32_t frames = count / ch;
+  if (frames > r->input_frames) frames = r->input_frames;
+  resampler_deinterleave(r, input, frames);
   if (r->mode == 1) {
-    if (frames > r->input_frames) frames = r->input_frames;
-    for (int32_t c = 0; c < ch; ++c) {
-      for (int32_t i = 0; i < frames; ++i) r->inputs[c][i] = input[i * ch + c];
-    }
     for (int32_t c = 0; c < ch; ++c) {
       poly1_process(&r->poly1[c], r->bank, r->up, r->down, r->inputs[c], r->outputs[c], r->output_frames, frames);
     }
     r->consumed = count;
   } else {
-    const int32_t start = r->consumed / ch;
-    if (frames > r->input_frames) frames = r->input_frames;
-    for (int32_t c = 0; c < ch; ++c) {
-      float* x = r->inputs[c];
-      std::memmove(x, x + start, sizeof(float) * static_cast<std::size_t>(r->history));
-      for (int32_t i = 0; i < frames; ++i) x[r->history + i] = input[i * ch + c];
-      // Frames the caller did not supply read as silence rather than stale samples.
-      for (int32_t i = frames; i < r->input_frames; ++i) x[r->history + i] = 0.0f;
-    }
     int32_t consumed = 0, produced = 0;
     if (r->mode == 2) {
       poly2_process(r, consumed, produced);
@@ -473,16 +499,10 @@ int32_t resampler_process(Resampler* r, const float* input, float* output, int32
     if (consumed < 0) consumed = 0;
     if (consumed > r->input_frames) consumed = r->input_frames;
     r->consumed = consumed * ch;
-    for (int32_t c = 0; c < ch; ++c) {
-      for (int32_t i = 0; i < produced; ++i) output[i * ch + c] = r->outputs[c][i];
-    }
+    resampler_interleave(r, output, produced);
     return produced * ch;
   }
-  for (int32_t c = 0; c < ch; ++c) {
-    float* y = r->outputs[c];
-    for (int32_t i = 0; i < r->output_frames; ++i) output[i * ch + c] = y[i];
-    std::memmove(y, y + r->output_frames, sizeof(float) * static_cast<std::size_t>(r->overlap));
-  }
+  resampler_interleave(r, output, r->output_frames);
   return r->output_frames * ch;
 }
 
@@ -502,7 +522,7 @@ void resampler_destroy(Resampler* r) {
   }
   mem_free_if_set(r->poly2);
   mem_free_if_set(r->poly3);
-  channel_buffers_free(r);
+  resampler_channel_buffers_free(r);
   mem_free(r, "", 0);
 }
 

@@ -99,7 +99,7 @@ void level_differences(SurroundContext* s) {
     }
 }
 
-void coherence(SurroundContext* s) {
+void surround_coherence(SurroundContext* s) {
   static constexpr int32_t kPairs[kSurroundPairs][2] = {{0, 4}, {1, 5}};
   const int32_t bins = s->config.transform_size / 2 + 1;
   const float a = s->alpha_coherence, keep = 1.0f - a;
@@ -153,7 +153,7 @@ struct DownmixTerm {
 
 // Stereo downmix of output channel `o`, built in the spectrum of its first input channel, with the
 // smoothed energy correction per correction band applied through the overlapping band weights.
-void downmix_channel(SurroundContext* s, int32_t o) {
+void surround_downmix_channel(SurroundContext* s, int32_t o) {
   const SurroundConfig& c = s->config;
   static constexpr DownmixTerm kSix[2][4] = {{{0, 0.63f}, {2, 0.44f}, {3, 0.44f}, {4, 0.63f}},
                                              {{1, 0.63f}, {2, 0.44f}, {3, 0.44f}, {5, 0.63f}}};
@@ -241,11 +241,11 @@ int32_t surround_analyse_block(SurroundContext* s, const void* input, int32_t in
   }
   if ((c.parameter_flags & kSurroundLevelDifferences) && c.analysed_channels > 2) level_differences(s);
   if ((c.parameter_flags & kSurroundCoherence) && !(c.parameter_flags & kSurroundNoCoherence) && c.downmix_mode > 1)
-    coherence(s);
+    surround_coherence(s);
 
   const int32_t outputs = c.downmix_mode == 2 ? kSurroundOutputChannels : 1;
   if (c.downmix_mode == 2) {
-    for (int32_t o = 0; o < kSurroundOutputChannels; ++o) downmix_channel(s, o);
+    for (int32_t o = 0; o < kSurroundOutputChannels; ++o) surround_downmix_channel(s, o);
   } else {
     downmix_mono(s);
   }

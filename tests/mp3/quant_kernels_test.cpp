@@ -39,7 +39,7 @@ TEST(QuantKernels, DirectQuantisationOfBothBuilds) {
   for (int32_t s : {-40, -3, 0, 7, 33}) {
     for (const QuantKernels* k : kBuilds) {
       std::vector<int32_t> q(x.size(), 99);
-      k->band_direct(s, int32_t(x.size()), x.data(), q.data());
+      k->quant_band_direct(s, int32_t(x.size()), x.data(), q.data());
       for (size_t i = 0; i < x.size(); ++i) {
         const double ref = std::trunc(std::pow(std::fabs(x[i]), 0.75) * std::pow(2.0, -3.0 * s / 16) + 0.4054);
         // The x87 form reads the power from nine mantissa bits: up to 0.15 % low.
@@ -52,24 +52,24 @@ TEST(QuantKernels, DirectQuantisationOfBothBuilds) {
       EXPECT_EQ(q[5], 0);
     }
     std::vector<int32_t> zeros(x.size(), 5);
-    quant_kernels_sse2.band_direct(144, int32_t(x.size()), x.data(), zeros.data());
+    quant_kernels_sse2.quant_band_direct(144, int32_t(x.size()), x.data(), zeros.data());
     for (int32_t v : zeros) EXPECT_EQ(v, 0);
   }
 }
 
 TEST(QuantKernels, BandNoiseStopsAt8192) {
   for (const QuantKernels* k : kBuilds) {
-    const float* table = k->dequant();
+    const float* table = k->dequant_table();
     EXPECT_NEAR(table[8], 16.0f, 1e-4);
     EXPECT_NEAR(table[8191], std::pow(8191.0, 4.0 / 3), 20.0);
     // Magnitudes given directly: at step 0 the multiplier is 1.
     float x[2] = {1.0f, -2.0f}, p[2] = {8191.0f, 3.0f};
     int32_t q[2];
-    EXPECT_LT(k->band_noise(x, p, q, 2, 0), kLargestFloat);
+    EXPECT_LT(k->quant_band_noise(x, p, q, 2, 0), kLargestFloat);
     EXPECT_EQ(q[0], 8191);
     EXPECT_EQ(q[1], -3);
     p[0] = 8191.6f;
-    EXPECT_EQ(k->band_noise(x, p, q, 2, 0), kLargestFloat);
+    EXPECT_EQ(k->quant_band_noise(x, p, q, 2, 0), kLargestFloat);
     EXPECT_EQ(q[0], 8192);
   }
 }
@@ -80,9 +80,9 @@ TEST(QuantKernels, MagnitudesAndFourthRoots) {
   r.channel[0].coded_bands = 9;
   for (int32_t i = 0; i < 9; ++i) r.channel[0].allowed_distortion[i] = std::fabs(x[i]);
   for (const QuantKernels* k : kBuilds) {
-    k->band_magnitudes(p, x, 9);
+    k->quant_band_magnitudes(p, x, 9);
     float roots[2 * kBandSlots] = {};
-    k->band_fourth_root(roots, &r, 0, 1);
+    k->quant_band_fourth_root(roots, &r, 0, 1);
     for (int32_t i = 0; i < 9; ++i) {
       EXPECT_NEAR(p[i], std::copysign(std::pow(std::fabs(x[i]), 0.75), x[i]), 1e-4 * std::fabs(p[i]) + 1e-6);
       EXPECT_NEAR(roots[i], std::pow(std::fabs(x[i]), 0.25), 2e-3 * roots[i] + 1e-6);
