@@ -1,5 +1,6 @@
-// The four cache maps of the font client (kept from TL4CLInit to TL4CLTerminate): their key
-// orders, insertion with replacement, interned texts and the translators of code pages.
+// The four cache maps of the font client (FontNameCache, StringCache, TranslatorCache and
+// FontSetSyncCache, kept from TL4CLInit to TL4CLTerminate): their key orders, insertion with
+// replacement, interned texts and the translators of code pages.
 #pragma once
 
 #include <cstdint>

@@ -11,8 +11,6 @@
 namespace tl_classic {
 
 // Encoding records: {encoding with a reference of the record's own, glyph-name buffer}.
-MIVContainerHandle EncodingRecordCopyHandle(const TLEncodingRecord& record) noexcept;
-void EncodingRecordSetHandle(TLEncodingRecord& record, MIVContainerHandle encoding) noexcept;
 // Frees the buffer and releases the handle; the record itself stays.
 void ReleaseTLEncodingRecord(TLEncodingRecord& record) noexcept;
 // True for a record whose encoding is one of the engine's predefined ones; those belong to the

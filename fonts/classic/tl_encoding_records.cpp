@@ -17,7 +17,7 @@ TLWord W(int32_t v) { return static_cast<TLWord>(static_cast<intptr_t>(v)); }
 TLWord W(bool v) { return v ? 1 : 0; }
 
 TLEncodingRef CurrentEncoding(const TLEncodingRecord& record) {
-  return AdoptAs<TLEncodingRef>(EncodingRecordCopyHandle(record));
+  return AdoptAs<TLEncodingRef>(record.CopyHandle());
 }
 
 bool Changeable(const TLEncodingRecord* record) {
@@ -26,7 +26,7 @@ bool Changeable(const TLEncodingRecord* record) {
 
 // The record takes the new encoding (a null one leaves it with none).
 void Replace(TLEncodingRecord& record, TLEncodingRef&& next) {
-  EncodingRecordSetHandle(record, next.Get());
+  record.SetHandle(next.Get());
 }
 
 }  // namespace

@@ -7,19 +7,17 @@
 #include "fonts/classic/tl_object_ref.h"
 #include "fonts/client/tl_holders.h"
 
-namespace tl_classic {
+MIVContainerHandle TLEncodingRecord::CopyHandle() const noexcept { return tl_client::TLAddRef(encoding); }
 
-MIVContainerHandle EncodingRecordCopyHandle(const TLEncodingRecord& record) noexcept {
-  return tl_client::TLAddRef(record.encoding);
-}
-
-void EncodingRecordSetHandle(TLEncodingRecord& record, MIVContainerHandle encoding) noexcept {
+void TLEncodingRecord::SetHandle(MIVContainerHandle next) noexcept {
   // The new reference first: the new handle may be the record's own.
-  MIVContainerHandle next = tl_client::TLAddRef(encoding);
-  MIVContainerHandle old = record.encoding;
-  record.encoding = next;
+  MIVContainerHandle held = tl_client::TLAddRef(next);
+  MIVContainerHandle old = encoding;
+  encoding = held;
   tl_client::TLRelease(old);
 }
+
+namespace tl_classic {
 
 void ReleaseTLEncodingRecord(TLEncodingRecord& record) noexcept {
   void* buffer = record.buffer;
@@ -66,7 +64,7 @@ TLEncodingRecord* EncodingRecordFromHandle(MIVContainerHandle encoding) noexcept
     if (kind != TL_NOT_PREDEFINED) return TLGetPreDefEncoding(static_cast<uint32_t>(kind));
     TLEncodingRecord* record = TLNewEncoding();
     if (record == nullptr) return nullptr;
-    EncodingRecordSetHandle(*record, encoding);
+    record->SetHandle(encoding);
     return record;
   });
 }
@@ -81,7 +79,7 @@ void TLSetEncodingCodePage(TLEncodingRecord* record, int32_t codePage) noexcept 
     if (record == nullptr || IsPreDefinedEncodingRecord(record)) return;
     TLEncodingRef encoding = TLEncodingRef::FromCodePage(codePage);
     if (!encoding) return;
-    EncodingRecordSetHandle(*record, encoding.Get());
+    record->SetHandle(encoding.Get());
     // Glyph names of the old encoding no longer apply.
     MIVFreeBlock(record->buffer);
     record->buffer = nullptr;

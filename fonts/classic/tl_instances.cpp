@@ -62,7 +62,7 @@ MIVContainerHandle TLCreateFontInstance(MIVContainerHandle font, const int32_t* 
   return GuardedCall<MIVContainerHandle>(nullptr, [&]() -> MIVContainerHandle {
     TLFontDictRef held(font);
     TLEncodingRef encodingRef = AdoptAs<TLEncodingRef>(
-        encoding ? EncodingRecordCopyHandle(*encoding) : nullptr);
+        encoding ? encoding->CopyHandle() : nullptr);
     float floatMatrix[6];
     tl_client::FloatMatrixFromFixed4(matrix, floatMatrix);
     // A font with more axes than the vector holds is refused rather than read past its end

@@ -459,7 +459,7 @@ class TLServer_API final : public ZebServerBase<TLServer, TLServer_API> {
   uintptr_t reserved_ = 0;
   TempFontList* tempFonts_;
   const int32_t* tagListPointer_ = inlineList_;
-  int32_t inlineList_[kTLServerTagListWords];
+  FontLookupTagList inlineList_;
 };
 
 }  // namespace

@@ -21,6 +21,8 @@ constexpr uint32_t kZebNoInterface = 0x80000004u;
 // Ends a tag list of TLNewFontFromValues.
 constexpr int32_t kTLServerEndOfTags = 0x7fffffff;
 constexpr int32_t kTLServerTagListWords = 32;
+// The lookups a server makes for a font, in order, ended by kTLServerEndOfTags.
+using FontLookupTagList = int32_t[kTLServerTagListWords];
 
 // Operations 0 to 2 of both servers. The slots are the declaration order; no destructor takes
 // one.

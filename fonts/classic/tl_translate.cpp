@@ -80,7 +80,7 @@ uint8_t TLGetCharacterBoundaries(MIVContainerHandle font, const TLEncodingRecord
     if (count == nullptr) return kTLErrOther;
     tl_classic::TLFontDictRef heldFont(font);
     tl_classic::TLEncodingRef encoding = tl_classic::AdoptAs<tl_classic::TLEncodingRef>(
-        record ? tl_classic::EncodingRecordCopyHandle(*record) : nullptr);
+        record ? record->CopyHandle() : nullptr);
     const uint32_t room = *count;
     ::TLEncodingRef view;
     view.handle = encoding.Get();

@@ -19,6 +19,12 @@ static_assert(sizeof(TLGlyphRecord) == 16);
 struct TLEncodingRecord {
   MIVContainerHandle encoding;
   void* buffer;
+
+  // The handle with a reference of the caller's own; null when that reference cannot be taken.
+  MIVContainerHandle CopyHandle() const noexcept;
+  // Releases the record's handle and keeps encoding with a reference of the record's own (null
+  // when that reference cannot be taken).
+  void SetHandle(MIVContainerHandle encoding) noexcept;
 };
 
 struct TLOutlineIter;

@@ -42,12 +42,17 @@ struct ScratchPort {
   MIVContainerBaseGeneric image;
   CGRVGStatePort port;
 
-  ~ScratchPort() {
-    port.Release();
-    image.Release();
-    if (world.data) utils->DisposeWorld(effect, &world);
-  }
+  ~ScratchPort();
 };
+
+// The ports first: they draw into the world's pixels.
+void ReleaseScratchPort(ScratchPort& s) noexcept {
+  s.port.Release();
+  s.image.Release();
+  if (s.world.data) s.utils->DisposeWorld(s.effect, &s.world);
+}
+
+ScratchPort::~ScratchPort() { ReleaseScratchPort(*this); }
 
 QXErr NewScratchImagePort(ScratchPort& s) {
   try {
@@ -94,7 +99,7 @@ void Check(MIVErrorHandle error) {
   if (error) ThrowMIVErrorHandle(error);
 }
 
-QXErr SetPortColour(const CGRVGStatePort& port, const EF_Pixel& colour) {
+QXErr SetPortFillColour(const CGRVGStatePort& port, const EF_Pixel& colour) {
   try {
     const MIV_T_NMT::CGRVColorSpace rgb(1, false, false, false, false, false);
     const float values[3] = {colour.red / 255.0f, colour.green / 255.0f, colour.blue / 255.0f};
@@ -126,6 +131,16 @@ QXErr ShowText(const CGRVGStatePort& port, MIVContainerHandle text, int32_t mode
   }
 }
 
+QXErr FillText(const CGRVGStatePort& port, MIVContainerHandle text, const EF_Pixel& colour) {
+  if (QXErr e = SetPortFillColour(port, colour)) return e;
+  return ShowText(port, text, kGRVTextFill, 0);
+}
+
+QXErr StrokeText(const CGRVGStatePort& port, MIVContainerHandle text, const EF_Pixel& colour, double width) {
+  if (QXErr e = SetPortFillColour(port, colour)) return e;
+  return ShowText(port, text, kGRVTextStroke, width);
+}
+
 struct Style {
   int16_t kind;
   double width;  // already scaled for the paragraph
@@ -145,14 +160,8 @@ QXErr DrawChar(const EffectInData* in, const ScratchPort& s, const ComposerFont&
   });
   if (err) return err;
   const double stroke_width = style.width * (Oversampling(in) ? 2 : 1);
-  auto fill_text = [&]() -> QXErr {
-    if (QXErr e = SetPortColour(s.port, fill)) return e;
-    return ShowText(s.port, text.Container(), kGRVTextFill, 0);
-  };
-  auto stroke_text = [&]() -> QXErr {
-    if (QXErr e = SetPortColour(s.port, style.colour)) return e;
-    return ShowText(s.port, text.Container(), kGRVTextStroke, stroke_width);
-  };
+  auto fill_text = [&] { return FillText(s.port, text.Container(), fill); };
+  auto stroke_text = [&] { return StrokeText(s.port, text.Container(), style.colour, stroke_width); };
   switch (style.kind) {
     case kStyleStroke: return stroke_text();
     case kStyleStrokeThenFill: return (err = stroke_text()) ? err : fill_text();
@@ -238,16 +247,24 @@ struct LineBuffer {
   const EF_UtilCallbacks* utils;
   EF_Handle handle = nullptr;
   CharCellMetrics* metrics = nullptr;
-  explicit LineBuffer(const EF_UtilCallbacks* u) : utils(u) {
-    handle = utils->NewHandle(kLineBufferBytes);
-    if (handle) metrics = static_cast<CharCellMetrics*>(utils->LockHandle(handle));
-  }
-  ~LineBuffer() {
-    if (!handle) return;
-    if (metrics) utils->UnlockHandle(handle);
-    utils->DisposeHandle(handle);
-  }
+  explicit LineBuffer(const EF_UtilCallbacks* u);
+  ~LineBuffer();
 };
+
+// Metrics stay null when the host has no handle or cannot lock it.
+void AllocLineBuffer(LineBuffer& b) {
+  b.handle = b.utils->NewHandle(kLineBufferBytes);
+  if (b.handle) b.metrics = static_cast<CharCellMetrics*>(b.utils->LockHandle(b.handle));
+}
+
+void FreeLineBuffer(LineBuffer& b) noexcept {
+  if (!b.handle) return;
+  if (b.metrics) b.utils->UnlockHandle(b.handle);
+  b.utils->DisposeHandle(b.handle);
+}
+
+LineBuffer::LineBuffer(const EF_UtilCallbacks* u) : utils(u) { AllocLineBuffer(*this); }
+LineBuffer::~LineBuffer() { FreeLineBuffer(*this); }
 
 }  // namespace
 

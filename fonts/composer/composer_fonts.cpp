@@ -49,7 +49,7 @@ tl_classic::TLObjectRef NewFontSet() {
 }
 
 // The family list, made again when the set's font count changed since it was made.
-MIVContainerHandle InstalledFamilyList() {
+MIVContainerHandle GetInstalledFamilies() {
   FontState& s = State();
   if (!s.set) s.set = NewFontSet();
   auto sync = RequireProc<FontSetSyncFn>(gTLFontSetInterfaceTable, TLFontSetInterfaceSel::Sync);
@@ -68,7 +68,7 @@ MIVContainerHandle InstalledFamilyList() {
 MIVContainerHandle Family(int32_t m) {
   auto p = RequireProc<NthFamilyFn>(gTLFamilyListInterfaceTable, TLFamilyListInterfaceSel::GetNthFamily);
   MIVContainerHandle family = nullptr;
-  Check(p(InstalledFamilyList(), static_cast<TLWord>(m), &family));
+  Check(p(GetInstalledFamilies(), static_cast<TLWord>(m), &family));
   return family;
 }
 
@@ -92,7 +92,7 @@ class EngineFamilies : public FamilyCatalog {
   int32_t FamilyCount() const override {
     auto p = RequireProc<CountFn>(gTLFamilyListInterfaceTable, TLFamilyListInterfaceSel::GetNumFamilies);
     int32_t count = 0;
-    Check(p(InstalledFamilyList(), &count));
+    Check(p(GetInstalledFamilies(), &count));
     return count;
   }
   int32_t FontCount(int32_t m) const override {
@@ -106,7 +106,7 @@ class EngineFamilies : public FamilyCatalog {
   bool MenuExcluded(int32_t m, int32_t n) const override { return IsMenuExcludedFont(FamilyFont(m, n)); }
 };
 
-void FillMetrics(ComposerFont* record) {
+void ComposerFontMetrics(ComposerFont* record) {
   auto p = RequireProc<FontBoxFn>(gTLFontDictInterfaceTable, TLFontDictInterfaceSel::GetFontBBox);
   float box[4] = {0, 0, 0, 0};
   Check(p(record->font, box));
@@ -118,7 +118,7 @@ QXErr LoadComposerFont(int32_t m, int32_t n, ComposerFont* record) {
   record->tag = kComposerFontTag;
   record->font = FamilyFont(m, n).Detach();
   if (!record->font) return kNoFont;
-  FillMetrics(record);
+  ComposerFontMetrics(record);
   return 0;
 }
 
@@ -132,7 +132,7 @@ bool FindFontByName(const char* name, ComposerFont* record) {
   record->tag = kComposerFontTag;
   record->font = tl_classic::TLObjectRef(font.handle).Detach();
   if (!record->font) return false;
-  FillMetrics(record);
+  ComposerFontMetrics(record);
   return true;
 }
 
@@ -145,6 +145,27 @@ std::string FontNameText(MIVContainerHandle font) {
 }
 
 std::string Text(const char* text) { return text ? text : ""; }
+
+QXErr ComposerFontName(const ComposerFont& record, char* name) {
+  return ComposerCall([&]() -> QXErr {
+    Q_CopyString(FontNameText(record.font).c_str(), kNameBufferBytes, name);
+    return 0;
+  });
+}
+
+QXErr ComposerFontFamilyName(const ComposerFont& record, char* family) {
+  return ComposerCall([&]() -> QXErr {
+    AcquireNameString(tl_classic::TLFontDictRef(record.font), &ReadFamilyName, family);
+    return 0;
+  });
+}
+
+QXErr ComposerFontStyleName(const ComposerFont& record, char* style) {
+  return ComposerCall([&]() -> QXErr {
+    AcquireNameString(tl_classic::TLFontDictRef(record.font), &ReadStyleName, style);
+    return 0;
+  });
+}
 
 }  // namespace
 
@@ -194,10 +215,7 @@ QXErr FontNameForFamilyStyle(const EffectInData* in, const char* family, const c
   name[0] = '\0';
   ComposerFont record;
   QXErr err = FindComposerFont(in, nullptr, family, style, default_family, default_style, found, &record);
-  if (!err) err = ComposerCall([&]() -> QXErr {
-      Q_CopyString(FontNameText(record.font).c_str(), kNameBufferBytes, name);
-      return 0;
-    });
+  if (!err) err = ComposerFontName(record, name);
   ReleaseComposerFont(&record);
   return err;
 }
@@ -208,12 +226,8 @@ QXErr FamilyStyleForFontName(const EffectInData* in, const char* font_name, cons
   ComposerFont record;
   QXErr err = FindComposerFont(in, font_name, default_family, default_style, default_family, default_style, found,
                                &record);
-  if (!err) err = ComposerCall([&]() -> QXErr {
-      const tl_classic::TLFontDictRef font(record.font);
-      AcquireNameString(font, &ReadFamilyName, family);
-      AcquireNameString(font, &ReadStyleName, style);
-      return 0;
-    });
+  if (!err) err = ComposerFontFamilyName(record, family);
+  if (!err) err = ComposerFontStyleName(record, style);
   ReleaseComposerFont(&record);
   return err;
 }

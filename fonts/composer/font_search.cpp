@@ -3,8 +3,12 @@
 namespace composer {
 namespace {
 
+bool ComboHasString(WinComboBoxH box, const std::string& text) {
+  return WinComboFindStringExact(box, text.c_str()) != WIN_CB_ERR;
+}
+
 void AddOnce(WinComboBoxH box, const std::string& text) {
-  if (WinComboFindStringExact(box, text.c_str()) == WIN_CB_ERR) WinComboAddString(box, text.c_str());
+  if (!ComboHasString(box, text)) WinComboAddString(box, text.c_str());
 }
 
 }  // namespace
