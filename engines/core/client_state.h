@@ -29,7 +29,7 @@ ClientState& State();
 // ends the connection.
 bool MIVIsConnected();
 // The broker's unregister counter; 0 when not connected (no table counts as current then).
-int32_t MIVCurrentUnregisterCount();
+int32_t MIVUnregisterCount();
 uint32_t MIVConnectionNumber();
 // The record the broker keeps inside container, or null for container 0 or when not connected.
 const MIVPrimaryInstanceRecord* MIVPrimaryRecord(MIVContainerHandle container);

@@ -26,8 +26,9 @@ const MIVProcEntry kSizedDataStoreProcs[] = {
     {"GetSize", "MIVSizedDataStoreGetSizeProc", reinterpret_cast<MIVProcPtr>(&MIVSizedDataStoreGetSizeProc)},
     {"", "", nullptr}};
 
-MIV_T_NMT::MIVAutoRegisterBase gDataStoreRegistration(kDataStoreProcs, 1);
-MIV_T_NMT::MIVAutoRegisterBase gSizedDataStoreRegistration(kSizedDataStoreProcs, 1);
+// The program's MIVDataStoreInterface and MIVSizedDataStoreInterface, named at start-up.
+MIV_T_NMT::TMIVAutoRegister gDataStoreRegistration(kDataStoreProcs, 1);
+MIV_T_NMT::TMIVAutoRegister gSizedDataStoreRegistration(kSizedDataStoreProcs, 1);
 
 // Method caches of the stores the program reads (and their lazy terminators).
 MIV_T_NMT::TDelVTabList gDataStoreMethods(kMIVDataStoreMethodsCount, &LoadMIVDataStoreMethods);
@@ -39,7 +40,7 @@ MIV_T_NMT::TDelVTabList gDataBlockStreamMethods(kMIVDataBlockStreamMethodsCount,
 // The program store behind container: the record's instance when the container was made under
 // registration's name, else whatever the broker attached under that name.
 template <typename Store>
-Store* FindStore(MIVContainerHandle container, const MIV_T_NMT::MIVAutoRegisterBase& registration) {
+Store* FindStore(MIVContainerHandle container, const MIV_T_NMT::TMIVAutoRegister& registration) {
   const MIVString& name = registration.Name();
   const MIVPrimaryInstanceRecord* record = MIVPrimaryRecord(container);
   void* instance = nullptr;
@@ -55,7 +56,7 @@ Store* FindStore(MIVContainerHandle container, const MIV_T_NMT::MIVAutoRegisterB
 }
 
 MIVContainerHandle NewStoreContainer(MIV_T_NMT::CMIVVirtualClientBase* store,
-                                     const MIV_T_NMT::MIVAutoRegisterBase& registration,
+                                     const MIV_T_NMT::TMIVAutoRegister& registration,
                                      uint32_t flags) {
   auto newFull = MIVProcAs<MIVNewFullContainerProc>(
       MIVLoadedProc(gMIVContainerInterfaceTable, MIVContainerInterfaceSel::NewFullContainer));
@@ -78,10 +79,10 @@ MIVContainerHandle NewStoreContainer(MIV_T_NMT::CMIVVirtualClientBase* store,
 
 void MIVLinkDataStoreRegistrations() {}
 
-MIV_T_NMT::MIVAutoRegisterBase& MIV_T_NMT::MIVDataStoreRegistration() {
+MIV_T_NMT::TMIVAutoRegister& MIV_T_NMT::MIVDataStoreRegistration() {
   return gDataStoreRegistration;
 }
-MIV_T_NMT::MIVAutoRegisterBase& MIV_T_NMT::MIVSizedDataStoreRegistration() {
+MIV_T_NMT::TMIVAutoRegister& MIV_T_NMT::MIVSizedDataStoreRegistration() {
   return gSizedDataStoreRegistration;
 }
 

@@ -97,7 +97,7 @@ ClientState& State() { return gState; }
 
 bool MIVIsConnected() { return miv_client::gState.getProc != nullptr; }
 
-int32_t MIVCurrentUnregisterCount() {
+int32_t MIVUnregisterCount() {
   const int32_t* counter = miv_client::gState.unregisterCounter;
   return MIVIsConnected() && counter ? *counter : 0;
 }

@@ -24,12 +24,12 @@ int MIVLoadProcTable(const MIVProcNamePair* pairs, int32_t count, const char* in
 
 bool MIVTableIsCurrent(const MIVProcTable& table) {
   return MIVIsConnected() && table.connection == MIVConnectionNumber() &&
-         table.stamp == MIVCurrentUnregisterCount();
+         table.stamp == MIVUnregisterCount();
 }
 
 const MIVProcPtr* MIVCachedLoad(MIVProcTable& table) {
   if (!MIVIsConnected()) return nullptr;
-  int32_t n = MIVCurrentUnregisterCount();
+  int32_t n = MIVUnregisterCount();
   if (table.connection == MIVConnectionNumber() && table.stamp == n) return table.procs;
   int loaded = 0;
   try {

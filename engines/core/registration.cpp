@@ -31,7 +31,7 @@ void MIVDeleteClientObject(void* object) noexcept {
 
 namespace MIV_T_NMT {
 
-bool MIVAutoRegisterBase::Initialize() {
+bool TMIVAutoRegister::Initialize() {
   name_ = MIVHexName(reinterpret_cast<uintptr_t>(&name_));
   return MIVRegisterProcArray(entries_, count_, name_.Text()) != 0;
 }
@@ -47,7 +47,7 @@ void MIVFixedRegistration::Terminate() {
   MIVUnregisterInterfaceIfConnected(name_);
 }
 
-void MIVAutoRegisterBase::Terminate() {
+void TMIVAutoRegister::Terminate() {
   if (name_.Empty()) return;
   MIVUnregisterInterfaceIfConnected(name_.Text());
   name_ = MIVString();

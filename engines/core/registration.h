@@ -32,9 +32,9 @@ namespace MIV_T_NMT {
 // One per program-implemented interface. Initialize names the interface after the address of
 // its own name holder ("0x" and 16 hexadecimal digits on a 64-bit system) and registers its
 // procs under that name; Terminate unregisters them.
-class MIVAutoRegisterBase : public LazyTerminate {
+class TMIVAutoRegister : public LazyTerminate {
  public:
-  MIVAutoRegisterBase(const MIVProcEntry* entries, int32_t count) noexcept
+  TMIVAutoRegister(const MIVProcEntry* entries, int32_t count) noexcept
       : entries_(entries), count_(count) {}
   bool Initialize() override;
   void Terminate() override;
@@ -69,8 +69,8 @@ class MIVFixedRegistration : public LazyTerminate {
 };
 
 // The registration of the data-store interface and of the sized data-store interface.
-MIVAutoRegisterBase& MIVDataStoreRegistration();
-MIVAutoRegisterBase& MIVSizedDataStoreRegistration();
+TMIVAutoRegister& MIVDataStoreRegistration();
+TMIVAutoRegister& MIVSizedDataStoreRegistration();
 
 // First barrier, for procs whose result is an error handle: 0 on success; a standard exception
 // as an error handle (one reference for the broker); anything else as shared core error 0.

@@ -11,9 +11,9 @@ namespace {
 MIV_T_NMT::MIVVTabListGeneric gSimpleList{nullptr, 0, kMIVSimpleStreamMethodsCount};
 MIV_T_NMT::MIVVTabListGeneric gRewindableList{nullptr, 0, kMIVRewindableStreamMethodsCount};
 MIV_T_NMT::MIVVTabListGeneric gPositionableList{nullptr, 0, kMIVPositionableStreamMethodsCount};
-MIV_T_NMT::MIVVTabListTerminator gSimpleTerminate(&gSimpleList);
-MIV_T_NMT::MIVVTabListTerminator gRewindableTerminate(&gRewindableList);
-MIV_T_NMT::MIVVTabListTerminator gPositionableTerminate(&gPositionableList);
+MIV_T_NMT::MIVVTabListTerminator gCMIVSimpleStreamTerminate(&gSimpleList);
+MIV_T_NMT::MIVVTabListTerminator gCMIVRewindableStreamTerminate(&gRewindableList);
+MIV_T_NMT::MIVVTabListTerminator gCMIVPositionableStreamTerminate(&gPositionableList);
 
 MIVProcPtr* LookupOrThrow(MIV_T_NMT::MIVVTabListGeneric& list, MIVContainerHandle container,
                           MIV_T_NMT::MIVMethodFetch fetch) {

@@ -17,7 +17,7 @@ const char* SignatureOf(MIVContainerHandle container) {
 
 bool Current(const MIVVTabGeneric* entry) {
   return entry->connection == MIVConnectionNumber() &&
-         entry->stamp == MIVCurrentUnregisterCount();
+         entry->stamp == MIVUnregisterCount();
 }
 
 }  // namespace
@@ -36,7 +36,7 @@ void MIVVTabGeneric::Delete(MIVVTabGeneric* entry) noexcept {
 
 void MIVVTabFill(MIVVTabGeneric* entry, MIVContainerHandle container, MIVMethodFetch fetch) {
   // Stamped before fetching: a failed fetch is not retried until the counter changes.
-  entry->stamp = MIVCurrentUnregisterCount();
+  entry->stamp = MIVUnregisterCount();
   entry->connection = MIVConnectionNumber();
   entry->valid = false;
   const char* signature = SignatureOf(container);

@@ -28,7 +28,7 @@ TEST_F(ProcTables, ATableIsLoadedOnceAndAgainAfterAnUnregister) {
   LookupCounter third;
   ASSERT_NE(GetTLFontSetInterface(), nullptr);
   EXPECT_EQ(third.Count(), kTLFontSetInterfaceCount);
-  EXPECT_EQ(gTLFontSetInterfaceTable.stamp, MIVCurrentUnregisterCount());
+  EXPECT_EQ(gTLFontSetInterfaceTable.stamp, MIVUnregisterCount());
 }
 
 TEST_F(ProcTables, AProcMissingAfterStartUpThrowsAndLoadsAgainOnceItIsBack) {

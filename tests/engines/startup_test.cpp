@@ -115,10 +115,10 @@ TEST_F(Startup, FixedNameRegistrationsAreUndoneAtShutDown) {
 
 TEST_F(Startup, TerminateBeforeInitializeUnregistersNothing) {
   ASSERT_EQ(MIVStartup(&MIVBrokerGetProc), 1);
-  MIV_T_NMT::MIVAutoRegisterBase never(kPortProcs, 1);
-  int32_t counter = MIVCurrentUnregisterCount();
+  MIV_T_NMT::TMIVAutoRegister never(kPortProcs, 1);
+  int32_t counter = MIVUnregisterCount();
   never.Terminate();
-  EXPECT_EQ(MIVCurrentUnregisterCount(), counter);
+  EXPECT_EQ(MIVUnregisterCount(), counter);
 }
 
 TEST_F(Startup, RefusedBeforeTheStaticInitialisersHaveRun) {
@@ -175,7 +175,7 @@ TEST_F(Startup, TablesKeptAcrossAConnectionWithTheSameCounterAreReloaded) {
   ASSERT_EQ(MIVStartup(&MIVBrokerGetProc), 1);
   EXPECT_NE(MIVConnectionNumber(), connection);
   // Pretend the counter matched: the connection number alone forces the reload.
-  gMIVProgressInterfaceTable.stamp = MIVCurrentUnregisterCount();
+  gMIVProgressInterfaceTable.stamp = MIVUnregisterCount();
   LookupCounter lookups;
   ASSERT_NE(GetMIVProgressInterface(), nullptr);
   EXPECT_EQ(lookups.Count(), kMIVProgressInterfaceCount);
