@@ -29,6 +29,15 @@ const uint8_t kJpegOptionsTemplate[42] = {0x4A, 0x50, 0x45, 0x47, 0x00, 0x2D, 0x
                                           0x4A, 0x50, 0x45, 0x47, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
                                           0x00, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x01};
 
+uint16_t ByteSwap16(uint16_t v) { return static_cast<uint16_t>((v >> 8) | (v << 8)); }
+
+// The value with its two bytes swapped, as the block keeps it: high byte first.
+void StoreSwappedShort(uint8_t* at, uint16_t v) {
+  const uint16_t swapped = ByteSwap16(v);
+  at[0] = static_cast<uint8_t>(swapped & 0xFF);
+  at[1] = static_cast<uint8_t>(swapped >> 8);
+}
+
 class ExportProgressDialog : public CDirDlgIntProgress {
  public:
   ~ExportProgressDialog() override = default;
@@ -64,9 +73,7 @@ QXErr MakeJpegModuleKey(int32_t quality) {
     return kErrOutOfMemory;
   auto* bytes = static_cast<uint8_t*>(Q_HandleData(handle));
   std::memcpy(bytes, kJpegOptionsTemplate, sizeof kJpegOptionsTemplate);
-  const uint16_t q = static_cast<uint16_t>(quality);
-  bytes[36] = static_cast<uint8_t>(q >> 8);
-  bytes[37] = static_cast<uint8_t>(q & 0xFF);
+  StoreSwappedShort(bytes + 36, static_cast<uint16_t>(quality));
   gJpegOutputOptions = handle;
   return kErrNone;
 }

@@ -94,6 +94,26 @@ void SWFExportDialog::FillPopup(const char* identifier, std::initializer_list<co
   if (UI_Popup* popup = Control<UI_Popup>(identifier)) popup->SetItems(items);
 }
 
+void SWFExportDialog::SetPopupValue(const char* identifier, int32_t index) const {
+  Control<UI_Popup>(identifier)->SetValue(index);
+}
+
+void SWFExportDialog::SetCheckboxValue(const char* identifier, bool on) const {
+  Control<UI_Checkbox>(identifier)->SetValue(on);
+}
+
+void SWFExportDialog::SetHotTextValue(const char* identifier, int32_t value) const {
+  Control<UI_HotTextNumber>(identifier)->SetValue(value);
+}
+
+void SWFExportDialog::SetFlagFromPopup(const char* identifier, uint32_t bit, uint32_t* flags) const {
+  if (Control<UI_Popup>(identifier)->GetValue() != 0) *flags |= bit;
+}
+
+void SWFExportDialog::SetFlagFromCheckbox(const char* identifier, uint32_t bit, uint32_t* flags) const {
+  if (Control<UI_Checkbox>(identifier)->GetValue()) *flags |= bit;
+}
+
 void SWFExportDialog::InitializeControls() {
   FillPopup("jpegQualityPopup",
             {"$$$/QX/FyrelExporter/OptionDlg/OptionsGroup/JPEGQuality/Low=Low (Smaller File)",
@@ -134,29 +154,28 @@ int32_t SWFExportDialog::PopupIndexToQuality(int32_t index) const {
 
 void SWFExportDialog::PopulateDialog() {
   ExportSettings& s = *settings_;
-  Control<UI_Popup>("unsupportedFeaturesPopup")->SetValue((s.flags & kOptionIgnoreUnsupported) ? 1 : 0);
-  Control<UI_Popup>("jpegQualityPopup")->SetValue(QualityToPopupIndex(s.jpeg_quality));
-  Control<UI_HotTextNumber>("jpegQualityValue")->SetValue(s.jpeg_quality);
+  SetPopupValue("unsupportedFeaturesPopup", (s.flags & kOptionIgnoreUnsupported) ? 1 : 0);
+  SetPopupValue("jpegQualityPopup", QualityToPopupIndex(s.jpeg_quality));
+  SetHotTextValue("jpegQualityValue", s.jpeg_quality);
   EnableAudioControls(s.export_audio != 0);
-  Control<UI_Checkbox>("exportAudioCheck")->SetValue(s.export_audio != 0);
-  Control<UI_Popup>("sampleRatePopup")->SetValue(s.sample_rate_index);
-  Control<UI_Popup>("channelsPopup")->SetValue(s.channels_index);
+  SetCheckboxValue("exportAudioCheck", s.export_audio != 0);
+  SetPopupValue("sampleRatePopup", s.sample_rate_index);
+  SetPopupValue("channelsPopup", s.channels_index);
   RebuildBitRatePopup(s.sample_rate_index, s.channels_index);
-  Control<UI_Popup>("bitRatePopup")->SetValue(BitRateToPopupIndex(s.bit_rate));
-  for (int i = 0; i < 5; ++i) Control<UI_Checkbox>(kOptionChecks[i])->SetValue((s.flags & kOptionBits[i]) != 0);
+  SetPopupValue("bitRatePopup", BitRateToPopupIndex(s.bit_rate));
+  for (int i = 0; i < 5; ++i) SetCheckboxValue(kOptionChecks[i], (s.flags & kOptionBits[i]) != 0);
 }
 
 void SWFExportDialog::ReadDialogControls() {
   ExportSettings& s = *settings_;
   s.flags = 0;
   s.jpeg_quality = static_cast<int32_t>(Control<UI_HotTextNumber>("jpegQualityValue")->GetValue());
-  if (Control<UI_Popup>("unsupportedFeaturesPopup")->GetValue() != 0) s.flags |= kOptionIgnoreUnsupported;
+  SetFlagFromPopup("unsupportedFeaturesPopup", kOptionIgnoreUnsupported, &s.flags);
   s.export_audio = Control<UI_Checkbox>("exportAudioCheck")->GetValue() ? 1 : 0;
   s.sample_rate_index = Control<UI_Popup>("sampleRatePopup")->GetValue();
   s.channels_index = Control<UI_Popup>("channelsPopup")->GetValue();
   s.bit_rate = SelectedBitRate();
-  for (int i = 0; i < 5; ++i)
-    if (Control<UI_Checkbox>(kOptionChecks[i])->GetValue()) s.flags |= kOptionBits[i];
+  for (int i = 0; i < 5; ++i) SetFlagFromCheckbox(kOptionChecks[i], kOptionBits[i], &s.flags);
 }
 
 int32_t SWFExportDialog::SelectedBitRate() const {

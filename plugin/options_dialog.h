@@ -38,6 +38,12 @@ class SWFExportDialog : public moxlyt::UI_Lyt {
   template <class T>
   T* Control(const char* identifier) const;
   void FillPopup(const char* identifier, std::initializer_list<const char*> keys);
+  void SetPopupValue(const char* identifier, int32_t index) const;
+  void SetCheckboxValue(const char* identifier, bool on) const;
+  void SetHotTextValue(const char* identifier, int32_t value) const;
+  // Set bit in *flags when the control is on (a popup: any item but the first); none clears it.
+  void SetFlagFromPopup(const char* identifier, uint32_t bit, uint32_t* flags) const;
+  void SetFlagFromCheckbox(const char* identifier, uint32_t bit, uint32_t* flags) const;
   void PopulateDialog();
   void ConnectDialogHandlers();
   void EnableAudioControls(bool on);

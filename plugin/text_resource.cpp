@@ -8,13 +8,13 @@
 
 namespace pelagon {
 
-TextResource::TextResource(const char* name) {
+void LoadTextResource(const char* name, TextResource* holder) {
   std::vector<unsigned char> bytes;
   moxui::utility::OS_ResourceManager manager(GetModuleHandleOfPlugin());
   manager.GetBinary(moxcore::utility::AsciiToUTF16(name), moxcore::utility::AsciiToUTF16("txt"), bytes);
   bytes.push_back(0);
-  text_.assign(reinterpret_cast<const char*>(bytes.data()));
-  stream_.str(text_);
+  holder->text_.assign(reinterpret_cast<const char*>(bytes.data()));
+  holder->stream_.str(holder->text_);
 }
 
 }  // namespace pelagon

@@ -149,8 +149,8 @@ QXErr TranslateDraftonArtwork(const FramePassContext& c, RenderItem* item, const
   const QXErr caught = Guarded(kSiteTranslate, c.suites, [&] {
     QXGP_ItemH source = nullptr;
     if ((result = SetupRenderOptions(c, static_cast<QXGP_LayerH>(item->layer), &source, &options))) return;
-    if (const BitmapCacheEntry* hit = c.artwork_cache->Find(source, options)) {
-      *clip = static_cast<SwfMovieClip*>(hit->object);
+    if (SwfMovieClip* hit = FindCachedClip(*c.artwork_cache, source, options)) {
+      *clip = hit;
       return;
     }
     made = c.frame->NewMovieClip();
@@ -176,7 +176,7 @@ QXErr TranslateDraftonArtwork(const FramePassContext& c, RenderItem* item, const
     }
     made->CreateTags();
     tagged = true;
-    if ((result = c.artwork_cache->Add(1, source, options, made))) return;
+    if ((result = AddClipCacheEntry(options, source, made, *c.artwork_cache))) return;
     *clip = made;
   });
   // A clip left unfinished by a failure still gets its tags, so that the movie's file stays

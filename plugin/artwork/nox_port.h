@@ -92,6 +92,11 @@ class C_NOXPort : public MIV_T_NMT::CGRVDisplayListPort {
   // KSTException "couldn't construct C_NOXPort" when the factory interface cannot be had.
   explicit C_NOXPort(ExportReport* report);
   bool IsTranslatable() const;
+
+ private:
+  // The factory's table, reloaded when stale; KSTException "couldn't construct C_NOXPort" when
+  // it cannot be had.
+  static const MIVProcPtr* GetFactoryInterface();
 };
 
 }  // namespace pelagon::artwork

@@ -24,16 +24,16 @@ const MIVProcPtr* GetNewNOXPortInterface() {
   }
 }
 
-const MIVProcPtr* RequireNewNOXPortInterface() {
+}  // namespace
+
+const MIVProcPtr* C_NOXPort::GetFactoryInterface() {
   const MIVProcPtr* table = GetNewNOXPortInterface();
   if (table == nullptr) throw KSTException("couldn't construct C_NOXPort");
   return table;
 }
 
-}  // namespace
-
 C_NOXPort::C_NOXPort(ExportReport* report) {
-  const MIVProcPtr* table = RequireNewNOXPortInterface();
+  const MIVProcPtr* table = GetFactoryInterface();
   MIVContainerHandle port = MIVProcAs<NewNOXPortProc>(table[0])(report);
   // No port stays an empty holder, so that the caller can tell the user instead of meeting an
   // exception about an invalid container.
@@ -43,7 +43,7 @@ C_NOXPort::C_NOXPort(ExportReport* report) {
 
 bool C_NOXPort::IsTranslatable() const {
   uint8_t translatable = 0;
-  MIVProcAs<IsPortTranslatableProc>(RequireNewNOXPortInterface()[1])(Container(), &translatable);
+  MIVProcAs<IsPortTranslatableProc>(GetFactoryInterface()[1])(Container(), &translatable);
   return translatable != 0;
 }
 

@@ -221,6 +221,9 @@ MIV_T_NMT::MIVFixedRegistration gPortRegistration(kNOXPortInterface, kPortProcs,
 
 void Report(const std::exception& e) noexcept { MIVReportErrorIfAny(e.what()); }
 
+bool RegisterNewNOXPortInterface() { return gFactoryRegistration.Register() != 0; }
+bool RegisterNOXPortProcs() { return gPortRegistration.Register() != 0; }
+
 }  // namespace
 
 MIVContainerHandle NewNOXPort(ExportReport* report) {
@@ -257,9 +260,6 @@ void IsPortTranslatable(MIVContainerHandle port, uint8_t* translatable) {
   });
 }
 
-bool RegisterNOXPortInterface() {
-  if (!gFactoryRegistration.Register()) return false;
-  return gPortRegistration.Register() != 0;
-}
+bool RegisterNOXPortInterface() { return RegisterNewNOXPortInterface() && RegisterNOXPortProcs(); }
 
 }  // namespace pelagon::artwork

@@ -86,6 +86,11 @@ class C_NOXTranslatePort : public MIV_T_NMT::CGRVGStatePort {
   // Places the last shape now, so that the clip is complete before its tags are made, whoever
   // else still holds the port.
   void Finish() const;
+
+ private:
+  // The factory's table, reloaded when stale; KSTException "couldn't construct
+  // C_NOXTranslatePort" when it cannot be had.
+  static const MIVProcPtr* GetFactoryInterface();
 };
 
 }  // namespace pelagon::artwork

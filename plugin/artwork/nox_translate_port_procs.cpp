@@ -74,6 +74,19 @@ MIVProcTable gNewTranslateTable{gNewTranslateProcs, 1, 0, 0, kNewNOXTranslatePor
 using NewTranslateProc = H (*)(const SuiteTable*, const PX_World*, SwfMovieClip*,
                                SwfShapeFactory*);
 
+bool RegisterNewNOXTranslatePortInterface() { return gFactoryRegistration.Register() != 0; }
+bool RegisterNOXTranslatePortProcs() { return gPortRegistration.Register() != 0; }
+
+// Reloaded whenever the broker's unregister counter has moved. A factory that went away is no
+// table: reported as the port that could not be made.
+const MIVProcPtr* GetNewNOXTranslatePortInterface() {
+  try {
+    return MIVCachedLoad(gNewTranslateTable);
+  } catch (const MIV_T_NMT::CMIVError&) {
+    return nullptr;
+  }
+}
+
 }  // namespace
 
 QXErr SetupTranslatePortRaster(const PX_World* world, const SuiteTable* suites,
@@ -120,20 +133,18 @@ H NewNOXTranslatePort(const SuiteTable* suites, const PX_World* world, SwfMovieC
 }
 
 bool RegisterNOXTranslatePortInterface() {
-  if (!gFactoryRegistration.Register()) return false;
-  return gPortRegistration.Register() != 0;
+  return RegisterNewNOXTranslatePortInterface() && RegisterNOXTranslatePortProcs();
+}
+
+const MIVProcPtr* C_NOXTranslatePort::GetFactoryInterface() {
+  const MIVProcPtr* table = GetNewNOXTranslatePortInterface();
+  if (table == nullptr) throw KSTException("couldn't construct C_NOXTranslatePort");
+  return table;
 }
 
 C_NOXTranslatePort::C_NOXTranslatePort(const SuiteTable* suites, const PX_World* world,
                                        SwfMovieClip* clip, SwfShapeFactory* factory) {
-  const MIVProcPtr* table = nullptr;
-  try {
-    table = MIVCachedLoad(gNewTranslateTable);
-  } catch (const MIV_T_NMT::CMIVError&) {
-    // A factory that went away: reported as the port that could not be made.
-  }
-  if (table == nullptr) throw KSTException("couldn't construct C_NOXTranslatePort");
-  H port = MIVProcAs<NewTranslateProc>(table[0])(suites, world, clip, factory);
+  H port = MIVProcAs<NewTranslateProc>(GetFactoryInterface()[0])(suites, world, clip, factory);
   if (port != nullptr)
     static_cast<MIV_T_NMT::CGRVGStatePort&>(*this) = MIV_T_NMT::CGRVGStatePort(port);
 }

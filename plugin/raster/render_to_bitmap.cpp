@@ -23,8 +23,9 @@ constexpr uint32_t kJpegType = QX_FOUR_CHAR('J', 'P', 'E', 'G');
 // The colour engine's own code for "the engine cannot be reached".
 constexpr int32_t kColorEngineMissing = static_cast<int32_t>(QX_FOUR_CHAR('g', 'e', 'n', ' '));
 
-bool ItemBefore(QXGP_ItemH a, QXGP_ItemH b) {
-  return reinterpret_cast<uintptr_t>(a) < reinterpret_cast<uintptr_t>(b);
+// The cache's order: the entries' items, the second word of an entry, as unsigned addresses.
+bool CompareSecondWord(const BitmapCacheEntry& e, QXGP_ItemH item) {
+  return reinterpret_cast<uintptr_t>(e.item) < reinterpret_cast<uintptr_t>(item);
 }
 
 void Report(const SuiteTable* suites, const std::string& message) {
@@ -55,9 +56,8 @@ BitmapCache::~BitmapCache() {
   for (BitmapCacheEntry& e : entries_) ORB_DisposeRenderOptions(e.options);
 }
 
-const BitmapCacheEntry* BitmapCache::Find(QXGP_ItemH item, ORB_RenderOptionsH options) const {
-  auto it = std::lower_bound(entries_.begin(), entries_.end(), item,
-                             [](const BitmapCacheEntry& e, QXGP_ItemH i) { return ItemBefore(e.item, i); });
+const BitmapCacheEntry* BitmapCache::FindCachedBitmap(QXGP_ItemH item, ORB_RenderOptionsH options) const {
+  auto it = std::lower_bound(entries_.begin(), entries_.end(), item, CompareSecondWord);
   for (; it != entries_.end() && it->item == item; ++it) {
     uint8_t sufficient = 0;
     if (ORB_IsItemROSufficient(item, options, it->options, &sufficient) == 0 && sufficient) return &*it;
@@ -65,13 +65,29 @@ const BitmapCacheEntry* BitmapCache::Find(QXGP_ItemH item, ORB_RenderOptionsH op
   return nullptr;
 }
 
-QXErr BitmapCache::Add(int32_t kind, QXGP_ItemH item, ORB_RenderOptionsH options, void* object) {
+QXErr BitmapCache::InsertCacheEntry(int32_t kind, QXGP_ItemH item, ORB_RenderOptionsH options, void* object) {
   BitmapCacheEntry entry{kind, item, nullptr, object};
   if (QXErr e = ORB_CopyRenderOptions(options, &entry.options)) return e;
-  auto at = std::lower_bound(entries_.begin(), entries_.end(), item,
-                             [](const BitmapCacheEntry& e, QXGP_ItemH i) { return ItemBefore(e.item, i); });
-  entries_.insert(at, entry);
+  entries_.insert(std::lower_bound(entries_.begin(), entries_.end(), item, CompareSecondWord), entry);
   return kErrNone;
+}
+
+SwfJPEGBitmap* FindCachedBitmapForRender(const BitmapCache& cache, QXGP_ItemH item, ORB_RenderOptionsH options) {
+  const BitmapCacheEntry* hit = cache.FindCachedBitmap(item, options);
+  return hit ? static_cast<SwfJPEGBitmap*>(hit->object) : nullptr;
+}
+
+QXErr AddBitmapCacheEntry(ORB_RenderOptionsH options, QXGP_ItemH item, SwfJPEGBitmap* bitmap, BitmapCache& cache) {
+  return cache.InsertCacheEntry(0, item, options, bitmap);
+}
+
+SwfMovieClip* FindCachedClip(const BitmapCache& cache, QXGP_ItemH item, ORB_RenderOptionsH options) {
+  const BitmapCacheEntry* hit = cache.FindCachedBitmap(item, options);
+  return hit ? static_cast<SwfMovieClip*>(hit->object) : nullptr;
+}
+
+QXErr AddClipCacheEntry(ORB_RenderOptionsH options, QXGP_ItemH item, SwfMovieClip* clip, BitmapCache& cache) {
+  return cache.InsertCacheEntry(1, item, options, clip);
 }
 
 QXErr InitItemRenderOptions(QXGP_ItemH item, int32_t quality, const Z_Time& time, const Z_Time& step,
@@ -193,8 +209,8 @@ QXErr RenderItemToBitmap(const SuiteTable* suites, QXGP_CompH comp, QXGP_LayerH 
     if (QXErr e = InitItemRenderOptions(item, 2, time, step, &r.options)) return e;
   }
   if (cache) {
-    if (const BitmapCacheEntry* hit = cache->Find(item, r.options)) {
-      *bitmap = static_cast<SwfJPEGBitmap*>(hit->object);
+    if (SwfJPEGBitmap* hit = FindCachedBitmapForRender(*cache, item, r.options)) {
+      *bitmap = hit;
       return kErrNone;
     }
   }
@@ -229,7 +245,7 @@ QXErr RenderItemToBitmap(const SuiteTable* suites, QXGP_CompH comp, QXGP_LayerH 
   }
   Q_FreeHandle(data);
   if (e) return e;
-  if (cache) return cache->Add(0, item, r.options, *bitmap);
+  if (cache) return AddBitmapCacheEntry(r.options, item, *bitmap, *cache);
   return kErrNone;
 }
 

@@ -11,6 +11,7 @@
 
 class SwfFrame;
 class SwfJPEGBitmap;
+class SwfMovieClip;
 
 namespace pelagon {
 
@@ -29,14 +30,21 @@ class BitmapCache {
   BitmapCache& operator=(const BitmapCache&) = delete;
   ~BitmapCache();  // gives the options copies back to the host
   // The newest entry of item whose options the host finds sufficient for `options`, or null.
-  const BitmapCacheEntry* Find(QXGP_ItemH item, ORB_RenderOptionsH options) const;
-  // Keeps a copy of options. Host errors are returned.
-  QXErr Add(int32_t kind, QXGP_ItemH item, ORB_RenderOptionsH options, void* object);
+  const BitmapCacheEntry* FindCachedBitmap(QXGP_ItemH item, ORB_RenderOptionsH options) const;
+  // Keeps a copy of options, at the lower bound of item. Host errors are returned.
+  QXErr InsertCacheEntry(int32_t kind, QXGP_ItemH item, ORB_RenderOptionsH options, void* object);
   size_t size() const { return entries_.size(); }
 
  private:
   std::vector<BitmapCacheEntry> entries_;
 };
+
+// The cache's two uses: host renderings (kind 0) and converted Drafton artwork (kind 1). A
+// lookup compares item and options only, not the kind; it gives the cached object or null.
+SwfJPEGBitmap* FindCachedBitmapForRender(const BitmapCache& cache, QXGP_ItemH item, ORB_RenderOptionsH options);
+QXErr AddBitmapCacheEntry(ORB_RenderOptionsH options, QXGP_ItemH item, SwfJPEGBitmap* bitmap, BitmapCache& cache);
+SwfMovieClip* FindCachedClip(const BitmapCache& cache, QXGP_ItemH item, ORB_RenderOptionsH options);
+QXErr AddClipCacheEntry(ORB_RenderOptionsH options, QXGP_ItemH item, SwfMovieClip* clip, BitmapCache& cache);
 
 // Options for item at time and time step, quality byte 0 for host quality 0 or 1 and 1 above,
 // colour over black (matte mode 1), full size, 8 bits. *options null on failure.

@@ -27,7 +27,10 @@ QXErr Row(ExportReport* report, const char* name, const char* feature) {
   return report->AddUnsupportedFeature(row);
 }
 
-QXErr ReadMaskValue(const SuiteTable* suites, QXGP_MaskRefH mask, int32_t kind, const Z_Time& time,
+// The host's mask streams: QXGP_MaskStream_OUTLINE, _OPACITY, _FEATHER and _EXPANSION.
+using MaskStreamKind = int32_t;
+
+QXErr ReadMaskValue(const SuiteTable* suites, QXGP_MaskRefH mask, MaskStreamKind kind, const Z_Time& time,
                     QXGP_StreamVal* out) {
   QXGP_StreamRefH stream = nullptr;
   QXErr result = suites->stream->GetNewMaskStream(gPluginId, mask, kind, &stream);

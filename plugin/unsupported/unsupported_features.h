@@ -14,7 +14,7 @@ class ExportReport;
 
 // Bits of the layer-level checks already reported for the current layer (cleared by the caller
 // when the layer changes).
-enum ReportedFeatureBits : uint32_t {
+enum ReportedFeatures : uint32_t {
   kReportedAdjustment = 0x1,
   kReportedTrackMatte = 0x2,
   kReportedEffects = 0x4,
