@@ -6,7 +6,9 @@
  * em, glyph count and glyph names, the OS/2 table (weight and width classes, embedding bits,
  * code-page ranges), the post table (italic angle, underline) and the horizontal header. What
  * it has no backing for answers plainly:
- *   - composite (KOM) fonts: none; every font has 0 components;
+ *   - composite (KOM) fonts are those NewCompositeFont makes (tl_font_set_procs.h); every
+ *     other font has 0 components; a composite's own properties are its first component's, its
+ *     name is that component's name, "-" and the CMap's name;
  *   - registry-ordering-supplement, CMap from a FOND name, bold and italic toggle names,
  *     installed multiple-master instances, bitmap-only sizes of outline fonts: none (found 0,
  *     empty names, count 0);
@@ -58,11 +60,12 @@ typedef MIVErrorHandle (*TLFontDictGetNthAtomProc)(TLObj font, TLWord index, MIV
 typedef MIVErrorHandle (*TLFontDictGetT1EncNameProc)(TLObj font, int32_t* found, TLWord code,
                                                      MIVStringAtom* name);
 /* GetShadowFont (the base font of a synthetic or faux font), GetCMapFromFONDName (none),
- * GetNthKOMComponent, GetNthKOMEncoding (error "TL" ID 3: no components): one reference for
- * the caller, 0 when none. */
+ * GetNthKOMComponent, GetNthKOMEncoding (error "TL" ID 3 for an index the font has no
+ * component at): one reference for the caller, 0 when none (a component made without an
+ * encoding). */
 typedef MIVErrorHandle (*TLFontDictGetObjectProc)(TLObj font, TLOut object);
 typedef MIVErrorHandle (*TLFontDictGetNthObjectProc)(TLObj font, TLWord index, TLOut object);
-/* GetNthKOMMatrix: six floats (error: no components). */
+/* GetNthKOMMatrix: the component's six floats (error "TL" ID 3: no such component). */
 typedef MIVErrorHandle (*TLFontDictGetNthKOMMatrixProc)(TLObj font, TLWord index, float* matrix);
 /* GetKOMCFMA, GetKOMRLBL: *size bytes of room in, the bytes of the table out; *found 0 when
  * they do not fit (the stand-in has none, *found 0 and *size 0, unless its test controls

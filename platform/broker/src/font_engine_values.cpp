@@ -224,14 +224,27 @@ MIVErrorHandle NoObject(TLObj font, TLOut object) {
   *object = nullptr;
   return nullptr;
 }
-MIVErrorHandle NoComponent(TLObj font, TLWord, TLOut object) {
+int32_t NumComponents(const FontDict& d) { return static_cast<int32_t>(d.components.size()); }
+
+// The component's font or encoding, with a reference for the caller (0 for a component without
+// an encoding).
+template <bool Encoding>
+MIVErrorHandle NthComponent(TLObj font, TLWord index, TLOut object) {
   if (object) *object = nullptr;
-  if (Font(font) == nullptr) return BadFont();
-  return TLError("no such component", 3);
+  FontDict* d = Font(font);
+  if (d == nullptr || object == nullptr) return BadFont();
+  if (index >= d->components.size()) return TLError("no such component", 3);
+  const FontComponent& c = *d->components[index];
+  *object = Encoding ? c.encoding.handle : c.font.handle;
+  if (*object) AddRefContainer(*object);
+  return nullptr;
 }
-MIVErrorHandle NoComponentMatrix(TLObj font, TLWord, float*) {
-  if (Font(font) == nullptr) return BadFont();
-  return TLError("no such component", 3);
+MIVErrorHandle NthComponentMatrix(TLObj font, TLWord index, float* matrix) {
+  FontDict* d = Font(font);
+  if (d == nullptr || matrix == nullptr) return BadFont();
+  if (index >= d->components.size()) return TLError("no such component", 3);
+  std::memcpy(matrix, d->components[index]->matrix, sizeof d->components[index]->matrix);
+  return nullptr;
 }
 
 MIVErrorHandle KOMBytes(TLObj font, int32_t* found, void* buffer, int32_t* size) {
@@ -429,7 +442,7 @@ void RegisterValues() {
   auto word = [&](const char* selector, const char* proc, MIVProcPtr p) {
     Register(fd, selector, proc, p);
   };
-  word("GetNumKOMComponents", "TLFontDictGetNumKOMComponentsProc", P(&WordProc<Zero>));
+  word("GetNumKOMComponents", "TLFontDictGetNumKOMComponentsProc", P(&WordProc<NumComponents>));
   word("GetCharSetVariant", "TLFontDictGetCharSetVariantProc", P(&WordProc<Zero>));
   word("GetFontType", "TLFontDictGetFontTypeProc", P(&WordProc<FontType>));
   word("GetFontTechnology", "TLFontDictGetFontTechnologyProc", P(&WordProc<FontType>));
@@ -472,9 +485,9 @@ void RegisterValues() {
        P(&T1EncName));
   word("GetShadowFont", "TLFontDictGetShadowFontProc", P(&Shadow));
   word("GetCMapFromFONDName", "TLFontDictGetCMapFromFONDNameProc", P(&NoObject));
-  word("GetNthKOMComponent", "TLFontDictGetNthKOMComponentProc", P(&NoComponent));
-  word("GetNthKOMEncoding", "TLFontDictGetNthKOMEncodingProc", P(&NoComponent));
-  word("GetNthKOMMatrix", "TLFontDictGetNthKOMMatrixProc", P(&NoComponentMatrix));
+  word("GetNthKOMComponent", "TLFontDictGetNthKOMComponentProc", P(&NthComponent<false>));
+  word("GetNthKOMEncoding", "TLFontDictGetNthKOMEncodingProc", P(&NthComponent<true>));
+  word("GetNthKOMMatrix", "TLFontDictGetNthKOMMatrixProc", P(&NthComponentMatrix));
   word("GetKOMCFMA", "TLFontDictGetKOMCFMAProc", P(&KOMBytes));
   word("GetKOMRLBL", "TLFontDictGetKOMRLBLProc", P(&KOMBytes));
   word("GetROS", "TLFontDictGetROSProc", P(&NoROS));
