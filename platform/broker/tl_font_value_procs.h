@@ -15,7 +15,8 @@
  *     multiple-master instances (their design vectors and names from the name table);
  *   - the ideographic em box is {0, -ascender, 1, -descender} in ems and the ideographic
  *     character face box the same; the ideographic underline equals the underline;
- *   - technology: 1 for TrueType outlines, 2 for CFF, 0 otherwise; font type the same.
+ *   - technology: 1 for TrueType outlines, 2 for CFF, 4 for PostScript Type 1 fonts, 0
+ *     otherwise; font type the same.
  * Lengths and positions are in ems (1.0 = one em); y grows upward in these metrics, as in the
  * font's own tables.
  */

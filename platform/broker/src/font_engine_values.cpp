@@ -48,6 +48,7 @@ int32_t Technology(FT_Face face) {
   const char* format = FT_Get_Font_Format(face);
   if (format && std::strcmp(format, "TrueType") == 0) return 1;
   if (IsCFF(face)) return 2;
+  if (format && std::strcmp(format, "Type 1") == 0) return 4;
   return 0;
 }
 
