@@ -20,6 +20,9 @@ extern const MIVProcPtr* gGRVNewRasterPortInterface;
 #include "engines/core/container.h"
 
 struct GRVFlatSettingsTag;
+namespace MIV_T_NMT {
+class GRVFlattenerEventsHandler;
+}
 
 // Flattening settings (grv_flattening.cpp): the settings container and the table driving it.
 class CGRVFlatSettings : public MIV_T_NMT::TMIVContainerBase<GRVFlatSettingsTag> {
@@ -29,8 +32,12 @@ class CGRVFlatSettings : public MIV_T_NMT::TMIVContainerBase<GRVFlatSettingsTag>
   static const MIVProcPtr* GetInterface();
   // New settings from the flags and five values; the engine's error is thrown.
   CGRVFlatSettings(uint32_t flags, float f1, float f2, float f3, float f4, float f5);
+  // Takes a reference on settings the engine made (none for 0).
+  explicit CGRVFlatSettings(MIVContainerHandle settings);
   void SetUseComplexRegions(bool use, int32_t threshold, bool clip);
   void SetPlanarMapOptions(uint32_t value);
+  // The flattener's events go to handler (grv_virtual_images.h); the engine's error is thrown.
+  void SetFlattenerEventsHandler(MIV_T_NMT::GRVFlattenerEventsHandler* handler);
   // The exporter's "Flatten Threshold" and "Flatten Clip" preferences, by their low 16 bits:
   // complex regions are used unless the threshold is 0xFFFF, and a clip other than 0 also
   // sets the planar-map options.

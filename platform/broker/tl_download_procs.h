@@ -2,7 +2,7 @@
  * through its "Write" method), with the stand-in engine's behaviour.
  *
  * Font technologies (GetFontTechnology, answered as tl_font_value_procs.h says): 1 TrueType,
- * 2 CFF (bare or in OpenType), 0 any other. The stand-in writes a font in one of two forms:
+ * 2 CFF (bare or in OpenType), 4 PostScript Type 1, 0 any other. The stand-in writes a font in one of two forms:
  * - the font's own data: the bytes of the file it was opened from;
  * - the download form, a text of lines ending in "\n":
  *       %!TLStandInDownload 1 <format> <PostScript name>
