@@ -150,10 +150,11 @@ int32_t TLNewCreateOutlineIter(MIVContainerHandle font, TLOutlineIter** iter,
                                uint32_t flags) noexcept {
   if (iter == nullptr) return kTLErrOther;
   *iter = nullptr;
+  if (count == nullptr || (records == nullptr && *count > 0)) return kTLErrOther;
   // The classic code widens with its sign, as the callers of this call expect.
   return static_cast<int32_t>(static_cast<int8_t>(ClassicBoundary([&]() -> uint8_t {
     return static_cast<uint8_t>(
-        CreateIter(font, iter, matrix, designVector, records, count ? *count : 0, flags));
+        CreateIter(font, iter, matrix, designVector, records, *count, flags));
   })));
 }
 
