@@ -20,5 +20,8 @@ struct TLOutlineIter {
   const int32_t* ops;
   uint32_t pointCursor;
   uint32_t opCursor;
+  // Floats in the point array. The engine's op codes are not trusted to stay within it: a step
+  // whose points or further codes are missing ends the outline.
+  uint32_t pointCount;
 };
 
