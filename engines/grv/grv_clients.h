@@ -2,6 +2,7 @@
 // Built from a container they take a reference; built by a factory they adopt its reference.
 #pragma once
 
+#include "engines/core/proc_tables.h"
 #include "engines/core/container.h"
 #include "engines/core/miv_error.h"
 #include "platform/broker/grv_procs.h"
@@ -72,10 +73,10 @@ class CGRVDisplayListPort : public CGRVPort {
   static MIVContainerHandle NewPort(MIVContainerHandle stream);
   // The recording, with its own reference; the engine's error is thrown.
   class CGRVDisplayList GetDisplayList() const;
-  const MIVProcPtr* Table() const noexcept { return table_; }
+  MIVTableRef Table() const noexcept { return table_; }
 
  private:
-  const MIVProcPtr* table_ = nullptr;
+  MIVTableRef table_ = nullptr;
 };
 
 // A port that flattens transparency of what is drawn into it (grv_flattening_port.cpp).
@@ -88,17 +89,17 @@ class CGRVFlatteningPort : public CGRVGStatePort {
   bool ShowPageB(const CGRVPort& destination, MIVProgressHandle progress) const;
 
  private:
-  const MIVProcPtr* flat_ = nullptr;
+  MIVTableRef flat_ = nullptr;
 };
 
 class CGRVDisplayList : public TMIVContainerBase<GRVDisplayListTag> {
  public:
   CGRVDisplayList() noexcept = default;
   explicit CGRVDisplayList(MIVContainerHandle list);
-  const MIVProcPtr* Table() const noexcept { return table_; }
+  MIVTableRef Table() const noexcept { return table_; }
 
  private:
-  const MIVProcPtr* table_ = nullptr;
+  MIVTableRef table_ = nullptr;
 };
 
 class CGRVColorSpace : public TMIVContainerBase<GRVColorSpaceTag> {
@@ -108,7 +109,7 @@ class CGRVColorSpace : public TMIVContainerBase<GRVColorSpaceTag> {
   CGRVColorSpace(int32_t kind, bool b1, bool b2, bool b3, bool b4, bool b5);
   explicit CGRVColorSpace(MIVContainerHandle colorSpace);
   CGRVColorSpace(MIVContainerHandle colorSpace, bool adopt);
-  const MIVProcPtr* Table() const noexcept { return table_; }
+  MIVTableRef Table() const noexcept { return table_; }
   // The engine's answers (grv_colors.cpp); each throws when the interface is unavailable.
   int32_t GetFamily() const;
   int32_t NumComponents() const;
@@ -119,7 +120,7 @@ class CGRVColorSpace : public TMIVContainerBase<GRVColorSpaceTag> {
                        MIVContainerHandle options) const;
 
  private:
-  const MIVProcPtr* table_ = nullptr;
+  MIVTableRef table_ = nullptr;
 };
 
 class CGRVPaint : public TMIVContainerBase<GRVPaintTag> {
@@ -127,7 +128,7 @@ class CGRVPaint : public TMIVContainerBase<GRVPaintTag> {
   CGRVPaint() noexcept = default;
   explicit CGRVPaint(MIVContainerHandle paint);
   CGRVPaint(MIVContainerHandle paint, bool adopt);
-  const MIVProcPtr* Table() const noexcept { return table_; }
+  MIVTableRef Table() const noexcept { return table_; }
   // Paint-server type (kGRV...PaintServer), its colour space (own reference) and the constant
   // colour's components (null for a paint that is not constant).
   int32_t GetType() const;
@@ -135,17 +136,17 @@ class CGRVPaint : public TMIVContainerBase<GRVPaintTag> {
   const float* GetConstantValues() const;
 
  private:
-  const MIVProcPtr* table_ = nullptr;
+  MIVTableRef table_ = nullptr;
 };
 
 class CGRVImage : public TMIVContainerBase<GRVImageTag> {
  public:
   CGRVImage() noexcept = default;
   explicit CGRVImage(MIVContainerHandle image);
-  const MIVProcPtr* Table() const noexcept { return table_; }
+  MIVTableRef Table() const noexcept { return table_; }
 
  private:
-  const MIVProcPtr* table_ = nullptr;
+  MIVTableRef table_ = nullptr;
 };
 
 }  // namespace MIV_T_NMT

@@ -29,7 +29,7 @@ constexpr uint32_t kGlyphRecordBytes = 12;
 // Field k (2 to 11) of the iterator's state addresses.
 void** Field(TLOutlineIter* it, int k) { return &it->state[k - 2]; }
 
-void ReadState(const MIVProcPtr* table, MIVContainerHandle path, TLOutlineIter* it) {
+void ReadState(MIVTableRef table, MIVContainerHandle path, TLOutlineIter* it) {
   auto getState = MIVProcAs<GRVSharedBezierPathGetStateProc>(
       table[GRVSharedBezierPathInterfaceSel::GetState]);
   if (getState == nullptr) throw KSTException("couldn't construct shared bezier path interface");
@@ -42,8 +42,8 @@ T* Through(void* address) {
   return address ? *static_cast<T**>(address) : nullptr;
 }
 
-const MIVProcPtr* BezierPathInterface() {
-  const MIVProcPtr* table = GetGRVSharedBezierPathInterface();
+MIVTableRef BezierPathInterface() {
+  MIVTableRef table = GetGRVSharedBezierPathInterface();
   if (table == nullptr) throw KSTException("couldn't construct shared bezier path interface");
   return table;
 }
@@ -93,7 +93,7 @@ int32_t CreateIter(MIVContainerHandle font, TLOutlineIter** out, const int32_t* 
   MIVProcPtr* methods = TLTextMethodList().Lookup(text.Container());
   if (methods == nullptr) MIV_T_NMT::ThrowInvalidContainer();
 
-  const MIVProcPtr* pathTable = BezierPathInterface();
+  MIVTableRef pathTable = BezierPathInterface();
   auto newPath =
       MIVProcAs<GRVNewSharedBezierPathProc>(pathTable[GRVSharedBezierPathInterfaceSel::NewPath]);
   if (newPath == nullptr) throw KSTException("couldn't construct shared bezier path interface");
