@@ -12,7 +12,6 @@
 namespace tessary::model {
 namespace {
 
-using tessary::testing::MakeTempFolder;
 
 // Every feature the exporter reads, in one project. Paths are relative to the project file.
 const char kFullProject[] = R"({
@@ -58,7 +57,7 @@ const char kFullProject[] = R"({
 class LoaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = MakeTempFolder();
+    dir_ = temp_.path();
     std::filesystem::create_directories(dir_ + "/media");
     testing::WritePngHeader(dir_ + "/media/logo.png", 64, 32);
     testing::WriteJpegHeader(dir_ + "/media/photo.jpg", 40, 30);
@@ -66,13 +65,13 @@ class LoaderTest : public ::testing::Test {
     testing::WritePngHeader(dir_ + "/media/f2.png", 8, 8);
     testing::WriteWav(dir_ + "/media/tone.wav", 22050, 2, 2205);
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   std::unique_ptr<Project> Load(const std::string& text) {
     std::ofstream(dir_ + "/p.json") << text;
     return LoadProjectFile(dir_ + "/p.json");
   }
 
+  tessary::testing::TempMediaFolder temp_;
   std::string dir_;
 };
 

@@ -88,7 +88,8 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
 }
 
 TEST_F(OrbRender, JpegModuleWritesTheFrameAtTheOptionsQualityIntoAnExclusiveFile) {
-  const std::string dir = tessary::testing::MakeTempFolder();
+  const tessary::testing::TempMediaFolder temp;
+  const std::string& dir = temp.path();
   tessary::SetSaveDialogAnswer({false, dir + "/frame.jpg"});
   STOR_FileSpecH file = nullptr;
   ASSERT_EQ(STOR_CreateLocSaveInteractive(0, "x.jpg", "Save", &file), 0);
@@ -143,7 +144,6 @@ TEST_F(OrbRender, JpegModuleWritesTheFrameAtTheOptionsQualityIntoAnExclusiveFile
   STOR_Delete(file);
   STOR_Dispose(file);
   EXPECT_FALSE(std::filesystem::exists(dir + "/frame.jpg"));
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

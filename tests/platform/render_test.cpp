@@ -142,7 +142,8 @@ bool HasSegment(const std::vector<uint8_t>& file, uint8_t marker, const std::str
 }
 
 TEST(HostJpegModule, WritesJfifWithApplicationAndCommentSegmentsThatDecodesClose) {
-  const std::string folder = testing::MakeTempFolder();
+  const testing::TempMediaFolder temp;
+  const std::string& folder = temp.path();
   const Image source = Render(R"({"source": "red", "transform": {"position": [5, 5]}}, {"source": "blue"})");
   const std::string path = folder + "/frame.jpg";
   std::string error;
@@ -172,7 +173,6 @@ TEST(HostJpegModule, WritesJfifWithApplicationAndCommentSegmentsThatDecodesClose
   const double mse = squared / (20 * 20 * 3);
   const double psnr = mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
   EXPECT_GT(psnr, 30.0);
-  std::filesystem::remove_all(folder);
 }
 
 TEST(HostJpegModule, FailureLeavesNoFileAndSaysWhy) {
