@@ -33,7 +33,7 @@ struct MIVProcTable {
 class MIVTableRef {
  public:
   constexpr MIVTableRef() noexcept = default;
-  constexpr MIVTableRef(std::nullptr_t) noexcept {}  // NOLINT: a null ref reads as "none"
+  constexpr MIVTableRef(std::nullptr_t) noexcept {}  // implicit, so that "no table" reads as null
   constexpr explicit MIVTableRef(MIVProcTable* table) noexcept : table_(table) {}
   MIVProcPtr operator[](int32_t slot) const;
   explicit operator bool() const noexcept { return table_ != nullptr; }

@@ -6,7 +6,7 @@
 // when there was one (Ruffle's note about tag 25 is expected and ignored).
 import { writeFileSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { header, launchChromium, readMovie, servePage, withStopAt } from './harness.mjs';
+import { header, launchChromium, readMovie, runPage, servePage, withStopAt } from './harness.mjs';
 
 const [moviePath, outFolder, ...frameArgs] = process.argv.slice(2);
 if (!moviePath || !outFolder || frameArgs.length === 0) {
@@ -45,19 +45,9 @@ window.showFrame = (url) => new Promise((resolve) => {
 </script></body></html>`;
 
 const server = await servePage(page, copies, 'capture.mjs');
-const origin = server.origin;
-
 const browser = await launchChromium();
-const errors = [];
-let failed = false;
-try {
-  const context = await browser.newContext({ viewport: { width: width + 40, height: height + 40 }, deviceScaleFactor: 1 });
-  const tab = await context.newPage();
-  tab.on('console', (m) => {
-    if (m.type() === 'error' && !/Unknown tag code: 25\b/.test(m.text())) errors.push(m.text());
-  });
-  tab.on('pageerror', (e) => errors.push(String(e)));
-  await tab.goto(origin + '/');
+await runPage('capture.mjs', server, browser,
+              { viewport: { width: width + 40, height: height + 40 }, deviceScaleFactor: 1 }, async (tab) => {
   mkdirSync(outFolder, { recursive: true });
   for (const n of frames) {
     const shown = await tab.evaluate((url) => window.showFrame(url), `/frame-${n}.swf`);
@@ -65,12 +55,4 @@ try {
     const shot = await tab.locator('#player').screenshot({ timeout: 20000 });
     writeFileSync(join(outFolder, `frame-${n}.png`), shot);
   }
-} catch (e) {
-  console.error(`capture.mjs: ${e.message}`);
-  failed = true;
-} finally {
-  await browser.close();
-  server.close();
-}
-for (const e of errors) console.error(`page error: ${e}`);
-process.exit(failed || errors.length ? 1 : 0);
+});

@@ -109,3 +109,28 @@ export async function launchChromium(extraArgs = []) {
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   return chromium.launch({ executablePath: '/usr/bin/chromium', args, headless: true });
 }
+
+// Opens the served page in a new tab (browser context options as given), runs work(tab) and ends
+// the process: 1 when work threw or the page logged an error other than Ruffle's note on tag 25,
+// else 0. The browser and the server are closed on every way out.
+export async function runPage(name, server, browser, contextOptions, work) {
+  const errors = [];
+  let failed = false;
+  try {
+    const tab = await (await browser.newContext(contextOptions)).newPage();
+    tab.on('console', (m) => {
+      if (m.type() === 'error' && !/Unknown tag code: 25\b/.test(m.text())) errors.push(m.text());
+    });
+    tab.on('pageerror', (e) => errors.push(String(e)));
+    await tab.goto(server.origin + '/');
+    await work(tab);
+  } catch (e) {
+    console.error(`${name}: ${e.message}`);
+    failed = true;
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  for (const e of errors) console.error(`page error: ${e}`);
+  process.exit(failed || errors.length ? 1 : 0);
+}

@@ -7,7 +7,7 @@
 // error of the page other than Ruffle's note on tag 25 fails the run.
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { header, launchChromium, readMovie, servePage, withStopAt } from './harness.mjs';
+import { header, launchChromium, readMovie, runPage, servePage, withStopAt } from './harness.mjs';
 
 const [folder, pageName, movieName, frameArg, outPng] = process.argv.slice(2);
 const frame = Number(frameArg);
@@ -35,15 +35,7 @@ const files = new Map([['/Plyrix.js', { type: 'text/javascript', body: readFileS
 const server = await servePage(page, movies, 'report_page.mjs', files);
 
 const browser = await launchChromium();
-const errors = [];
-let failed = false;
-try {
-  const tab = await (await browser.newContext({ deviceScaleFactor: 1 })).newPage();
-  tab.on('console', (m) => {
-    if (m.type() === 'error' && !/Unknown tag code: 25\b/.test(m.text())) errors.push(m.text());
-  });
-  tab.on('pageerror', (e) => errors.push(String(e)));
-  await tab.goto(server.origin + '/');
+await runPage('report_page.mjs', server, browser, { deviceScaleFactor: 1 }, async (tab) => {
   // The polyfill puts its player where the page's markup was; the movie then reports its frame.
   const shown = await tab.evaluate(() => new Promise((resolve, reject) => {
     const started = Date.now();
@@ -66,12 +58,4 @@ try {
   if (String(shown.frame) !== String(frame)) throw new Error(`the player reported frame ${shown.frame}, not ${frame}`);
   writeFileSync(outPng, await tab.locator('#player').screenshot({ timeout: 20000 }));
   console.log(JSON.stringify(shown));
-} catch (e) {
-  console.error(`report_page.mjs: ${e.message}`);
-  failed = true;
-} finally {
-  await browser.close();
-  server.close();
-}
-for (const e of errors) console.error(`page error: ${e}`);
-process.exit(failed || errors.length ? 1 : 0);
+});
