@@ -2,9 +2,9 @@
 // Built from a container they take a reference; built by a factory they adopt its reference.
 #pragma once
 
-#include "engines/core/proc_tables.h"
 #include "engines/core/container.h"
 #include "engines/core/miv_error.h"
+#include "engines/core/proc_tables.h"
 #include "platform/broker/grv_procs.h"
 
 namespace MIV_T_NMT {

@@ -17,13 +17,13 @@ SharedBufferHolder::~SharedBufferHolder() { Reset(); }
 
 void SharedBufferHolder::Reset() noexcept {
   if (handle) {
-    MIVTableRef table;
+    MIVSharedBuffReleaseProc release = nullptr;
     try {
-      table = EnsureMIVSharedBuffInterface();
+      MIVTableRef table = EnsureMIVSharedBuffInterface();
+      if (table) release = MIVProcAs<MIVSharedBuffReleaseProc>(table[MIVSharedBuffInterfaceSel::Release]);
     } catch (...) {
-      table = nullptr;
+      release = nullptr;
     }
-    auto release = table ? MIVProcAs<MIVSharedBuffReleaseProc>(table[MIVSharedBuffInterfaceSel::Release]) : nullptr;
     if (release) release(handle);
   }
   handle = nullptr;
