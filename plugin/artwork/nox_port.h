@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engines/core/miv_memory.h"
+#include "engines/core/proc_tables.h"
 #include "engines/grv/grv_clients.h"
 #include "platform/broker/miv_types.h"
 
@@ -96,7 +97,7 @@ class C_NOXPort : public MIV_T_NMT::CGRVDisplayListPort {
  private:
   // The factory's table, reloaded when stale; KSTException "couldn't construct C_NOXPort" when
   // it cannot be had.
-  static const MIVProcPtr* GetFactoryInterface();
+  static MIVTableRef GetFactoryInterface();
 };
 
 }  // namespace pelagon::artwork

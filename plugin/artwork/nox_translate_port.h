@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engines/core/miv_memory.h"
+#include "engines/core/proc_tables.h"
 #include "engines/grv/grv_clients.h"
 #include "platform/broker/miv_types.h"
 #include "platform/tessary/mod_orb_render.h"
@@ -90,7 +91,7 @@ class C_NOXTranslatePort : public MIV_T_NMT::CGRVGStatePort {
  private:
   // The factory's table, reloaded when stale; KSTException "couldn't construct
   // C_NOXTranslatePort" when it cannot be had.
-  static const MIVProcPtr* GetFactoryInterface();
+  static MIVTableRef GetFactoryInterface();
 };
 
 }  // namespace pelagon::artwork

@@ -6,7 +6,7 @@
 #include "engines/core/proc_tables.h"
 #include "engines/core/registration.h"
 #include "engines/grv/grv_factories.h"
-#include "engines/grv/grv_image.h"
+#include "engines/grv/grv_clients.h"
 #include "plugin/artwork/nox_translate_port.h"
 #include "plugin/artwork/port_containers.h"
 #include "plugin/localized_strings.h"
@@ -79,9 +79,9 @@ bool RegisterNOXTranslatePortProcs() { return gPortRegistration.Register() != 0;
 
 // Reloaded whenever the broker's unregister counter has moved. A factory that went away is no
 // table: reported as the port that could not be made.
-const MIVProcPtr* GetNewNOXTranslatePortInterface() {
+MIVTableRef GetNewNOXTranslatePortInterface() {
   try {
-    return MIVCachedLoad(gNewTranslateTable);
+    return MIVCachedRef(gNewTranslateTable);
   } catch (const MIV_T_NMT::CMIVError&) {
     return nullptr;
   }
@@ -99,7 +99,7 @@ QXErr SetupTranslatePortRaster(const PX_World* world, const SuiteTable* suites,
   record.flags = 0x11;
   record.depth = 32;
   const MIV_T_NMT::MIVContainerBaseGeneric none;
-  const MIV_T_NMT::MIVContainerBaseGeneric image(GRVNewImageFromRecord(record, none, none), true);
+  const MIV_T_NMT::CGRVImage image(record, none, none);
   H port = image.Container() ? GRVRasterPortNewImagePort(image.Container()) : nullptr;
   if (port == nullptr) {
     ReportToUser(suites, LStr(84));
@@ -136,8 +136,8 @@ bool RegisterNOXTranslatePortInterface() {
   return RegisterNewNOXTranslatePortInterface() && RegisterNOXTranslatePortProcs();
 }
 
-const MIVProcPtr* C_NOXTranslatePort::GetFactoryInterface() {
-  const MIVProcPtr* table = GetNewNOXTranslatePortInterface();
+MIVTableRef C_NOXTranslatePort::GetFactoryInterface() {
+  MIVTableRef table = GetNewNOXTranslatePortInterface();
   if (table == nullptr) throw KSTException("couldn't construct C_NOXTranslatePort");
   return table;
 }

@@ -85,14 +85,11 @@ TEST_F(OrbRender, SufficiencyComparesItemTimeQualityAndMatte) {
 // Footage of images shows one file for a span of times: a render at any time of that span serves
 // the others. A composition serves only its own time and step.
 TEST(OrbRenderFootage, SufficiencyOfImageFootageFollowsTheFileShown) {
-  const std::string dir = tessary::testing::MakeTempFolder();
+  const tessary::testing::TempMediaFolder folder;
+  const std::string dir = folder.path();
   struct Cleanup {
-    std::string dir;
-    ~Cleanup() {
-      tessary::SetProject(nullptr);
-      std::filesystem::remove_all(dir);
-    }
-  } cleanup{dir};
+    ~Cleanup() { tessary::SetProject(nullptr); }
+  } cleanup;
   for (const char* f : {"/a.png", "/b.png", "/c.png", "/still.png"}) tessary::testing::WritePngHeader(dir + f, 4, 2);
   tessary::SetProject(tessary::model::LoadProjectText(R"({"project": "P", "items": [
     {"id": "seq", "type": "still_sequence", "files": ["a.png", "b.png", "c.png"], "frame_rate": 6},
@@ -145,7 +142,8 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
 }
 
 TEST_F(OrbRender, JpegModuleWritesTheFrameAtTheOptionsQualityIntoAnExclusiveFile) {
-  const std::string dir = tessary::testing::MakeTempFolder();
+  const tessary::testing::TempMediaFolder temp;
+  const std::string& dir = temp.path();
   tessary::SetSaveDialogAnswer({false, dir + "/frame.jpg"});
   STOR_FileSpecH file = nullptr;
   ASSERT_EQ(STOR_CreateLocSaveInteractive(0, "x.jpg", "Save", &file), 0);
@@ -200,7 +198,6 @@ TEST_F(OrbRender, JpegModuleWritesTheFrameAtTheOptionsQualityIntoAnExclusiveFile
   STOR_Delete(file);
   STOR_Dispose(file);
   EXPECT_FALSE(std::filesystem::exists(dir + "/frame.jpg"));
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 // Pieces of the command and the driver on their own: the output stream, the report's feature
-// rows, the SWF exception messages and the render-abort callback.
+// rows, the SWF exception messages, the render-abort callback and the JPEG module's options.
 #include <gtest/gtest.h>
 
 #include "plugin/export_command.h"
 #include "plugin/export_driver.h"
 #include "plugin/export_report.h"
 #include "plugin/nox_stream.h"
+#include "plugin/plugin_entry.h"
 #include "tests/app/support/run_program.h"
 #include "tests/plugin/support/host_file.h"
 
@@ -95,6 +96,18 @@ TEST_F(PiecesTest, TheAbortKeyStopsRendersOnlyWherePolled) {
   EXPECT_EQ(IsUserAbortKeyDown(), 517);
   EXPECT_EQ(RenderAbortCallback(nullptr, 0, nullptr), 517);
   EXPECT_EQ(RenderAbortCallback(nullptr, 1, nullptr), 0);
+}
+
+TEST_F(PiecesTest, TheJpegModuleReadsTheQualityHighByteFirst) {
+  // No real quality has a high byte; 0x0102 shows which byte goes where.
+  ASSERT_EQ(MakeJpegModuleKey(0x0102), 0);
+  const auto* bytes = static_cast<const uint8_t*>(Q_HandleData(gJpegOutputOptions));
+  EXPECT_EQ(bytes[36], 0x01);
+  EXPECT_EQ(bytes[37], 0x02);
+  EXPECT_EQ(bytes[35], 0x00);  // the template around the word stays
+  EXPECT_EQ(bytes[41], 0x01);
+  Q_FreeHandle(gJpegOutputOptions);
+  gJpegOutputOptions = nullptr;
 }
 
 }  // namespace

@@ -331,6 +331,26 @@ MIVErrorHandle ShowPageB(MIVContainerHandle port, MIVContainerHandle destination
   return nullptr;
 }
 
+int32_t IsFlatteningPort(MIVContainerHandle c) { return PayloadOf<FlatPortPayload>(c) != nullptr ? 1 : 0; }
+
+MIVErrorHandle GetCompositeColorSpace(MIVContainerHandle c, MIVContainerHandle* out) {
+  if (out == nullptr) return MakeError("no place for the colour space", "GRV", 2);
+  *out = nullptr;
+  const auto* port = PayloadOf<FlatPortPayload>(c);
+  if (port == nullptr) return MakeError("not a flattening port", "GRV", 4);
+  *out = port->space.Get();
+  return nullptr;
+}
+
+MIVErrorHandle GetSettings(MIVContainerHandle c, MIVContainerHandle* out) {
+  if (out == nullptr) return MakeError("no place for the settings", "GRV", 2);
+  *out = nullptr;
+  const auto* port = PayloadOf<FlatPortPayload>(c);
+  if (port == nullptr) return MakeError("not a flattening port", "GRV", 4);
+  *out = port->settings.Get();
+  return nullptr;
+}
+
 }  // namespace
 
 void RegisterGraphicsEngineFlattening() {
@@ -344,6 +364,10 @@ void RegisterGraphicsEngineFlattening() {
   const char* f = "GRVFlatteningPortInterface";
   Register(f, "NewFlatPort", "GRVFlatteningPortNewPortProc", P(&NewFlatPort));
   Register(f, "ShowPageB", "GRVFlatteningPortShowPageBProcV2", P(&ShowPageB));
+  Register(f, "IsFlatteningPort", "GRVFlatteningPortIsFlatteningPortProc", P(&IsFlatteningPort));
+  Register(f, "GetCompositeColorSpace", "GRVFlatteningPortGetCompositeColorSpaceProc",
+           P(&GetCompositeColorSpace));
+  Register(f, "GetSettings", "GRVFlatteningPortGetSettingsProc", P(&GetSettings));
 }
 
 }  // namespace miv_broker
