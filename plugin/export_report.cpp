@@ -172,6 +172,9 @@ QXErr ExportReport::WriteEmbeddedPage(const char* swf_name, int32_t width, int32
     if (EndsWithSwf(stem)) stem.resize(stem.size() - 4);
     ReplaceAllInString(page, "REPLACE_SRC_NO_EXT_FILENAME", stem);
     ReplaceAllInString(page, "REPLACE_SRC_FILENAME", url.text);
+    // The movie's address as the page's script and markup ask for it: the whole name, whatever
+    // its extension, in a form no quote, space or non-ASCII byte can change.
+    ReplaceAllInString(page, "REPLACE_SRC_URL", PercentEncodeUrl(swf_name));
     if (QXErr e = Write(page.c_str())) throw e;
     result = pending;
   } catch (QXErr e) {
@@ -180,13 +183,13 @@ QXErr ExportReport::WriteEmbeddedPage(const char* swf_name, int32_t width, int32
     result = Q_TranslateAndReportException(error);
   }
   if (result) return result;
-  // Both the address and the text carry the name escaped, so that no character of a file name
-  // can end the attribute or open a tag.
-  const Escaped href(swf_name, true), text(swf_name, false);
-  if (href.error) return href.error;
+  // The address is the name percent-encoded and the text the name escaped, so that no character
+  // of a file name can end the attribute or open a tag, and a UTF-8 name still finds its file.
+  const Escaped text(swf_name, false);
   if (text.error) return text.error;
-  char link[1200];
-  std::snprintf(link, sizeof link, "<A TARGET=\"%s\" HREF=\"%s\">", "_blank", href.text);
+  const std::string href = PercentEncodeUrl(swf_name);
+  char link[3200];
+  std::snprintf(link, sizeof link, "<A TARGET=\"%s\" HREF=\"%s\">", "_blank", href.c_str());
   return WriteAll({kCrLf, "<BR>", kCrLf, link, text.text, "</A>", kCrLf, "<HR>"});
 }
 
