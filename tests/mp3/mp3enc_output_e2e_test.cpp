@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/mp3/support/command_line.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -49,35 +51,12 @@ std::map<std::string, std::string> Entries(const Folder& folder) {
 void WriteWav(const std::string& path) {
   std::vector<int16_t> pcm(44100);
   for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440.0 * i / 22050));
-  std::ofstream f(path, std::ios::binary);
-  auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
-  const auto data = static_cast<uint32_t>(pcm.size() * 2);
-  f.write("RIFF", 4);
-  u32(36 + data);
-  f.write("WAVEfmt ", 8);
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(22050);
-  u32(44100);
-  u16(2);
-  u16(16);
-  f.write("data", 4);
-  u32(data);
-  f.write(reinterpret_cast<const char*>(pcm.data()), data);
+  mp3::test::write_wav16(path, 22050, 1, pcm);
 }
 
 // Runs a shell command line; its stderr and exit status.
 std::string Shell(const std::string& line) {
-  std::string out;
-  FILE* p = popen((line + " 2>&1 >/dev/null; echo exit=$?").c_str(), "r");
-  if (p == nullptr) return "popen failed";
-  char buf[4096];
-  size_t n = 0;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
+  return mp3::test::command_output(line + " 2>&1 >/dev/null; echo exit=$?");
 }
 
 TEST(Mp3encOutput, AFailedWriteLeavesWhatStoodAtThePath) {
