@@ -46,9 +46,9 @@ enum { STOR_CREATE_EXCLUSIVE = 1, STOR_CREATE_REPLACING = 2 };
 QX_API QXErr STOR_Create(int32_t flags, uint32_t file_type, uint32_t creator, STOR_FileSpecH spec);
 // Puts the closed file of a spec created with STOR_CREATE_REPLACING in place of the file at its
 // name, in one step: a reader of the name sees the old file or the new one, whole. A file one of
-// whose writes failed is never put in place: it is removed and the call gives QX_ERR_FILE. A spec
-// with nothing to put in place (created without the flag, or already committed) gives QX_ERR_NONE;
-// an open one QX_ERR_PARAMETER.
+// whose writes failed is never put in place: it is removed (a device written in place stays) and
+// the call gives QX_ERR_FILE. A spec with nothing to put in place (created without the flag, or
+// already committed) gives QX_ERR_NONE; an open one QX_ERR_PARAMETER.
 QX_API QXErr STOR_CommitFile(STOR_FileSpecH spec);
 QX_API QXErr STOR_InqTypeCreator(STOR_FileSpecH spec, uint32_t* file_type, uint32_t* creator);
 // Opens an existing file at position 0. QX_ERR_PARAMETER when the spec is already open.
