@@ -89,6 +89,7 @@ QXErr ExportReport::Close() {
   // The spec is kept for the commit also when the close fails (a buffered write that failed); the
   // host then refuses to put the damaged file in place.
   const QXErr closed = STOR_Close(file_);
+  STOR_Dispose(closed_file_);  // a report opened again gives up what it kept of the last one
   closed_file_ = file_;
   file_ = nullptr;
   return closed;
