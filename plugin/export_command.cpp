@@ -147,6 +147,12 @@ QXErr RunExport(const SuiteTable* suites, QXGP_CompH comp, QXGP_ItemH item, STOR
     const QXErr closed = report->Close();
     if (!result && !caught) result = closed;
   }
+  // Only a whole export takes the places of the files that were there; otherwise the new files
+  // go with their objects below and the old ones stay as they were.
+  if (!result && !caught) {
+    result = GuardedHost([&] { stream->Commit(); });
+    if (!result) result = report->CommitFiles();
+  }
   report.reset();
   if (progress) {
     Guarded(kSiteDriver, suites, [&] {

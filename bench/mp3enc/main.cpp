@@ -8,6 +8,7 @@
 
 #include "bench/mp3enc/wav_reader.h"
 #include "mp3/front/mp3_encoder.h"
+#include "platform/files/replacing_file.h"
 
 namespace {
 
@@ -55,9 +56,18 @@ int main(int argc, char** argv) {
     const int mode = 0;
     const short bytes = 2, format = 2;
     MP3::Encoder encoder(rate, bit_rate, channels, mode, bytes, format);
-    std::FILE* out = std::fopen(argv[2], "wb");
+    // Written beside the file it replaces and put in place only when whole; a device such as
+    // /dev/null is written in place.
+    files::Replacement replacement;
+    std::FILE* out = nullptr;
+    int error = files::BeginReplacement(argv[2], &replacement);
+    if (error == 0) {
+      out = std::fopen(replacement.Written().c_str(), "wb");
+      if (out == nullptr) error = errno;
+    }
     if (out == nullptr) {
-      std::fprintf(stderr, "mp3enc: cannot create %s: %s\n", argv[2], std::strerror(errno));
+      files::DiscardReplacement(replacement);
+      std::fprintf(stderr, "mp3enc: cannot create %s: %s\n", argv[2], files::ReasonText(error).c_str());
       return 1;
     }
     FileOutput sink(out);
@@ -71,10 +81,19 @@ int main(int argc, char** argv) {
     }
     const uint32_t zero = 0;
     if (result == 0) result = encoder.Encode(nullptr, &zero, &sink);
+    // A failed write shows in the stream's error flag or at the close (buffered bytes).
+    const int write_error = std::ferror(out) ? errno : 0;
     const bool closed = std::fclose(out) == 0;
-    if (result != 0 || !closed) {
-      std::fprintf(stderr, "mp3enc: encoding failed (code %d); %s is incomplete\n", result, argv[2]);
-      std::remove(argv[2]);
+    const int close_error = closed ? 0 : errno;
+    if (result == 0 && closed && write_error == 0) error = files::CommitReplacement(replacement);
+    if (result != 0 || !closed || write_error != 0 || error != 0) {
+      // Only the file made here goes; whatever stood at the name stays as it was.
+      files::DiscardReplacement(replacement);
+      const int reason = write_error ? write_error : close_error ? close_error : error;
+      if (reason != 0)
+        std::fprintf(stderr, "mp3enc: cannot write %s: %s\n", argv[2], files::ReasonText(reason).c_str());
+      else
+        std::fprintf(stderr, "mp3enc: encoding failed (code %d); %s was not written\n", result, argv[2]);
       return 1;
     }
     std::printf("%s: %d Hz, %d channel(s), %d bit/s -> %d Hz\n", argv[2], rate, channels, bit_rate,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "mp3/front/mp3_encoder.h"
+#include "tests/mp3/support/command_line.h"
 
 namespace {
 
@@ -84,17 +85,6 @@ Walk walk(const std::vector<uint8_t>& b) {
   return w;
 }
 
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return "popen failed";
-  char buf[4096];
-  std::size_t n = 0;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
 struct Case {
   int32_t rate, channels, bit_rate;
   int32_t out_rate, frame_bytes;
@@ -123,10 +113,10 @@ TEST_P(EncoderE2e, TenSecondsGiveTheImpliedFramesAndDecodeCleanly) {
                            std::to_string(getpid()) + ".mp3";
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                               static_cast<std::streamsize>(bytes.size()));
-  EXPECT_EQ(run("ffmpeg -v error -i " + path + " -f f32le - 2>&1 >/dev/null"), "");
-  EXPECT_EQ(run("mpg123 -q -e f32 -s " + path + " 2>&1 >/dev/null"), "");
+  EXPECT_EQ(mp3::test::command_output("ffmpeg -v error -i " + path + " -f f32le - 2>&1 >/dev/null"), "");
+  EXPECT_EQ(mp3::test::command_output("mpg123 -q -e f32 -s " + path + " 2>&1 >/dev/null"), "");
   // The decoder's output length is the frame count times the frame length.
-  const std::string decoded = run("mpg123 -q -e f32 -s " + path + " 2>/dev/null");
+  const std::string decoded = mp3::test::command_output("mpg123 -q -e f32 -s " + path + " 2>/dev/null");
   EXPECT_EQ(decoded.size(), static_cast<std::size_t>(w.frames) * per_frame * 4 * (c.channels));
   std::remove(path.c_str());
 }
@@ -149,7 +139,7 @@ TEST(EncoderE2eTone, ResampledToneKeepsItsPitch) {
   const std::string path = testing::TempDir() + "front_e2e_pitch.mp3";
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                               static_cast<std::streamsize>(bytes.size()));
-  const std::string raw = run("mpg123 -q -e f32 -s " + path + " 2>/dev/null");
+  const std::string raw = mp3::test::command_output("mpg123 -q -e f32 -s " + path + " 2>/dev/null");
   std::remove(path.c_str());
   const auto n = static_cast<int32_t>(raw.size() / 4);
   ASSERT_GT(n, 22050 * 2);
@@ -169,32 +159,13 @@ TEST(EncoderE2eTone, ResampledToneKeepsItsPitch) {
 TEST(Mp3encCommand, EncodesAGoodFileAndRefusesABadOne) {
   const std::string dir = testing::TempDir();
   const std::string wav = dir + "mp3enc_in.wav";
-  const auto pcm = tone(22050, 1, 1.0, 440.0);
-  {
-    std::ofstream f(wav, std::ios::binary);
-    auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
-    const auto data = static_cast<uint32_t>(pcm.size() * 2);
-    f.write("RIFF", 4);
-    u32(36 + data);
-    f.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(22050);
-    u32(44100);
-    u16(2);
-    u16(16);
-    f.write("data", 4);
-    u32(data);
-    f.write(reinterpret_cast<const char*>(pcm.data()), data);
-  }
+  mp3::test::write_wav16(wav, 22050, 1, tone(22050, 1, 1.0, 440.0));
   const std::string mp3 = dir + "mp3enc_out.mp3";
   EXPECT_EQ(std::system((std::string(MP3ENC_PATH) + " " + wav + " " + mp3 + " --bit-rate 40000 >/dev/null").c_str()), 0);
-  EXPECT_EQ(run("ffmpeg -v error -i " + mp3 + " -f f32le - 2>&1 >/dev/null"), "");
+  EXPECT_EQ(mp3::test::command_output("ffmpeg -v error -i " + mp3 + " -f f32le - 2>&1 >/dev/null"), "");
   const std::string bad = dir + "mp3enc_bad.wav";
   std::ofstream(bad) << "this is not a wave file";
-  const std::string message = run(std::string(MP3ENC_PATH) + " " + bad + " " + mp3 + " 2>&1; echo exit=$?");
+  const std::string message = mp3::test::command_output(std::string(MP3ENC_PATH) + " " + bad + " " + mp3 + " 2>&1; echo exit=$?");
   EXPECT_NE(message.find("not a RIFF WAVE file"), std::string::npos) << message;
   EXPECT_NE(message.find("exit=1"), std::string::npos) << message;
   std::remove(wav.c_str());

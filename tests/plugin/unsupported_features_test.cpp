@@ -105,6 +105,7 @@ class UnsupportedFeatures : public ::testing::Test {
     report_.EndRow();
     report_.CloseUnsupportedTable();
     report_.Close();
+    report_.CommitFiles();
     return tessary::testing::ReadFile(dir_.File("movieR.htm"));
   }
   PluginStrings strings_;
