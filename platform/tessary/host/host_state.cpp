@@ -37,8 +37,24 @@ void CopyName(const std::string& name, char* out, size_t size) {
   out[n] = 0;
 }
 
+namespace {
+
+std::string TimeText(const Z_Time& t) {
+  return std::to_string(t.value) + (t.scale == 1 ? "" : "/" + std::to_string(t.scale)) + " s";
+}
+
+}  // namespace
+
 QXErr CompToLayerTime(const model::Layer& layer, const Z_Time& comp_time, Z_Time* layer_time) {
-  return Z_SubTime(&comp_time, &layer.start_time, layer_time);
+  const QXErr err = Z_SubTime(&comp_time, &layer.start_time, layer_time);
+  if (err == QX_ERR_RANGE && S().untimed_layers.insert(&layer).second) {
+    const std::string name = !layer.name.empty() ? layer.name : layer.source ? layer.source->name : std::string();
+    ShowMessage("The layer \"" + name + "\"" + (layer.parent ? " of \"" + layer.parent->item->name + "\"" : "") +
+                " cannot be timed at composition time " + TimeText(comp_time) + ": with its start at " +
+                TimeText(layer.start_time) + " its layer time does not fit the host's 32-bit times. Move the layer's start nearer to " +
+                "the composition's time span.");
+  }
+  return err;
 }
 
 }  // namespace tessary::host
@@ -53,6 +69,7 @@ void SetProject(std::unique_ptr<model::Project> project) {
   s.comps = {};
   s.layers = {};
   s.effect_keys = {};
+  s.untimed_layers.clear();
   ++s.project_generation;
   s.project = std::move(project);
   if (!s.project) return;

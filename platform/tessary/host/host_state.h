@@ -40,6 +40,7 @@ struct State {
   uint64_t project_generation = 0;   // counts SetProject calls: objects of an old project are stale
   MessageSink sink;
   std::vector<std::string> messages;
+  std::unordered_set<const model::Layer*> untimed_layers;  // told once each that their times do not fit
 };
 
 State& S();
@@ -63,7 +64,8 @@ inline QXGP_LayerH LayerHandle(const model::Layer* layer) {
 // Copies a name into a fixed buffer of size bytes, cut at a UTF-8 character boundary.
 void CopyName(const std::string& name, char* out, size_t size);
 
-// Layer time of a composition time, exactly (QX_ERR_RANGE when it does not fit).
+// Layer time of a composition time, exactly. QX_ERR_RANGE when it does not fit; the host then says
+// which layer and time, once per layer of a project, as the caller sees only the code.
 QXErr CompToLayerTime(const model::Layer& layer, const Z_Time& comp_time, Z_Time* layer_time);
 
 }  // namespace tessary::host

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numeric>
+#include <vector>
 
 #include "platform/tessary/model/loader.h"
 
@@ -29,7 +30,89 @@ std::string EscapeKey(const std::string& key) {
   return out;
 }
 
+// Where the parser is, as a JSON pointer, kept from its events.
+class NestingGuard {
+ public:
+  explicit NestingGuard(const std::string& file) : file_(file) {}
+
+  bool operator()(int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+    using Event = nlohmann::json::parse_event_t;
+    switch (event) {
+      case Event::object_start:
+      case Event::array_start:
+        ElementBegins();
+        if (depth >= kMaxJsonDepth)
+          throw LoadError(file_, Pointer(), "arrays and objects nest more than " + std::to_string(kMaxJsonDepth) +
+                                                " levels deep here (the host reads at most " +
+                                                std::to_string(kMaxJsonDepth) + ")");
+        open_.push_back({event == Event::array_start, 0, {}});
+        break;
+      case Event::key:
+        if (!open_.empty()) open_.back().key = parsed.get<std::string>();
+        break;
+      case Event::value:
+        ElementBegins();
+        break;
+      case Event::object_end:
+      case Event::array_end:
+        if (!open_.empty()) open_.pop_back();
+        break;
+    }
+    return true;
+  }
+
+ private:
+  struct Open {
+    bool array;
+    size_t elements;  // of an array, begun so far
+    std::string key;  // of an object, the latest
+  };
+
+  void ElementBegins() {
+    if (!open_.empty() && open_.back().array) ++open_.back().elements;
+  }
+
+  std::string Pointer() const {
+    std::string p;
+    for (const Open& o : open_) p += "/" + (o.array ? std::to_string(o.elements - 1) : EscapeKey(o.key));
+    return p.empty() ? "/" : p;
+  }
+
+  const std::string& file_;
+  std::vector<Open> open_;
+};
+
+std::string LineAndColumn(const std::string& text, size_t byte) {
+  size_t line = 1, column = 1;
+  for (size_t i = 0; i < byte && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
 }  // namespace
+
+nlohmann::json ParseJsonText(const std::string& text, const std::string& file) {
+  try {
+    return nlohmann::json::parse(text, NestingGuard(file));
+  } catch (const nlohmann::json::parse_error& e) {
+    // The parser's text is "[json.exception.parse_error.N] parse error at line L, column C: WHY";
+    // WHY may itself hold ": " (it quotes what was last read). Its byte is one past the fault.
+    const std::string what = e.what();
+    const size_t head = what.find("parse error");
+    const size_t colon = head == std::string::npos ? std::string::npos : what.find(": ", head);
+    throw LoadError(file, LineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0),
+                    "not valid JSON (" + (colon == std::string::npos ? what : what.substr(colon + 2)) + ")");
+  } catch (const nlohmann::json::exception& e) {
+    // The parser reports a number too large for a double this way, without a position.
+    throw LoadError(file, "/", std::string("not valid JSON (") + e.what() + ")");
+  }
+}
 
 void JsonNode::Fail(const std::string& what) const { throw LoadError(file_, place_.empty() ? "/" : place_, what); }
 

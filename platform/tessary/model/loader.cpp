@@ -33,8 +33,8 @@ std::string ResolveFile(const JsonNode& node, const Context& ctx) {
   if (p.is_relative()) p = ctx.base / p;
   p = p.lexically_normal();
   if (ctx.options.probe_media) {
-    std::error_code ec;
-    if (!fs::is_regular_file(p, ec)) node.Fail("the file \"" + p.string() + "\" does not exist");
+    const std::string problem = NotAFileReason(p.string());
+    if (!problem.empty()) node.Fail("the file \"" + p.string() + "\" " + problem);
   }
   return p.string();
 }
@@ -216,35 +216,10 @@ std::unique_ptr<Project> Load(const nlohmann::json& doc, const std::string& file
   return project;
 }
 
-std::string LineAndColumn(const std::string& text, size_t byte) {
-  size_t line = 1, column = 1;
-  for (size_t i = 0; i < byte && i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      column = 1;
-    } else {
-      ++column;
-    }
-  }
-  return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
-
 }  // namespace
 
 std::unique_ptr<Project> LoadProjectText(const std::string& text, const std::string& file, const LoadOptions& options) {
-  nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    // nlohmann's byte is one past the offending character.
-    const std::string what = e.what();
-    const size_t colon = what.rfind(": ");
-    throw LoadError(file, LineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0),
-                    "not valid JSON (" + (colon == std::string::npos ? what : what.substr(colon + 2)) + ")");
-  } catch (const nlohmann::json::exception& e) {
-    // The parser reports a number too large for a double this way, without a position.
-    throw LoadError(file, "/", std::string("not valid JSON (") + e.what() + ")");
-  }
+  const nlohmann::json doc = ParseJsonText(text, file);
   try {
     return Load(doc, file, options);
   } catch (const LoadError&) {
