@@ -142,6 +142,12 @@ TEST_F(LoaderTest, EveryBadFileGivesOneMessageNamingThePlace) {
   } cases[] = {
       {R"({"project": "P", "items": [}")", "line 1, column 28", "not valid JSON"},
       {R"([])", "/", "a project file holds one object"},
+      // Refused while parsing, before the text's end is even read.
+      {R"({"project": "P", "items": [0, )" + std::string(200, '['), "/items/1" + [] {
+         std::string p;
+         for (int i = 0; i < 98; ++i) p += "/0";
+         return p;
+       }(), "arrays and objects nest more than 100 levels deep here"},
       {R"({"project": 77777e7777})", "/", "number overflow"},
       {R"({"items": []})", "/", "the required key \"project\" is missing"},
       {R"({"project": "P", "items": [], "extra": 1})", "/", "unknown key \"extra\""},
