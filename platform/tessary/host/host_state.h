@@ -67,5 +67,7 @@ void CopyName(const std::string& name, char* out, size_t size);
 // Layer time of a composition time, exactly. QX_ERR_RANGE when it does not fit; the host then says
 // which layer and time, once per layer of a project, as the caller sees only the code.
 QXErr CompToLayerTime(const model::Layer& layer, const Z_Time& comp_time, Z_Time* layer_time);
+// Composition time of a layer time, the same way.
+QXErr LayerToCompTime(const model::Layer& layer, const Z_Time& layer_time, Z_Time* comp_time);
 
 }  // namespace tessary::host
