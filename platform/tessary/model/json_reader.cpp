@@ -46,13 +46,13 @@ class DocumentBuilder : public nlohmann::json_sax<nlohmann::json> {
   bool syntax_error() const { return syntax_error_; }
   size_t error_byte() const { return error_byte_; }
 
-  bool null() override { return Add(json(nullptr)) != nullptr; }
-  bool boolean(bool value) override { return Add(json(value)) != nullptr; }
-  bool number_integer(number_integer_t value) override { return Add(json(value)) != nullptr; }
-  bool number_unsigned(number_unsigned_t value) override { return Add(json(value)) != nullptr; }
-  bool number_float(number_float_t value, const string_t&) override { return Add(json(value)) != nullptr; }
-  bool string(string_t& value) override { return Add(json(std::move(value))) != nullptr; }
-  bool binary(binary_t& value) override { return Add(json(std::move(value))) != nullptr; }
+  bool null() override { return Add(json(nullptr)); }
+  bool boolean(bool value) override { return Add(json(value)); }
+  bool number_integer(number_integer_t value) override { return Add(json(value)); }
+  bool number_unsigned(number_unsigned_t value) override { return Add(json(value)); }
+  bool number_float(number_float_t value, const string_t&) override { return Add(json(value)); }
+  bool string(string_t& value) override { return Add(json(std::move(value))); }
+  bool binary(binary_t& value) override { return Add(json(std::move(value))); }
   bool start_object(std::size_t) override { return OpenContainer(json::object()); }
   bool key(string_t& value) override {
     open_.back().key = std::move(value);
@@ -75,9 +75,15 @@ class DocumentBuilder : public nlohmann::json_sax<nlohmann::json> {
     std::string key;      // of an object, the latest
   };
 
-  // Places a value in the innermost open container (or as the root); the address of the placed
-  // value stays valid while it is open, as nothing is added to its parent meanwhile.
-  json* Add(json&& value) {
+  // Places a value in the innermost open container (or as the root).
+  bool Add(json&& value) {
+    Place(std::move(value));
+    return true;
+  }
+
+  // The address of the placed value stays valid while it is open, as nothing is added to its
+  // parent meanwhile.
+  json* Place(json&& value) {
     if (open_.empty()) {
       root_ = std::move(value);
       return &root_;
@@ -100,7 +106,7 @@ class DocumentBuilder : public nlohmann::json_sax<nlohmann::json> {
                                             " levels deep here (the host reads at most " +
                                             std::to_string(kMaxJsonDepth) + ")");
     }
-    json* value = Add(std::move(empty));
+    json* value = Place(std::move(empty));
     open_.push_back({value, 0, {}});
     return true;
   }
