@@ -10,7 +10,6 @@
 #include "platform/tessary/effects/effect_params.h"
 #include "platform/tessary/fx_export_protocol.h"
 #include "platform/tessary/host/host_state.h"
-#include "platform/tessary/mod_z.h"
 #include "platform/tessary/text/text_engine.h"
 
 namespace tessary::effects {
@@ -183,7 +182,7 @@ QXErr AudioSegments(const model::Layer& layer, const AudioParams& p, const Z_Tim
   if (!audio) throw std::runtime_error("no layer \"" + p.audio_layer + "\" in the composition");
   // The sound is read at the composition time of the effect's layer time.
   Z_Time comp_time{0, 1};
-  if (QXErr e = Z_AddTime(&layer_time, &layer.start_time, &comp_time)) return e;
+  if (QXErr e = host::LayerToCompTime(layer, layer_time, &comp_time)) return e;
   int32_t rate = 0;
   const std::vector<float> samples = Samples(*audio, comp_time, p.window, &rate);
   const double dx = p.end[0] - p.start[0], dy = p.end[1] - p.start[1];
