@@ -85,7 +85,7 @@ int32_t JpegSplitStatusLStr(JpegSplitStatus status) {
     case JpegSplitStatus::kBadLength: return 201;
     case JpegSplitStatus::kSegmentPastEnd: return 202;
   }
-  return 134;
+  return 34;
 }
 
 }  // namespace pelagon
