@@ -177,9 +177,7 @@ QXErr ExportComposition(ExportReport* report, QXGP_CompH comp, SuiteTable* suite
             if (QXErr e = EmitSoundStreamBlock(audio.samples_per_mp3_frame, audio.bytes_per_mp3_frame,
                                                audio.samples_per_swf_frame, &audio.latency, &audio.cursor,
                                                &audio.remaining, frame)) {
-              ReportToUser(suites, "The sound cannot be exported at this frame rate: a stream block would hold "
-                                   "more samples than its 16-bit fields can count. Raise the frame rate or "
-                                   "lower the sample rate.");
+              ReportToUser(suites, LStr(197));
               throw e;
             }
           });
