@@ -61,14 +61,14 @@ int main(int argc, char** argv) {
     // /dev/null is written in place.
     files::Replacement replacement;
     std::FILE* out = nullptr;
-    int error = files::BeginReplacement(argv[2], &replacement);
-    if (error == 0) {
+    int file_error = files::BeginReplacement(argv[2], &replacement);
+    if (file_error == 0) {
       out = std::fopen(replacement.Written().c_str(), "wb");
-      if (out == nullptr) error = errno;
+      if (out == nullptr) file_error = errno;
     }
     if (out == nullptr) {
       files::DiscardReplacement(replacement);
-      std::fprintf(stderr, "mp3enc: cannot create %s: %s\n", argv[2], files::ReasonText(error).c_str());
+      std::fprintf(stderr, "mp3enc: cannot create %s: %s\n", argv[2], files::ReasonText(file_error).c_str());
       return 1;
     }
     FileOutput sink(out);
@@ -94,11 +94,11 @@ int main(int argc, char** argv) {
     const int write_error = std::ferror(out) ? errno : 0;
     const bool closed = std::fclose(out) == 0;
     const int close_error = closed ? 0 : errno;
-    if (!read_failed && result == 0 && closed && write_error == 0) error = files::CommitReplacement(replacement);
-    if (read_failed || result != 0 || !closed || write_error != 0 || error != 0) {
+    if (!read_failed && result == 0 && closed && write_error == 0) file_error = files::CommitReplacement(replacement);
+    if (read_failed || result != 0 || !closed || write_error != 0 || file_error != 0) {
       // Only the file made here goes; whatever stood at the name stays as it was.
       files::DiscardReplacement(replacement);
-      const int reason = write_error ? write_error : close_error ? close_error : error;
+      const int reason = write_error ? write_error : close_error ? close_error : file_error;
       if (reason != 0)
         std::fprintf(stderr, "mp3enc: cannot write %s: %s\n", argv[2], files::ReasonText(reason).c_str());
       else if (!read_failed)
