@@ -39,8 +39,6 @@ struct Context {
   ~Context() { cairo_destroy(c); }
 };
 
-double Seconds(const Z_Time& t) { return t.scale ? static_cast<double>(t.value) / t.scale : 0.0; }
-
 std::string LayerName(const Layer& layer) {
   if (!layer.name.empty()) return layer.name;
   return layer.source ? layer.source->name : std::string("text layer");
