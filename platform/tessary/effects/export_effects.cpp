@@ -168,11 +168,38 @@ QXErr Audio(const model::Layer& layer, const model::Effect& effect, const Z_Time
 
 }  // namespace
 
+PathWriting WritingOf(const PathTextParams& p) {
+  return p.rotated ? PathWriting::kRotated : p.vertical ? PathWriting::kVertical : PathWriting::kHorizontal;
+}
+
 std::vector<PathChar> LayOutPathText(const PathTextParams& p) {
   std::vector<PathChar> out;
-  for (const WRD_GridChar& c : text::LayOut(p.document)) {
-    const PathPoint at = AlongPath(p.path, c.char_transform.mat[2][0]);
-    out.push_back({c, at.x, at.y, at.degrees});
+  const PathWriting writing = WritingOf(p);
+  const std::vector<WRD_GridChar> laid = text::LayOut(p.document);
+  if (writing == PathWriting::kHorizontal) {
+    for (const WRD_GridChar& c : laid) {
+      const PathPoint at = AlongPath(p.path, c.char_transform.mat[2][0]);
+      out.push_back({c, at.x, at.y, at.degrees});
+    }
+    return out;
+  }
+  // A column down the path: each character takes its vertical advance (vertical) or the font's
+  // height (rotated, a quarter turn clockwise, its ascent ahead) along the path; line ends take
+  // none.
+  const text::FontExtent extent = text::Extent(p.document);
+  const double tracking = p.document.tracking / 1000.0 * p.document.size;
+  double pen = 0;
+  for (const WRD_GridChar& c : laid) {
+    const bool line_end = c.code == U'\n' || c.code == U'\r' || c.code == 0x2028 || c.code == 0x2029;
+    if (writing == PathWriting::kVertical) {
+      const PathPoint at = AlongPath(p.path, pen);
+      out.push_back({c, at.x, at.y, at.degrees - 90.0});
+      if (!line_end) pen += text::VerticalAdvance(p.document, c) + tracking;
+    } else {
+      const PathPoint at = AlongPath(p.path, pen + extent.descent);
+      out.push_back({c, at.x, at.y, at.degrees});
+      if (!line_end) pen += extent.ascent + extent.descent + tracking;
+    }
   }
   return out;
 }
