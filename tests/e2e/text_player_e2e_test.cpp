@@ -56,7 +56,8 @@ const char kEffectsProject[] = R"({"project": "Effects", "items": [
 
 // The same word along a bent path written three ways: horizontally, as a vertical column
 // (upright characters hung by their vertical origins) and rotated (characters turned a quarter
-// turn), the last one stroked so that the outline's turn shows in the stroke too.
+// turn so that they read along it), the last one stroked so that the turned outline shows in
+// the stroke too.
 const char kWritingProject[] = R"({"project": "Writing", "items": [
   {"id": "bg", "type": "solid", "width": 160, "height": 120, "color": "#808080"},
   {"id": "c", "type": "composition", "name": "C", "width": 160, "height": 120, "frame_rate": 10, "duration": 0.4,

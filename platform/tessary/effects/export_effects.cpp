@@ -183,22 +183,26 @@ std::vector<PathChar> LayOutPathText(const PathTextParams& p) {
     }
     return out;
   }
-  // A column down the path: each character takes its vertical advance (vertical) or the font's
-  // height (rotated, a quarter turn clockwise, its ascent ahead) along the path; line ends take
-  // none.
+  // A column whose downward direction is the path's: the characters are turned a quarter turn
+  // anticlockwise from it. Vertical characters stand upright in it, hung by their vertical
+  // origins on the path, each its vertical advance below the one before (line ends take none).
+  // Rotated ones are drawn turned back a quarter turn clockwise, so that they read along the
+  // path, each its horizontal advance on (its extent down the column), their em box centred on
+  // the path.
   const text::FontExtent extent = text::Extent(p.document);
   const double tracking = p.document.tracking / 1000.0 * p.document.size;
+  const double across = (extent.descent - extent.ascent) / 2;
   double pen = 0;
   for (const WRD_GridChar& c : laid) {
-    const bool line_end = c.code == U'\n' || c.code == U'\r' || c.code == 0x2028 || c.code == 0x2029;
     if (writing == PathWriting::kVertical) {
       const PathPoint at = AlongPath(p.path, pen);
       out.push_back({c, at.x, at.y, at.degrees - 90.0});
+      const bool line_end = c.code == U'\n' || c.code == U'\r' || c.code == 0x2028 || c.code == 0x2029;
       if (!line_end) pen += text::VerticalAdvance(p.document, c) + tracking;
     } else {
-      const PathPoint at = AlongPath(p.path, pen + extent.descent);
-      out.push_back({c, at.x, at.y, at.degrees});
-      if (!line_end) pen += extent.ascent + extent.descent + tracking;
+      const PathPoint at = AlongPath(p.path, c.char_transform.mat[2][0]);
+      const double r = at.degrees * M_PI / 180.0;
+      out.push_back({c, at.x + across * std::sin(r), at.y - across * std::cos(r), at.degrees - 90.0});
     }
   }
   return out;

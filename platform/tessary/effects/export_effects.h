@@ -16,8 +16,8 @@ namespace tessary::effects {
 // How a path text writes along its path. Horizontal: each character's baseline on the path.
 // Vertical: a column whose downward direction is the path's, each upright character hung by its
 // vertical origin on the path and followed by its vertical advance. Rotated (which wins over
-// vertical): each character turned a quarter turn clockwise from the horizontal, its ascent
-// ahead, the next one the font's height further on.
+// vertical): the same column with each character turned a quarter turn clockwise, so that it
+// reads along the path, followed by its horizontal advance, its em box centred on the path.
 enum class PathWriting { kHorizontal, kVertical, kRotated };
 PathWriting WritingOf(const PathTextParams& params);
 
