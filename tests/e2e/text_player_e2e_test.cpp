@@ -55,8 +55,8 @@ const char kEffectsProject[] = R"({"project": "Effects", "items": [
      {"name": "Sound", "source": "chord"}]}]})";
 
 // The same word along a bent path written three ways: horizontally, as a vertical column
-// (upright characters hung by their vertical origins) and rotated (characters turned a quarter
-// turn so that they read along it), the last one stroked so that the turned outline shows in
+// (upright characters hung by their vertical origins) and rotated (the column's characters turned
+// a quarter turn to read along the path), the last one stroked so that the turned outline shows in
 // the stroke too.
 const char kWritingProject[] = R"({"project": "Writing", "items": [
   {"id": "bg", "type": "solid", "width": 160, "height": 120, "color": "#808080"},

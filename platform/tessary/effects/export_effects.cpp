@@ -197,8 +197,7 @@ std::vector<PathChar> LayOutPathText(const PathTextParams& p) {
     if (writing == PathWriting::kVertical) {
       const PathPoint at = AlongPath(p.path, pen);
       out.push_back({c, at.x, at.y, at.degrees - 90.0});
-      const bool line_end = c.code == U'\n' || c.code == U'\r' || c.code == 0x2028 || c.code == 0x2029;
-      if (!line_end) pen += text::VerticalAdvance(p.document, c) + tracking;
+      if (!text::IsLineEnd(c.code)) pen += text::VerticalAdvance(p.document, c) + tracking;
     } else {
       const PathPoint at = AlongPath(p.path, c.char_transform.mat[2][0]);
       const double r = at.degrees * M_PI / 180.0;

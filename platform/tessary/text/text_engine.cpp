@@ -62,7 +62,6 @@ std::u32string DecodeUtf8(const std::string& s) {
   return out;
 }
 
-bool IsLineEnd(char32_t c) { return c == U'\n' || c == U'\r' || c == 0x2028 || c == 0x2029; }
 bool IsBlank(char32_t c) { return c <= 0x20 || c == 0xA0 || c == 0x3000 || IsLineEnd(c); }
 
 G_Matrix3 Scale(double s) {
@@ -167,6 +166,8 @@ int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void*
 }
 
 }  // namespace
+
+bool IsLineEnd(char32_t c) { return c == U'\n' || c == U'\r' || c == 0x2028 || c == 0x2029; }
 
 std::vector<WRD_GridChar> LayOut(const model::TextDocument& document) {
   const Font& font = FindFont(document.font, document.style);

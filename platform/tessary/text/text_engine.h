@@ -10,6 +10,9 @@
 
 namespace tessary::text {
 
+// A character that ends a line (LF, CR, line and paragraph separators).
+bool IsLineEnd(char32_t c);
+
 // Every character of the document, in text order, positioned for a layer at the origin: the
 // first line's baseline at y 0, lines 1.2 sizes apart, each line placed by the justification.
 std::vector<WRD_GridChar> LayOut(const model::TextDocument& document);
