@@ -72,6 +72,18 @@ CGRVColorSpace::CGRVColorSpace(int32_t kind, bool b1, bool b2, bool b3, bool b4,
     : TMIVContainerBase<GRVColorSpaceTag>(GRVNewColorSpaceBase(kind, b1, b2, b3, b4, b5), true),
       table_(GetGRVColorSpaceInterface()) {}
 
+CGRVColorSpace::CGRVColorSpace(const MIVContainerBaseGeneric& profile, bool b1, bool b2, bool b3,
+                               bool b4, bool b5)
+    : TMIVContainerBase<GRVColorSpaceTag>(
+          GRVNewColorSpaceCal(profile.Container(), b1, b2, b3, b4, b5), true),
+      table_(GetGRVColorSpaceInterface()) {}
+
+CGRVColorSpace::CGRVColorSpace(const CGRVColorSpace& base, uint32_t paletteB, uint32_t paletteA,
+                               int32_t entryKind, uint32_t high)
+    : TMIVContainerBase<GRVColorSpaceTag>(
+          GRVNewColorSpaceIndexed(base.Container(), paletteB, paletteA, entryKind, high), true),
+      table_(GetGRVColorSpaceInterface()) {}
+
 CGRVColorSpace::CGRVColorSpace(MIVContainerHandle colorSpace)
     : TMIVContainerBase<GRVColorSpaceTag>(colorSpace), table_(GetGRVColorSpaceInterface()) {}
 
@@ -87,5 +99,10 @@ CGRVPaint::CGRVPaint(MIVContainerHandle paint, bool adopt)
 
 CGRVImage::CGRVImage(MIVContainerHandle image)
     : TMIVContainerBase<GRVImageTag>(image), table_(GetGRVImageInterface()) {}
+
+CGRVImage::CGRVImage(const GRVImageRecord& record, const MIVContainerBaseGeneric& profile,
+                     const MIVContainerBaseGeneric& extra)
+    : TMIVContainerBase<GRVImageTag>(GRVNewImageFromRecord(record, profile, extra), true),
+      table_(GetGRVImageInterface()) {}
 
 }  // namespace MIV_T_NMT

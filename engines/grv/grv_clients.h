@@ -4,7 +4,11 @@
 
 #include "engines/core/container.h"
 #include "engines/core/miv_error.h"
+#include "engines/core/proc_tables.h"
+#include "engines/grv/grv_image.h"
 #include "platform/broker/grv_procs.h"
+
+class CGRVFlatSettings;
 
 namespace MIV_T_NMT {
 
@@ -72,10 +76,10 @@ class CGRVDisplayListPort : public CGRVPort {
   static MIVContainerHandle NewPort(MIVContainerHandle stream);
   // The recording, with its own reference; the engine's error is thrown.
   class CGRVDisplayList GetDisplayList() const;
-  const MIVProcPtr* Table() const noexcept { return table_; }
+  MIVTableRef Table() const noexcept { return table_; }
 
  private:
-  const MIVProcPtr* table_ = nullptr;
+  MIVTableRef table_ = nullptr;
 };
 
 // A port that flattens transparency of what is drawn into it (grv_flattening_port.cpp).
@@ -84,21 +88,33 @@ class CGRVFlatteningPort : public CGRVGStatePort {
   // NewFlatPort (settings, colour space, bounds); the port is held with its own reference.
   CGRVFlatteningPort(MIVContainerHandle settings, MIVContainerHandle colorSpace,
                      const float bounds[4]);
+  // Takes a reference on a port the engine made.
+  explicit CGRVFlatteningPort(MIVContainerHandle port);
+  // A copy keeps the port only when the engine says it is a flattening port; any other port
+  // is released and the copy left empty.
+  explicit CGRVFlatteningPort(const CGRVGStatePort& port);
+  CGRVFlatteningPort(const CGRVFlatteningPort& other);
+  CGRVFlatteningPort& operator=(const CGRVFlatteningPort&) = delete;
   // Flattens into destination, reporting through progress; the engine's error is thrown.
   bool ShowPageB(const CGRVPort& destination, MIVProgressHandle progress) const;
+  // The colour space and the settings the port flattens with, each with its own reference;
+  // the engine's error is thrown.
+  class CGRVColorSpace GetCompositeColorSpace() const;
+  CGRVFlatSettings GetSettings() const;
+  MIVTableRef Table() const noexcept { return flat_; }
 
  private:
-  const MIVProcPtr* flat_ = nullptr;
+  MIVTableRef flat_ = nullptr;
 };
 
 class CGRVDisplayList : public TMIVContainerBase<GRVDisplayListTag> {
  public:
   CGRVDisplayList() noexcept = default;
   explicit CGRVDisplayList(MIVContainerHandle list);
-  const MIVProcPtr* Table() const noexcept { return table_; }
+  MIVTableRef Table() const noexcept { return table_; }
 
  private:
-  const MIVProcPtr* table_ = nullptr;
+  MIVTableRef table_ = nullptr;
 };
 
 class CGRVColorSpace : public TMIVContainerBase<GRVColorSpaceTag> {
@@ -106,9 +122,15 @@ class CGRVColorSpace : public TMIVContainerBase<GRVColorSpaceTag> {
   CGRVColorSpace() noexcept = default;
   // A new base colour space of kind with five options (the new container is adopted).
   CGRVColorSpace(int32_t kind, bool b1, bool b2, bool b3, bool b4, bool b5);
+  // A new calibrated space from the colour profile the holder has (adopted).
+  CGRVColorSpace(const MIVContainerBaseGeneric& profile, bool b1, bool b2, bool b3, bool b4,
+                 bool b5);
+  // A new indexed space over base from an image record's palette words (adopted).
+  CGRVColorSpace(const CGRVColorSpace& base, uint32_t paletteB, uint32_t paletteA,
+                 int32_t entryKind, uint32_t high);
   explicit CGRVColorSpace(MIVContainerHandle colorSpace);
   CGRVColorSpace(MIVContainerHandle colorSpace, bool adopt);
-  const MIVProcPtr* Table() const noexcept { return table_; }
+  MIVTableRef Table() const noexcept { return table_; }
   // The engine's answers (grv_colors.cpp); each throws when the interface is unavailable.
   int32_t GetFamily() const;
   int32_t NumComponents() const;
@@ -119,7 +141,7 @@ class CGRVColorSpace : public TMIVContainerBase<GRVColorSpaceTag> {
                        MIVContainerHandle options) const;
 
  private:
-  const MIVProcPtr* table_ = nullptr;
+  MIVTableRef table_ = nullptr;
 };
 
 class CGRVPaint : public TMIVContainerBase<GRVPaintTag> {
@@ -127,7 +149,7 @@ class CGRVPaint : public TMIVContainerBase<GRVPaintTag> {
   CGRVPaint() noexcept = default;
   explicit CGRVPaint(MIVContainerHandle paint);
   CGRVPaint(MIVContainerHandle paint, bool adopt);
-  const MIVProcPtr* Table() const noexcept { return table_; }
+  MIVTableRef Table() const noexcept { return table_; }
   // Paint-server type (kGRV...PaintServer), its colour space (own reference) and the constant
   // colour's components (null for a paint that is not constant).
   int32_t GetType() const;
@@ -135,17 +157,21 @@ class CGRVPaint : public TMIVContainerBase<GRVPaintTag> {
   const float* GetConstantValues() const;
 
  private:
-  const MIVProcPtr* table_ = nullptr;
+  MIVTableRef table_ = nullptr;
 };
 
 class CGRVImage : public TMIVContainerBase<GRVImageTag> {
  public:
   CGRVImage() noexcept = default;
   explicit CGRVImage(MIVContainerHandle image);
-  const MIVProcPtr* Table() const noexcept { return table_; }
+  // The image GRVNewImageFromRecord makes over the record's pixels (adopted; empty when the
+  // record's colour kind makes no image or the engine has no images).
+  CGRVImage(const GRVImageRecord& record, const MIVContainerBaseGeneric& profile,
+            const MIVContainerBaseGeneric& extra);
+  MIVTableRef Table() const noexcept { return table_; }
 
  private:
-  const MIVProcPtr* table_ = nullptr;
+  MIVTableRef table_ = nullptr;
 };
 
 }  // namespace MIV_T_NMT

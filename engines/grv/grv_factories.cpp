@@ -39,6 +39,16 @@ MIVContainerHandle GRVNewColorSpaceCal(MIVContainerHandle profile, bool b1, bool
   });
 }
 
+MIVContainerHandle GRVNewColorSpaceIndexed(MIVContainerHandle base, uint32_t paletteB,
+                                           uint32_t paletteA, int32_t entryKind, uint32_t high) {
+  if (!EnsureGRVNewColorSpaceInterface()) return nullptr;
+  auto p = MIVProcAs<GRVNewColorSpaceIndexedProc>(
+      gGRVNewColorSpaceInterface[GRVNewColorSpaceInterfaceSel::NewIndexedColorSpace]);
+  return Make([&](MIVContainerHandle* out) {
+    return p(out, base, paletteB, paletteA, entryKind, high);
+  });
+}
+
 MIVContainerHandle GRVNewColorSpaceUcrBg(uintptr_t value, MIVContainerHandle base,
                                          MIVContainerHandle second, bool b1, bool b2) {
   if (!EnsureGRVNewColorSpaceInterface()) return nullptr;

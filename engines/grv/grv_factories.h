@@ -13,6 +13,10 @@ uint32_t GRVColorSpaceMask(bool b1, bool b2, bool b3, bool b4, bool b5);
 MIVContainerHandle GRVNewColorSpaceBase(int32_t kind, bool b1, bool b2, bool b3, bool b4, bool b5);
 MIVContainerHandle GRVNewColorSpaceCal(MIVContainerHandle profile, bool b1, bool b2, bool b3,
                                        bool b4, bool b5);
+// An indexed space over base: the palette words and the entry hint (4, or 1 for a gray base) as
+// the image record gives them, with the record's high flag bits.
+MIVContainerHandle GRVNewColorSpaceIndexed(MIVContainerHandle base, uint32_t paletteB,
+                                           uint32_t paletteA, int32_t entryKind, uint32_t high);
 // b1 0x4, b2 0x8.
 MIVContainerHandle GRVNewColorSpaceUcrBg(uintptr_t value, MIVContainerHandle base,
                                          MIVContainerHandle second, bool b1, bool b2);

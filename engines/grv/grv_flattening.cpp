@@ -1,6 +1,7 @@
 // Flattening settings: made once per flattening and tuned from the exporter's preferences.
 #include "engines/core/miv_error.h"
 #include "engines/grv/grv_interfaces.h"
+#include "engines/grv/grv_virtual_images.h"
 #include "platform/broker/grv_procs.h"
 
 CGRVFlatSettings::CGRVFlatSettings(uint32_t flags, float f1, float f2, float f3, float f4,
@@ -15,6 +16,13 @@ CGRVFlatSettings::CGRVFlatSettings(uint32_t flags, float f1, float f2, float f3,
   MIV_T_NMT::TMIVContainerBase<GRVFlatSettingsTag> created(made, true);
   static_cast<MIV_T_NMT::MIVContainerBaseGeneric&>(*this) =
       MIV_T_NMT::TMIVContainerBase<GRVFlatSettingsTag>(made);
+}
+
+CGRVFlatSettings::CGRVFlatSettings(MIVContainerHandle settings)
+    : MIV_T_NMT::TMIVContainerBase<GRVFlatSettingsTag>(settings, false), table_(GetInterface()) {}
+
+void CGRVFlatSettings::SetFlattenerEventsHandler(MIV_T_NMT::GRVFlattenerEventsHandler* handler) {
+  MIV_T_NMT::GRVFlatSettingsSetFlattenerEventsHandler(container_, handler);
 }
 
 void CGRVFlatSettings::SetUseComplexRegions(bool use, int32_t threshold, bool clip) {

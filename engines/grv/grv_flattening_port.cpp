@@ -2,11 +2,12 @@
 // is recorded, flattened and recorded again.
 #include "engines/generated/grv_tables.h"
 #include "engines/grv/grv_clients.h"
+#include "engines/grv/grv_interfaces.h"
 
 namespace MIV_T_NMT {
 namespace {
 
-MIVContainerHandle NewFlatPort(const MIVProcPtr* table, MIVContainerHandle settings,
+MIVContainerHandle NewFlatPort(MIVTableRef table, MIVContainerHandle settings,
                                MIVContainerHandle colorSpace, const float* bounds) {
   if (table == nullptr) ThrowMissingInterface();
   MIVContainerHandle port = nullptr;
@@ -19,7 +20,7 @@ MIVContainerHandle NewFlatPort(const MIVProcPtr* table, MIVContainerHandle setti
 }  // namespace
 
 MIVContainerHandle CGRVDisplayListPort::NewPort(MIVContainerHandle stream) {
-  const MIVProcPtr* table = GetGRVDisplayListPortInterface();
+  MIVTableRef table = GetGRVDisplayListPortInterface();
   if (table == nullptr) return nullptr;
   return MIVProcAs<GRVDisplayListPortNewPortProc>(
       table[GRVDisplayListPortInterfaceSel::NewPort])(stream, 0);
@@ -44,6 +45,39 @@ CGRVFlatteningPort::CGRVFlatteningPort(MIVContainerHandle settings,
                          true)
                          .Container()),
       flat_(GetGRVFlatteningPortInterface()) {}
+
+CGRVFlatteningPort::CGRVFlatteningPort(MIVContainerHandle port)
+    : CGRVGStatePort(port), flat_(GetGRVFlatteningPortInterface()) {}
+
+CGRVFlatteningPort::CGRVFlatteningPort(const CGRVGStatePort& port)
+    : CGRVGStatePort(port), flat_(GetGRVFlatteningPortInterface()) {
+  if (container_ == nullptr) return;
+  const bool flattening =
+      flat_ != nullptr && MIVProcAs<GRVFlatteningPortIsFlatteningPortProc>(
+                              flat_[GRVFlatteningPortInterfaceSel::IsFlatteningPort])(container_) != 0;
+  if (!flattening) Release();
+}
+
+CGRVFlatteningPort::CGRVFlatteningPort(const CGRVFlatteningPort& other)
+    : CGRVFlatteningPort(static_cast<const CGRVGStatePort&>(other)) {}
+
+CGRVColorSpace CGRVFlatteningPort::GetCompositeColorSpace() const {
+  if (flat_ == nullptr) ThrowMissingInterface();
+  MIVContainerHandle space = nullptr;
+  if (MIVErrorHandle error = MIVProcAs<GRVFlatteningPortGetCompositeColorSpaceProc>(
+          flat_[GRVFlatteningPortInterfaceSel::GetCompositeColorSpace])(container_, &space))
+    ThrowMIVErrorHandle(error);
+  return CGRVColorSpace(space, false);
+}
+
+CGRVFlatSettings CGRVFlatteningPort::GetSettings() const {
+  if (flat_ == nullptr) ThrowMissingInterface();
+  MIVContainerHandle settings = nullptr;
+  if (MIVErrorHandle error = MIVProcAs<GRVFlatteningPortGetSettingsProc>(
+          flat_[GRVFlatteningPortInterfaceSel::GetSettings])(container_, &settings))
+    ThrowMIVErrorHandle(error);
+  return CGRVFlatSettings(settings);
+}
 
 bool CGRVFlatteningPort::ShowPageB(const CGRVPort& destination,
                                    MIVProgressHandle progress) const {

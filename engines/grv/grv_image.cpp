@@ -6,7 +6,6 @@
 #include "engines/core/shared_buffer.h"
 #include "engines/generated/core_tables.h"
 #include "engines/grv/grv_clients.h"
-#include "engines/grv/grv_factories.h"
 #include "engines/grv/grv_interfaces.h"
 
 namespace {
@@ -18,7 +17,7 @@ class BufferReference {
  public:
   explicit BufferReference(void* memory) {
     MIVSharedBufferHandle created = MIVNewSharedBuffer(0, memory, nullptr, 0);
-    const MIVProcPtr* table = EnsureMIVSharedBuffInterface();
+    MIVTableRef table = EnsureMIVSharedBuffInterface();
     auto addRef = MIVProcAs<MIVSharedBuffAddRefProc>(table[MIVSharedBuffInterfaceSel::AddRef]);
     release_ = MIVProcAs<MIVSharedBuffReleaseProc>(table[MIVSharedBuffInterfaceSel::Release]);
     handle_ = addRef(created);
@@ -38,20 +37,13 @@ class BufferReference {
 
 CGRVColorSpace RecordColorSpace(const GRVImageRecord& record, int32_t kind, bool alpha,
                                 uint32_t& high, const MIV_T_NMT::MIVContainerBaseGeneric& profile) {
-  MIVContainerHandle made =
-      profile.Container() != nullptr
-          ? GRVNewColorSpaceCal(profile.Container(), alpha, false, false, false, false)
-          : GRVNewColorSpaceBase(kind, alpha, true, false, false, false);
-  CGRVColorSpace space(made, true);
-  if (record.paletteA == 0 || record.paletteB == 0) return space;
-  auto indexed = MIVProcAs<GRVNewColorSpaceIndexedProc>(
-      gGRVNewColorSpaceInterface[GRVNewColorSpaceInterfaceSel::NewIndexedColorSpace]);
-  MIVContainerHandle out = nullptr;
-  if (MIVErrorHandle error = indexed(&out, space.Container(), record.paletteB, record.paletteA,
-                                     kind != 0 ? 4 : 1, high))
-    ThrowMIVErrorHandle(error);
+  CGRVColorSpace space = profile.Container() != nullptr
+                             ? CGRVColorSpace(profile, alpha, false, false, false, false)
+                             : CGRVColorSpace(kind, alpha, true, false, false, false);
+  if (record.paletteA == 0 || record.paletteB == 0 || space.Container() == nullptr) return space;
+  CGRVColorSpace indexed(space, record.paletteB, record.paletteA, kind != 0 ? 4 : 1, high);
   high = 0;
-  return CGRVColorSpace(out, true);
+  return indexed;
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "engines/generated/grv_tables.h"
 #include "engines/grv/grv_clients.h"
 #include "engines/grv/grv_factories.h"
-#include "engines/grv/grv_image.h"
 #include "fonts/composer/composer_errors.h"
 #include "fonts/composer/composer_measure.h"
 #include "fonts/composer/composer_support.h"
@@ -39,7 +38,7 @@ struct ScratchPort {
   const EF_UtilCallbacks* utils = nullptr;
   EF_EffectRef effect = nullptr;
   EF_World world{};
-  MIVContainerBaseGeneric image;
+  MIV_T_NMT::CGRVImage image;
   CGRVGStatePort port;
 
   ~ScratchPort() {
@@ -58,7 +57,7 @@ QXErr NewScratchImagePort(ScratchPort& s) {
     record.rowBytes = static_cast<uint32_t>(s.world.row_bytes);
     record.flags = 17;  // RGB with alpha
     record.depth = 32;
-    s.image = MIVContainerBaseGeneric(GRVNewImageFromRecord(record, {}, {}), true);
+    s.image = MIV_T_NMT::CGRVImage(record, {}, {});
     if (!s.image.Container()) return QX_ERR_OUT_OF_MEMORY;
     const MIVContainerHandle port = GRVRasterPortNewImagePort(s.image.Container());
     if (!port) return QX_ERR_OUT_OF_MEMORY;

@@ -1,6 +1,7 @@
 #include "mp3/resample/resample_stage.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "mp3/front/aligned_memory.h"
 #include "mp3/resample/filter_design.h"
@@ -14,7 +15,93 @@ float* floats(int32_t n) {
 
 bool chain_kind(int32_t kind) { return kind == 1 || (kind >= 10 && kind <= 17); }
 
+// Keeps what the interpolator left of the given input at the front of the input buffer: only a
+// full output block (status 1) leaves input untaken.
+void retain_untaken(ResampleStage* s, int32_t total, int32_t status) {
+  const int32_t left = status == 1 ? total - s->interpolator->input_taken : 0;
+  if (left > 0 && s->interpolator->input_taken > 0) {
+    std::memmove(s->input, s->input + s->interpolator->input_taken, sizeof(float) * static_cast<std::size_t>(left));
+  }
+  s->retained = left > 0 ? left : 0;
+  s->interpolator->input_taken = 0;
+}
+
+int32_t capped_request(const ResampleStage* s, int32_t request) {
+  const int32_t room = s->input_capacity - s->retained;
+  return request < room ? request : room;
+}
+
+int32_t streaming_drain(ResampleStage* s, float*& output, int32_t& output_count) {
+  Interpolator* ip = s->interpolator;
+  // Input that was given before the end still goes first.
+  if (s->retained > 0) {
+    const int32_t total = s->retained;
+    const int32_t status = interp_process(ip, s->input, total, s->output, s->output_block);
+    retain_untaken(s, total, status);
+    if (status == 1 || status == 3) {
+      output_count = s->output_block;
+      s->output_count = output_count;
+      return 0;
+    }
+  }
+  int32_t produced = 0;
+  if (interp_process_drain(ip, s->output, s->output_block, produced) == 2) {
+    s->output_block = 0;
+    s->drain_state = 2;
+    s->pending_request = 0;
+  }
+  output = s->output;
+  output_count = produced;
+  s->output_count = produced;
+  return 0;
+}
+
+int32_t streaming_process(ResampleStage* s, int32_t count, float*& output, int32_t& output_count) {
+  output = s->output;
+  output_count = 0;
+  if (s->drain_state == 2) {
+    s->pending_request = 0;
+    s->output_count = 0;
+    s->output_block = 0;
+    return 0;
+  }
+  if (s->drain_state == 0) {
+    if (s->pending_request < 0) return 1;
+    if (count < 0 || count > s->input_capacity - s->retained) return 1;
+    if (count == 0 && s->pending_request > 0) s->drain_state = 1;
+  }
+  if (s->drain_state == 1) return streaming_drain(s, output, output_count);
+  const int32_t total = s->retained + count;
+  s->input_count = total;
+  if (total == 0) return 0;
+  const int32_t status = interp_process(s->interpolator, s->input, total, s->output, s->output_block);
+  retain_untaken(s, total, status);
+  if (status == 1) {
+    output_count = s->output_block;
+    // Most of the input is still unused: the next call works it off before taking more.
+    s->pending_request = s->retained < 0.2 * count ? capped_request(s, s->input_block) : 0;
+  } else if (status == 2) {
+    if (s->interpolator->output_position > 0.9 * s->output_block) {
+      s->pending_request = s->input_capacity;
+    } else if (s->pending_request == 0) {
+      s->pending_request = s->input_block;  // the retained input is used up
+    }
+    s->pending_request = capped_request(s, s->pending_request);
+  } else {
+    output_count = s->output_block;
+    // Never ask for nothing: a call without input would end the stream.
+    const int32_t need = interp_input_needed(s->interpolator, s->output_block);
+    s->pending_request = capped_request(s, need > s->channels ? need : s->channels);
+  }
+  s->output_count = output_count;
+  return 0;
+}
+
 }  // namespace
+
+bool resample_stage_streaming(const ResampleStage* s) {
+  return s->kind == 2 && (s->quality == 1 || s->quality == 2);
+}
 
 int32_t resample_stage_create(ResampleStage** out, int32_t in, int32_t outr, int32_t ch, int32_t input_block,
                               int32_t output_block, int32_t kind, int32_t quality, const StageOptions* options) {
@@ -52,11 +139,21 @@ int32_t resample_stage_create(ResampleStage** out, int32_t in, int32_t outr, int
     s->input_count = n;
     s->output_count = n;
   } else if (kind == 2) {
-    // Only the encoder's block-exact variant (quality 9) is built; the streaming qualities have no
-    // caller in this program.
-    if (quality != 9) return fail(1);
     InterpDesign d{};
-    interp_lowpass_design(d, in, outr);
+    if (quality == 1 || quality == 9) {
+      interp_lowpass_design(d, in, outr);
+    } else if (quality == 2) {
+      // The caller's own design: {attenuation, pass ratio, cut-off} in the options record.
+      if (options == nullptr) return fail(1);
+      d.ratio = options->cutoff;
+      d.attenuation = options->attenuation;
+      d.cutoff = options->transition;
+      d.beta = interp_kaiser_beta(d.attenuation);
+      d.zero_crossings = interp_filter_length(d.ratio, d.beta);
+    } else {
+      return fail(1);
+    }
+    s->pending_request = s->input_block;
     s->interpolator = static_cast<Interpolator*>(mem_alloc_zeroed(1, sizeof(Interpolator), "", 0));
     if (s->interpolator == nullptr) return fail(3);
     const int32_t status = interp_init(s->interpolator, static_cast<double>(outr) / in, ch, d.cutoff, 0.0,
@@ -101,6 +198,7 @@ int32_t resample_stage_process(ResampleStage* s, int32_t count, float*& output, 
     output_count = count;
     return 0;
   }
+  if (s->kind == 2 && resample_stage_streaming(s)) return streaming_process(s, count, output, output_count);
   if (s->kind == 2) {
     s->input_count = count;
     const int32_t status = interp_process(s->interpolator, s->input, count, s->output, s->output_block);
@@ -127,6 +225,12 @@ int32_t resample_stage_query(ResampleStage* s, int32_t wanted, float*& slot, int
   count = 0;
   if (s->kind == 0) {
     count = s->input_count;
+    return 0;
+  }
+  if (s->kind == 2 && resample_stage_streaming(s)) {
+    slot = s->input + s->retained;
+    count = s->pending_request;
+    s->output_count = s->output_block;
     return 0;
   }
   if (s->kind == 2) {

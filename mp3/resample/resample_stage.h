@@ -37,7 +37,14 @@ struct ResampleStage {
   int32_t has_options;
   int32_t* stored_value;
   Interpolator* interpolator;
+  // Streaming variant: given samples the interpolator has not taken yet, kept at the front of the
+  // input buffer; the next input goes after them.
+  int32_t retained;
 };
+
+// The interpolator's streaming variant (qualities 1 and 2): the caller gives what the last query
+// asked for, or 0 at the end of the input, after which the stage drains and then ends.
+bool resample_stage_streaming(const ResampleStage* s);
 
 // Stage errors: 1 bad parameters, 2 no stage reference or no memory, 3 no memory for kind 2 buffers.
 int32_t resample_stage_create(ResampleStage** stage, int32_t input_rate, int32_t output_rate, int32_t channels,

@@ -142,6 +142,7 @@ int32_t interp_process(Interpolator* ip, const float* input, int32_t count, floa
       return 1;
     }
     if (count == 0 && !ip->ended) {
+      ip->end_position = ip->window_fill;
       std::memset(ip->window + ip->window_fill, 0,
                   sizeof(float) * static_cast<std::size_t>(ip->window_capacity - ip->window_fill));
       ip->window_fill = ip->window_capacity;
@@ -161,6 +162,44 @@ int32_t interp_process(Interpolator* ip, const float* input, int32_t count, floa
     std::memcpy(ip->window + ip->window_fill, input + ip->input_taken, sizeof(float) * static_cast<std::size_t>(n));
     ip->window_fill += n;
     ip->input_taken += n;
+  }
+}
+
+int32_t interp_process_drain(Interpolator* ip, float* output, int32_t block, int32_t& produced) {
+  produced = 0;
+  const auto finish = [&]() {
+    produced = ip->output_position;
+    std::memset(output + ip->output_position, 0, sizeof(float) * static_cast<std::size_t>(block - ip->output_position));
+    ip->output_position = 0;
+    return 2;
+  };
+  // Copy mode holds nothing back.
+  if (ip->copy_mode) return finish();
+  const int32_t ch = ip->channels;
+  const int32_t window_samples = ip->window_frames * ch;
+  if (!ip->ended) {
+    ip->end_position = ip->window_fill;
+    ip->ended = 1;
+  }
+  for (;;) {
+    while (window_samples + ip->read_position <= ip->window_fill && ip->output_position < block) {
+      // The last input frame has reached the filter's centre: nothing of the input is left.
+      const double centre = static_cast<double>(ip->read_position / ch + ip->wing) + ip->time;
+      if (centre >= static_cast<double>(ip->end_position / ch)) return finish();
+      filter_frame(ip, output + ip->output_position);
+      ip->output_position += ch;
+    }
+    if (ip->output_position >= block) {
+      ip->output_position = 0;
+      produced = block;
+      return 1;
+    }
+    const int32_t unread = ip->window_fill - ip->read_position;
+    std::memmove(ip->window, ip->window + ip->read_position, sizeof(float) * static_cast<std::size_t>(unread));
+    ip->end_position -= ip->read_position;
+    ip->read_position = 0;
+    std::memset(ip->window + unread, 0, sizeof(float) * static_cast<std::size_t>(ip->window_capacity - unread));
+    ip->window_fill = ip->window_capacity;
   }
 }
 

@@ -32,6 +32,7 @@ struct Interpolator {
   int32_t input_taken;     // samples
   float* window;
   int32_t ended;
+  int32_t end_position;    // samples: where the silence after the last input begins in the window
   int32_t copy_mode;
   Interpolator* self;
 };
@@ -43,6 +44,10 @@ int32_t interp_init(Interpolator* ip, double ratio, int32_t channels, double cut
                     int32_t zero_crossings, double beta, int32_t copy_mode);
 // 1 output full with input left, 2 input used up (output partial), 3 both at once.
 int32_t interp_process(Interpolator* ip, const float* input, int32_t count, float* output, int32_t output_block);
+// Runs the window out after the last input: 1 when the output block filled first, 2 when every
+// input sample has reached the output (the rest of the block is then zero-filled); produced is
+// the samples of real output in the block.
+int32_t interp_process_drain(Interpolator* ip, float* output, int32_t output_block, int32_t& produced);
 // Samples of input that make the next n output samples (all channels); -1 for a bad ratio.
 int32_t interp_input_needed(const Interpolator* ip, int32_t n);
 void interp_release(Interpolator* ip);

@@ -43,7 +43,10 @@ enum {
  * five options 0x1 to 0x10). */
 typedef MIVErrorHandle (*GRVNewColorSpaceBaseProc)(MIVContainerHandle* out, int32_t kind,
                                                    uint32_t mask);
-/* NewCalColorSpace "GRVNewColorSpaceCalProcV5": (out, profile container, mask). */
+/* NewCalColorSpace "GRVNewColorSpaceCalProcV5": (out, profile container, mask). The space has
+ * the profile's colour family (gray, RGB, CMYK or Lab), keeps its own reference on the profile
+ * and converts as that family; option 0x1 is its alpha channel as with a base space. A container
+ * that is not a colour profile is an error. */
 typedef MIVErrorHandle (*GRVNewColorSpaceCalProc)(MIVContainerHandle* out,
                                                   MIVContainerHandle profile, uint32_t mask);
 /* NewUcrBgColorSpace "GRVNewColorSpaceUcrBgProcV3": (out, value, base, second, mask 0x4/0x8). */
@@ -51,7 +54,12 @@ typedef MIVErrorHandle (*GRVNewColorSpaceUcrBgProc)(MIVContainerHandle* out, uin
                                                     MIVContainerHandle base,
                                                     MIVContainerHandle second, uint32_t mask);
 /* NewIndexedColorSpace "GRVNewColorSpaceIndexedProcV5": (out, base colour space, palette word B,
- * palette word A, bytes per entry hint (4, or 1 for a gray base), high flag bits). */
+ * palette word A, bytes per entry hint (4, or 1 for a gray base), high flag bits). Word B is
+ * the number of entries (1 to 256), word A a colour table the host gave the engine (the
+ * stand-in's GRVStandInNewPalette) with one row of base components per entry; the base must be
+ * gray, RGB or CMYK with as many components as the table's rows. The space keeps its own
+ * reference on the base; its one component is the index. The hint and the flag bits are the
+ * engine's and change nothing here. */
 typedef MIVErrorHandle (*GRVNewColorSpaceIndexedProc)(MIVContainerHandle* out,
                                                       MIVContainerHandle base, uint32_t paletteB,
                                                       uint32_t paletteA, int32_t entryKind,
@@ -105,8 +113,9 @@ typedef MIVErrorHandle (*GRVColorSpaceConvertOneColorProc)(
 /* GRVPaintInterface GetType "GRVPaintGetTypeProc": (paint) the paint-server type, -1 for a
  * container that is not a paint server. GetColorSpace "GRVPaintGetColorSpaceProcV2": (paint)
  * its colour space (no reference for the caller), 0 when it has none. GetConstantValues
- * "GRVPaintGetConstantValuesProc": (paint) the constant colour's components, valid while the
- * paint lives; null for a non-constant paint. */
+ * "GRVPaintGetConstantValuesProc": (paint) the constant colour's components (its alpha after
+ * them when the space has an alpha channel), valid while the paint lives; null for a
+ * non-constant paint. */
 typedef int32_t (*GRVPaintGetTypeProc)(MIVContainerHandle paint);
 typedef MIVContainerHandle (*GRVPaintGetColorSpaceProc)(MIVContainerHandle paint);
 typedef const float* (*GRVPaintGetConstantValuesProc)(MIVContainerHandle paint);
@@ -174,7 +183,9 @@ typedef MIVErrorHandle (*GRVDisplayListPortGetDisplayListProc)(MIVContainerHandl
 /* GRVFlatteningPortInterface NewFlatPort "GRVFlatteningPortNewPortProc": (settings, colour
  * space, four floats of the page bounds (left, top, right, bottom), out). ShowPageB
  * "GRVFlatteningPortShowPageBProcV2": (flattening port, destination port, progress object or 0)
- * flattens what was drawn into the port and draws the result into the destination, calling the
+ * flattens what was drawn into the port and draws the result into the destination (what was
+ * drawn with alpha over nothing keeps it, a constant colour as an RGB colour with an alpha
+ * channel; where it may cover earlier paint its colours come out over white), calling the
  * progress object's Update with rising fractions up to 1. When Update answers stop, drawing
  * ends there and ShowPageB returns 0: the caller knows from its progress object. */
 typedef MIVErrorHandle (*GRVFlatteningPortNewPortProc)(MIVContainerHandle settings,
@@ -184,6 +195,16 @@ typedef MIVErrorHandle (*GRVFlatteningPortNewPortProc)(MIVContainerHandle settin
 typedef MIVErrorHandle (*GRVFlatteningPortShowPageBProc)(MIVContainerHandle port,
                                                          MIVContainerHandle destination,
                                                          MIVProgressHandle progress);
+/* IsFlatteningPort "GRVFlatteningPortIsFlatteningPortProc": (port) 1 for a flattening port, 0
+ * for any other container. GetCompositeColorSpace "GRVFlatteningPortGetCompositeColorSpaceProc"
+ * and GetSettings "GRVFlatteningPortGetSettingsProc": (flattening port, out) the colour space and
+ * the settings the port was made with; *out is the port's own container (no reference for the
+ * caller), 0 on error. */
+typedef int32_t (*GRVFlatteningPortIsFlatteningPortProc)(MIVContainerHandle port);
+typedef MIVErrorHandle (*GRVFlatteningPortGetCompositeColorSpaceProc)(MIVContainerHandle port,
+                                                                      MIVContainerHandle* out);
+typedef MIVErrorHandle (*GRVFlatteningPortGetSettingsProc)(MIVContainerHandle port,
+                                                           MIVContainerHandle* out);
 
 /* GRVDisplayListPortInterface PlayDisplayList "GRVDisplayListPortPlayDisplayListProcV3":
  * (display-list port, target port, 0, callback). */

@@ -45,6 +45,14 @@ MIVErrorHandle GRVStandInNewDeviceNColorSpace(MIVContainerHandle* out, int32_t c
 MIVErrorHandle GRVStandInNewIndexedColorSpace(MIVContainerHandle* out, MIVContainerHandle base,
                                               int32_t entries, const float* table);
 
+/* A colour profile of family (gray, RGB, CMYK or Lab), as the host's colour management would
+ * hand one to the engine; NewCalColorSpace makes calibrated spaces from it. */
+MIVErrorHandle GRVStandInNewColorProfile(MIVContainerHandle* out, int32_t family);
+/* Keeps a colour table of entries (1 to 256) rows of components (1, 3 or 4) floats for indexed
+ * spaces made by NewIndexedColorSpace, and returns the palette word that names it (never 0), or
+ * 0 for a bad table. Tables stay for the life of the program (a host gives a few). */
+uint32_t GRVStandInNewPalette(int32_t components, int32_t entries, const float* table);
+
 /* Axial (x0, y0, x1, y1) and radial (x0, y0, r0, x1, y1, r1) shadings in the user space of the
  * fill that uses them: stopCount (2 to 64) colour stops, each an offset 0..1 (rising) followed by
  * the components of colorSpace (gray, RGB or CMYK); extend: the end colours continue beyond the

@@ -2,7 +2,7 @@
  * through its "Write" method), with the stand-in engine's behaviour.
  *
  * Font technologies (GetFontTechnology, answered as tl_font_value_procs.h says): 1 TrueType,
- * 2 CFF (bare or in OpenType), 0 any other. The stand-in writes a font in one of two forms:
+ * 2 CFF (bare or in OpenType), 4 PostScript Type 1, 0 any other. The stand-in writes a font in one of two forms:
  * - the font's own data: the bytes of the file it was opened from;
  * - the download form, a text of lines ending in "\n":
  *       %!TLStandInDownload 1 <format> <PostScript name>
@@ -54,7 +54,7 @@ typedef MIVErrorHandle (*TLPSFontGeneratorClearIncrGlyphListProc)(TLObj generato
 typedef MIVErrorHandle (*TLPSFontGeneratorStreamProcSetProc)(TLObj stream, TLWord number,
                                                              TLWord word, TLWord flag);
 /* TLCMapInterface StreamCMap "TLCMapStreamCMapProc": the CMap as
- *     %!PS-Adobe-3.0 Resource-CMap
+ *     %!TLStandInCMap 1
  *     /CMapName /<name> def /WMode <0 or 1> def
  *     %%EOF                                                                            */
 typedef MIVErrorHandle (*TLCMapStreamCMapProc)(TLObj cmap, TLObj stream);

@@ -122,8 +122,11 @@ typedef struct TLFauxFontExtra {
  * "TLCMapGetWritingDirectionProc": 0 horizontal, 1 vertical. */
 typedef MIVErrorHandle (*TLCMapGetWritingDirectionProc)(TLObj cmap, int32_t* direction);
 /* ComponentFontsNew "TLComponentFontsNewProc": an empty component list; ComponentFontsAdd
- * (tl_procs.h) keeps each font, matrix and encoding. NewCompositeFont: the stand-in makes no
- * composite fonts ("not available in this engine", "TL" ID 9). */
+ * (tl_procs.h) keeps each font, matrix and encoding. NewCompositeFont (out, CMap, component
+ * list, base encoding or 0, word not read): a composite of the list's components as they are at
+ * the call, keeping its own references on them, the CMap and the encoding; error "TL" ID 3 for
+ * a CMap, list or encoding of the wrong kind, an empty list, or a component that is itself
+ * composite. */
 
 #ifdef __cplusplus
 }

@@ -6,13 +6,17 @@
  * em, glyph count and glyph names, the OS/2 table (weight and width classes, embedding bits,
  * code-page ranges), the post table (italic angle, underline) and the horizontal header. What
  * it has no backing for answers plainly:
- *   - composite (KOM) fonts: none; every font has 0 components;
+ *   - composite (KOM) fonts are those NewCompositeFont makes (tl_font_set_procs.h); every
+ *     other font has 0 components; a composite's own properties are its first component's, its
+ *     name is that component's name, "-" and the CMap's name;
  *   - registry-ordering-supplement, CMap from a FOND name, bold and italic toggle names,
- *     installed multiple-master instances, bitmap-only sizes of outline fonts: none (found 0,
- *     empty names, count 0);
+ *     bitmap-only sizes of outline fonts: none (found 0, empty names, count 0);
+ *   - design axes are a variable font's axes, and its named instances are its installed
+ *     multiple-master instances (their design vectors and names from the name table);
  *   - the ideographic em box is {0, -ascender, 1, -descender} in ems and the ideographic
  *     character face box the same; the ideographic underline equals the underline;
- *   - technology: 1 for TrueType outlines, 2 for CFF, 0 otherwise; font type the same.
+ *   - technology: 1 for TrueType outlines, 2 for CFF, 4 for PostScript Type 1 fonts, 0
+ *     otherwise; font type the same.
  * Lengths and positions are in ems (1.0 = one em); y grows upward in these metrics, as in the
  * font's own tables.
  */
@@ -31,7 +35,7 @@ extern "C" {
  *   bit 1 italic, from FreeType's style flags), GetSyntheticStyle (the synthetic kind a font
  *   was made with, 0 for others), GetFontTechnology, GetNumGlyphNames (the glyph count when the
  *   face has glyph names, else 0), GetNumAvailablecmaps (the face's charmaps), GetNumPaths (1,
- *   0 for a font read from a stream), GetNumInstalledMMInstances (0),
+ *   0 for a font read from a stream), GetNumInstalledMMInstances (named instances),
  *   GetNumAvailableBitmapSizes (FreeType's fixed sizes), GetFontStatus (the value of the key
  *   "tl_fontstatus" when a caller defined one, else 0);
  *   flags: WasEmbedded (1 for a font read from a stream), CJKHasPropHorizMetrics (0), IsCFF,
@@ -58,11 +62,12 @@ typedef MIVErrorHandle (*TLFontDictGetNthAtomProc)(TLObj font, TLWord index, MIV
 typedef MIVErrorHandle (*TLFontDictGetT1EncNameProc)(TLObj font, int32_t* found, TLWord code,
                                                      MIVStringAtom* name);
 /* GetShadowFont (the base font of a synthetic or faux font), GetCMapFromFONDName (none),
- * GetNthKOMComponent, GetNthKOMEncoding (error "TL" ID 3: no components): one reference for
- * the caller, 0 when none. */
+ * GetNthKOMComponent, GetNthKOMEncoding (error "TL" ID 3 for an index the font has no
+ * component at): one reference for the caller, 0 when none (a component made without an
+ * encoding). */
 typedef MIVErrorHandle (*TLFontDictGetObjectProc)(TLObj font, TLOut object);
 typedef MIVErrorHandle (*TLFontDictGetNthObjectProc)(TLObj font, TLWord index, TLOut object);
-/* GetNthKOMMatrix: six floats (error: no components). */
+/* GetNthKOMMatrix: the component's six floats (error "TL" ID 3: no such component). */
 typedef MIVErrorHandle (*TLFontDictGetNthKOMMatrixProc)(TLObj font, TLWord index, float* matrix);
 /* GetKOMCFMA, GetKOMRLBL: *size bytes of room in, the bytes of the table out; *found 0 when
  * they do not fit (the stand-in has none, *found 0 and *size 0, unless its test controls
@@ -82,7 +87,11 @@ typedef MIVErrorHandle (*TLFontDictGetNthAvailablecmapProc)(TLObj font, TLWord i
  * GetNumAvailableBitmapSizes says; *found 0 when there are none. */
 typedef MIVErrorHandle (*TLFontDictGetWordsProc)(TLObj font, int32_t* found, int32_t* words);
 /* GetDesignAxesLimits (min and max per axis), GetDefaultDesignVector (one per axis),
- * GetInstalledMMInstanceDVs (none): *found 0 for a font without design axes. */
+ * GetInstalledMMInstanceDVs (one vector per instance, one after the other): *found 0 for a
+ * font without design axes (or instances). GetNthInstalledMMInstanceName
+ * (TLFontDictGetNthMMInstanceNameProc): the instance's name as UTF-16 without a terminator;
+ * *length: in, the room in characters; out, the name's length; *found 0 for no such instance
+ * or a name that does not fit. */
 typedef MIVErrorHandle (*TLFontDictGetFloatsProc)(TLObj font, int32_t* found, float* values);
 /* GetFontBBox (xMin, yMin, xMax, yMax of the head table), GetIdeoEmBBox, GetICFBox. */
 typedef MIVErrorHandle (*TLFontDictGetBoxProc)(TLObj font, float* box);

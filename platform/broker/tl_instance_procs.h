@@ -46,7 +46,9 @@ typedef MIVErrorHandle (*TLFontInstanceGetGlyphIDProc)(TLObj instance, uint32_t*
                                                        TLWord width, TLWord code,
                                                        int32_t* mapped, TLWord last);
 
-/* ---- Composite fonts: the stand-in's fonts have one component, index 0, whose glyph ids are
+/* ---- Composite fonts: the glyphs of a composite's components follow one another in component
+ * order (component i's glyph g is the composite's glyph g plus the glyph counts of the
+ * components before it). A plain font is its own one component, index 0, whose glyph ids are
  * the font's own. ---- */
 
 /* TLFontDictInterface GetComponentIndexAndGlyphID "TLFontDictGetComponentIndexAndGlyphIDProc":

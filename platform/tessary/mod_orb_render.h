@@ -34,8 +34,10 @@ QX_API QXErr ORB_RenderOptionsSetDSF(ORB_RenderOptionsH options, int16_t horizon
 // 0: 8 bits a channel, the only depth this host renders; others: QX_ERR_UNSUPPORTED.
 QX_API QXErr ORB_RenderOptionsSetBitDepth(ORB_RenderOptionsH options, int32_t code);
 // *sufficient: a frame rendered with `cached` serves a request of `requested` for item (same item,
-// time, time step, quality and matte mode; the time and step do not matter for a solid or a still
-// image, which look the same at every time).
+// time, time step, quality and matte mode; for a solid the time and step do not matter, nor for
+// image footage when both times show the same image: a still image always, a still sequence
+// within one of its frames or once it holds its last image). A composition is sufficient only
+// at the same time and step.
 QX_API QXErr ORB_IsItemROSufficient(QXGP_ItemH item, ORB_RenderOptionsH requested, ORB_RenderOptionsH cached,
                                     uint8_t* sufficient);
 

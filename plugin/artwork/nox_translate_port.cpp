@@ -1,5 +1,6 @@
 #include "plugin/artwork/nox_translate_port.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engines/core/miv_error.h"
@@ -125,16 +126,19 @@ PortColor PaintServerColor(const CGRVPaint& paint) {
   if (kind != kGRVConstantPaintServer) return color;
   const float* v = paint.GetConstantValues();
   if (v == nullptr) return color;
+  // A space with an alpha channel holds the colour's alpha after its colour components; the
+  // flattener keeps the transparency of what it draws over nothing that way.
+  const float alpha = space.NumComponents() == components + 1 ? std::clamp(v[components], 0.0f, 1.0f) : 1.0f;
   if (family == kGRVCsGray && components == 1) {
-    color = {1.0f, v[0], v[0], v[0]};
+    color = {alpha, v[0], v[0], v[0]};
   } else if (family == kGRVCsRGB && components == 3) {
-    color = {1.0f, v[0], v[1], v[2]};
+    color = {alpha, v[0], v[1], v[2]};
   } else if (family == kGRVCsCMYK) {
     const CGRVColorSpace rgb(kGRVCsRGB, false, true, false, false, false);
     const MIV_T_NMT::MIVContainerBaseGeneric options(GRVNewDictionary(), true);
     float out[3] = {0, 0, 0};
     space.ConvertOneColor(rgb, v, out, options.Container());
-    color = {1.0f, out[0], out[1], out[2]};
+    color = {alpha, out[0], out[1], out[2]};
   }
   return color;
 }

@@ -6,7 +6,7 @@
 #include "engines/core/proc_tables.h"
 #include "engines/core/registration.h"
 #include "engines/grv/grv_factories.h"
-#include "engines/grv/grv_image.h"
+#include "engines/grv/grv_clients.h"
 #include "plugin/artwork/nox_translate_port.h"
 #include "plugin/artwork/port_containers.h"
 #include "plugin/localized_strings.h"
@@ -86,7 +86,7 @@ QXErr SetupTranslatePortRaster(const PX_World* world, const SuiteTable* suites,
   record.flags = 0x11;
   record.depth = 32;
   const MIV_T_NMT::MIVContainerBaseGeneric none;
-  const MIV_T_NMT::MIVContainerBaseGeneric image(GRVNewImageFromRecord(record, none, none), true);
+  const MIV_T_NMT::CGRVImage image(record, none, none);
   H port = image.Container() ? GRVRasterPortNewImagePort(image.Container()) : nullptr;
   if (port == nullptr) {
     ReportToUser(suites, LStr(84));
@@ -126,9 +126,9 @@ bool RegisterNOXTranslatePortInterface() {
 
 C_NOXTranslatePort::C_NOXTranslatePort(const SuiteTable* suites, const PX_World* world,
                                        SwfMovieClip* clip, SwfShapeFactory* factory) {
-  const MIVProcPtr* table = nullptr;
+  MIVTableRef table;
   try {
-    table = MIVCachedLoad(gNewTranslateTable);
+    table = MIVCachedRef(gNewTranslateTable);
   } catch (const MIV_T_NMT::CMIVError&) {
     // A factory that went away: reported as the port that could not be made.
   }

@@ -1,8 +1,8 @@
 // Drafton artwork layers through `tessary export`, every movie checked by the strict walker: a
 // sprite of per-fill shapes on the layer's depth with the paints' colours, the report row and the
 // host render of each feature SWF shapes cannot express, one layer chosen by its comments, and
-// alpha artwork that converts once flattened; an artwork sequence redefined where its frame shows
-// another file.
+// alpha artwork that converts once flattened, keeping the alpha of what lies over nothing; an
+// artwork sequence redefined where its frame shows another file.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -174,23 +174,24 @@ TEST_F(ArtworkThroughTessary, TheFootagesLayerIsChosenByTheLayerComments) {
   EXPECT_EQ(Report().find(" - set alpha"), std::string::npos);
 }
 
-TEST_F(ArtworkThroughTessary, AlphaArtworkConvertsOnceFlattened) {
-  const std::string ops = std::string(R"({"op": "color", "rgb": [0, 0, 1]}, {"op": "alpha", "value": 0.5}, )") +
+TEST_F(ArtworkThroughTessary, AlphaArtworkConvertsOnceFlattenedKeepingItsAlphaOverNothing) {
+  const std::string ops = std::string(R"({"op": "color", "rgb": [1, 1, 0]}, {"op": "alpha", "value": 0.5}, )") +
                           kRect + R"({"op": "fill"})";
   ASSERT_EQ(Export(ops, {"--unsupported", "rasterize", "--flatten"}).exit_code, 0);
   const SwfFileInfo swf = Movie();
+  EXPECT_EQ(swf.Count(21) + swf.Count(35), 0);
   uint16_t depth = 0;
   std::vector<PlacedCharacter> inner;
   ASSERT_TRUE(PlacedSprite(swf, &depth, &inner));
-  ASSERT_FALSE(inner.empty());
+  ASSERT_EQ(inner.size(), 1u);
   EXPECT_EQ(Report().find(" - set alpha"), std::string::npos);
-  // Half blue over white.
+  // Yellow at half alpha, so that the solid beneath shows through.
   const std::vector<int> fill = ShapeFill(swf, inner[0].character);
   ASSERT_EQ(fill.size(), 4u);
-  EXPECT_NEAR(fill[0], 128, 1);
-  EXPECT_NEAR(fill[1], 128, 1);
-  EXPECT_EQ(fill[2], 255);
-  EXPECT_EQ(fill[3], 255);
+  EXPECT_EQ(fill[0], 255);
+  EXPECT_EQ(fill[1], 255);
+  EXPECT_EQ(fill[2], 0);
+  EXPECT_NEAR(fill[3], 128, 1);
 }
 
 // Frames of an artwork sequence at its own rate: three drawings, a second frame on the first

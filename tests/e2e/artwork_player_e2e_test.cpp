@@ -1,5 +1,6 @@
 // Converted Drafton artwork, alone and as a sequence of one file per frame, shown by a real
-// player (Ruffle in headless Chromium), compared with the host's own render of the same frame.
+// player (Ruffle in headless Chromium), compared with the host's own render of the same frame;
+// flattened artwork with transparency too.
 #include <gtest/gtest.h>
 
 #include "platform/tessary/render/image.h"
@@ -37,16 +38,16 @@ const char kProject[] = R"({"project": "P", "items": [
    "background": "#ffffff", "layers": [
      {"name": "Art", "source": "art", "transform": {"position": [20, 10]}}]}]})";
 
-// Exports the folder's p.json (Rasterize), then each frame as the player shows it and as
-// `tessary render` draws it.
+// Exports the folder's p.json with the options (Rasterize unless told otherwise), then each frame
+// as the player shows it and as `tessary render` draws it.
 void ShowAndRender(const TempFolder& dir, const std::vector<int>& frames, std::vector<Image>* shots,
-                   std::vector<Image>* hosts) {
+                   std::vector<Image>* hosts,
+                   const std::vector<std::string>& options = {"--unsupported", "rasterize"}) {
   std::string why;
   ASSERT_TRUE(PlayerHarnessReady(&why)) << why;
-  const auto exported = RunProgram(TESSARY_PATH,
-                                   {"export", "p.json", "-o", "m.swf", "--prefs", dir.File("prefs.ini"), "--quiet",
-                                    "--unsupported", "rasterize"},
-                                   {}, dir.path());
+  std::vector<std::string> args = {"export", "p.json", "-o", "m.swf", "--prefs", dir.File("prefs.ini"), "--quiet"};
+  args.insert(args.end(), options.begin(), options.end());
+  const auto exported = RunProgram(TESSARY_PATH, args, {}, dir.path());
   ASSERT_EQ(exported.exit_code, 0) << exported.err;
   for (int f : frames) {
     const std::string png = dir.File("host" + std::to_string(f) + ".png");
@@ -166,6 +167,34 @@ TEST(ArtworkInPlayer, OverlappingNonZeroFillsShowTheirOverlapsFilled) {
       EXPECT_NEAR(static_cast<int>(p & 0xFF), spot.blue, kTolerance) << spot.what;
     }
   }
+}
+
+// Half-transparent yellow and green over nothing of the artwork, on a layer above a blue solid
+// that shows through them.
+const char kGlassArtwork[] = R"({"drafton": 1, "ops": [
+  {"op": "alpha", "value": 0.5},
+  {"op": "color", "rgb": [1, 1, 0]}, {"op": "rect", "rect": [0, 0, 30, 12]}, {"op": "fill"},
+  {"op": "alpha", "value": 0.25},
+  {"op": "color", "rgb": [0, 0.8, 0.2]}, {"op": "move", "to": [4, 20]}, {"op": "line", "to": [36, 20]},
+    {"op": "line", "to": [20, 38]}, {"op": "close"}, {"op": "fill"}]})";
+
+const char kGlassProject[] = R"({"project": "P", "items": [
+  {"id": "art", "type": "artwork", "name": "Glass", "file": "badge.drafton", "width": 40, "height": 40},
+  {"id": "blue", "type": "solid", "name": "Blue", "width": 50, "height": 30, "color": "#2040c0"},
+  {"id": "c", "type": "composition", "name": "C", "width": 80, "height": 60, "frame_rate": 10, "duration": 0.2,
+   "background": "#ffffff", "layers": [
+     {"name": "Art", "source": "art", "transform": {"position": [20, 10]}},
+     {"name": "Back", "source": "blue", "transform": {"position": [30, 25]}}]}]})";
+
+TEST(ArtworkInPlayer, FlattenedTransparentArtworkShowsWhatLiesBeneathAsTheHostDoes) {
+  TempFolder dir;
+  dir.Write("badge.drafton", kGlassArtwork);
+  dir.Write("p.json", kGlassProject);
+  std::vector<Image> shots, hosts;
+  ASSERT_NO_FATAL_FAILURE(ShowAndRender(dir, {0}, &shots, &hosts, {"--unsupported", "rasterize", "--flatten"}));
+  const FrameDifference d = CompareFrames(shots[0], hosts[0], kTolerance);
+  EXPECT_EQ(d.size_error, "");
+  EXPECT_LT(d.mismatched, kEdgeShare) << "PSNR " << d.psnr;
 }
 
 }  // namespace

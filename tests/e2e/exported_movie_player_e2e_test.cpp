@@ -1,10 +1,12 @@
 // Movies exported through `tessary export`, shown by a real player (Ruffle in headless Chromium)
 // and compared with the host's own render of the same frames: solids and masks as vectors, and
 // the whole-frame JPEG bitmaps of the Rasterize setting, where a layer that starts late stays
-// where the vector frames around them show it and a solid scaled far up keeps crisp edges.
+// where the vector frames around them show it and a solid scaled far up keeps crisp edges, and a
+// still sequence held over several frames, stored once per image it shows.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/tessary/render/image.h"
@@ -62,6 +64,17 @@ class ExportedMovieInPlayer : public ::testing::Test {
     if (n >= static_cast<int>(frames.size())) return false;
     return CountIn(frames[n], kDefineBitsJpeg2) + CountIn(frames[n], kDefineBitsJpeg3) > 0;
   }
+  // The player's frames of JPEG bitmaps, each checked against the host's render; the shots.
+  std::vector<Image> ExpectJpegFramesShowTheHostFrames(const std::vector<int>& frames) {
+    const std::vector<Image> shots = PlayerFrames(frames);
+    EXPECT_EQ(shots.size(), frames.size());
+    for (size_t i = 0; i < frames.size() && i < shots.size(); ++i) {
+      const FrameDifference d = CompareFrames(shots[i], HostFrame(frames[i]), kTolerance);
+      EXPECT_EQ(d.size_error, "") << frames[i];
+      EXPECT_GE(d.psnr, kJpegPsnrFloor) << "frame " << frames[i];
+    }
+    return shots;
+  }
   TempFolder dir_;
 };
 
@@ -98,14 +111,47 @@ TEST_F(ExportedMovieInPlayer, RasterisedFramesShowTheHostFrame) {
   project.replace(project.find(R"({"source": "red")"), 16, R"({"source": "red", "3d": true)");
   dir_.Write("p.json", project);
   Export({"--unsupported", "rasterize", "--jpeg-quality", "8"});
-  const std::vector<int> frames = {0, 2};
-  const std::vector<Image> shots = PlayerFrames(frames);
-  ASSERT_EQ(shots.size(), frames.size());
-  for (size_t i = 0; i < frames.size(); ++i) {
-    const FrameDifference d = CompareFrames(shots[i], HostFrame(frames[i]), kTolerance);
-    EXPECT_EQ(d.size_error, "") << frames[i];
-    EXPECT_GE(d.psnr, kJpegPsnrFloor) << "frame " << frames[i];
+  ExpectJpegFramesShowTheHostFrames({0, 2});
+}
+
+// An opaque 16 x 16 image of one colour with a white corner at a place of its own, so that the
+// player's frames tell the images apart even where JPEG shifts colours.
+Image SequenceImage(uint32_t rgb, int corner) {
+  Image image;
+  image.width = image.height = 16;
+  image.stride = 16 * 4;
+  image.pixels.resize(16 * 16 * 4);
+  for (int32_t y = 0; y < 16; ++y)
+    for (int32_t x = 0; x < 16; ++x) {
+      const bool white = (x < 6) == (corner % 2 == 0) && (y < 6) == (corner < 2);
+      const uint32_t p = 0xFF000000u | (white ? 0xFFFFFFu : rgb);
+      std::memcpy(&image.pixels[static_cast<size_t>(y) * image.stride + static_cast<size_t>(x) * 4], &p, 4);
+    }
+  return image;
+}
+
+TEST_F(ExportedMovieInPlayer, AHeldSequenceIsStoredOncePerImageAndShowsEachInTurn) {
+  const uint32_t colours[3] = {0xC02020, 0x20A040, 0x2040C0};
+  for (int i = 0; i < 3; ++i) {
+    std::string error;
+    ASSERT_TRUE(tessary::render::WritePng(SequenceImage(colours[i], i), dir_.File("f" + std::to_string(i) + ".png"),
+                                          &error))
+        << error;
   }
+  // At 6 images a second in 30 frames a second each image shows for 5 frames; from frame 15 on
+  // the sequence holds its last image.
+  dir_.Write("p.json", R"({"project": "P", "items": [
+    {"id": "seq", "type": "still_sequence", "files": ["f0.png", "f1.png", "f2.png"], "frame_rate": 6},
+    {"id": "c", "type": "composition", "name": "C", "width": 40, "height": 30, "frame_rate": 30, "duration": 0.8,
+     "background": "#ffffff", "layers": [{"source": "seq", "transform": {"position": [20, 15]}}]}]})");
+  Export({"--jpeg-quality", "8"});
+  const SwfFileInfo swf = ReadSwf(dir_.File("m.swf"));
+  ASSERT_TRUE(swf.valid);
+  EXPECT_EQ(swf.frame_count, 24);
+  EXPECT_EQ(swf.Count(21) + swf.Count(35), 3);
+  const std::vector<Image> shots = ExpectJpegFramesShowTheHostFrames({2, 7, 12, 21});
+  ASSERT_EQ(shots.size(), 4u);
+  EXPECT_GT(CompareFrames(shots[0], shots[1], kTolerance).mismatched, 0.05);
 }
 
 // A solid moving and turning between two keys; the small 3-D layer, active in frames 4 and 5

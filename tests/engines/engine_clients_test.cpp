@@ -112,7 +112,7 @@ TEST_F(EngineClients, BooleanOptionsArePackedIntoOneMask) {
 
 TEST_F(EngineClients, StandInGraphicsProcsAnswerWithAnEngineError) {
   try {
-    GRVNewColorSpaceCal(nullptr, false, true, false, false, false);
+    GRVNewColorSpaceUcrBg(0, nullptr, nullptr, false, false);
     FAIL();
   } catch (const CMIVError& e) {
     EXPECT_STREQ(e.what(), "not available in this engine");

@@ -4,6 +4,7 @@
 #include "engines/core/miv_error.h"
 #include "engines/generated/grv_tables.h"
 #include "engines/grv/grv_clients.h"
+#include "engines/grv/grv_interfaces.h"
 #include "tests/engines/support/fake_procs.h"
 
 namespace {
@@ -59,6 +60,44 @@ TEST_F(FlatteningPort, HoldsOneReferenceAndPassesItsArgumentsOn) {
     EXPECT_EQ(gSeen.destination, destHandle);
   }
   EXPECT_EQ(MIVBrokerTestContainerRefs(gSeen.port), -1);  // released with the holder
+}
+
+// Against the stand-in engine: a port made from a container, its copies, and what it was made
+// with read back.
+TEST_F(FlatteningPort, CopiesKeepOnlyFlatteningPortsAndReadBackTheirMaking) {
+  CGRVFlatSettings settings(97, 150.0f, 300.0f, 2.0f, 800.0f, 36.0f);
+  MIV_T_NMT::CGRVColorSpace rgb(kGRVCsRGB, false, true, false, false, false);
+  const float bounds[4] = {0, 0, 320, 240};
+  MIV_T_NMT::CGRVFlatteningPort made(settings.Container(), rgb.Container(), bounds);
+  ASSERT_NE(made.Container(), nullptr);
+  EXPECT_EQ(MIVBrokerTestContainerRefs(made.Container()), 1);
+
+  MIV_T_NMT::CGRVFlatteningPort fromContainer(made.Container());
+  EXPECT_EQ(fromContainer.Container(), made.Container());
+  MIV_T_NMT::CGRVFlatteningPort copy(fromContainer);
+  EXPECT_EQ(copy.Container(), made.Container());
+  EXPECT_EQ(MIVBrokerTestContainerRefs(made.Container()), 3);
+
+  {
+    MIV_T_NMT::CGRVColorSpace space = copy.GetCompositeColorSpace();
+    EXPECT_EQ(space.Container(), rgb.Container());
+    EXPECT_EQ(space.GetFamily(), kGRVCsRGB);
+    CGRVFlatSettings back = copy.GetSettings();
+    EXPECT_EQ(back.Container(), settings.Container());
+    EXPECT_EQ(MIVBrokerTestContainerRefs(settings.Container()), 3);  // holder, port, back
+    back.SetPlanarMapOptions(7);  // the settings read back drive the same object
+  }
+  EXPECT_EQ(MIVBrokerTestContainerRefs(settings.Container()), 2);
+
+  // A port of another class is not kept: the copy is empty and its reference gone again.
+  MIVContainerHandle plainHandle = nullptr;
+  ASSERT_EQ(MIVBrokerTestNewGStatePort(&plainHandle), nullptr);
+  MIV_T_NMT::CGRVGStatePort plain(plainHandle, true);
+  MIV_T_NMT::CGRVFlatteningPort notFlat(plain);
+  EXPECT_EQ(notFlat.Container(), nullptr);
+  EXPECT_EQ(MIVBrokerTestContainerRefs(plainHandle), 1);
+  MIV_T_NMT::CGRVFlatteningPort emptyCopy(notFlat);
+  EXPECT_EQ(emptyCopy.Container(), nullptr);
 }
 
 }  // namespace

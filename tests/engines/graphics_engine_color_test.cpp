@@ -7,6 +7,7 @@
 #include "engines/core/miv_error.h"
 #include "engines/grv/grv_clients.h"
 #include "engines/grv/grv_factories.h"
+#include "platform/broker/grv_stand_in.h"
 #include "tests/engines/support/broker_fixture.h"
 
 namespace {
@@ -116,6 +117,61 @@ TEST_F(GraphicsEngineColor, ArmedFailuresReachTheCaller) {
     EXPECT_STREQ(e.what(), "dictionary refused");
   }
   MIVBrokerTestClearFailures();
+}
+
+// A calibrated space has its profile's family, keeps the profile alive, and converts as that
+// family; only a profile makes one.
+TEST_F(GraphicsEngineColor, CalibratedSpacesTakeTheirProfilesFamily) {
+  struct Case {
+    int32_t family;
+    bool alpha;
+    int32_t all;
+  };
+  const Case cases[] = {{kGRVCsGray, false, 1}, {kGRVCsRGB, true, 4}, {kGRVCsCMYK, false, 4}};
+  for (const Case& c : cases) {
+    MIVContainerHandle made = nullptr;
+    ASSERT_EQ(GRVStandInNewColorProfile(&made, c.family), nullptr);
+    MIV_T_NMT::MIVContainerBaseGeneric profile(made, true);
+    CGRVColorSpace space(profile, c.alpha, false, false, false, false);
+    EXPECT_EQ(space.GetFamily(), c.family);
+    EXPECT_EQ(space.NumComponents(), c.all);
+    EXPECT_EQ(MIVBrokerTestContainerRefs(profile.Container()), 2);
+  }
+  MIVContainerHandle made = nullptr;
+  ASSERT_EQ(GRVStandInNewColorProfile(&made, kGRVCsCMYK), nullptr);
+  MIV_T_NMT::MIVContainerBaseGeneric profile(made, true);
+  CGRVColorSpace cmyk(profile, false, false, false, false, false);
+  CGRVColorSpace rgb(kGRVCsRGB, false, true, false, false, false);
+  const float in[4] = {0.5f, 0.25f, 0, 0.5f};
+  float out[3] = {};
+  cmyk.ConvertOneColor(rgb, in, out, nullptr);
+  EXPECT_FLOAT_EQ(out[0], 0.25f);
+  EXPECT_FLOAT_EQ(out[1], 0.375f);
+  EXPECT_FLOAT_EQ(out[2], 0.5f);
+  // A colour space is no profile.
+  EXPECT_THROW(CGRVColorSpace(rgb, false, false, false, false, false), CMIVError);
+}
+
+TEST_F(GraphicsEngineColor, IndexedSpacesLookTheirColoursUpInTheHostsTable) {
+  const float table[3 * 3] = {1, 0, 0, 0, 0.5f, 0, 0, 0, 1};
+  const uint32_t palette = GRVStandInNewPalette(3, 3, table);
+  ASSERT_NE(palette, 0u);
+  CGRVColorSpace rgb(kGRVCsRGB, false, true, false, false, false);
+  CGRVColorSpace indexed(rgb, 3, palette, 4, 0x100);
+  EXPECT_EQ(indexed.GetFamily(), kGRVCsIndexed);
+  EXPECT_EQ(indexed.NumColorComponents(), 1);
+  EXPECT_EQ(MIVBrokerTestContainerRefs(rgb.Container()), 2);
+  const float index = 1;
+  float out[3] = {};
+  indexed.ConvertOneColor(rgb, &index, out, nullptr);
+  EXPECT_FLOAT_EQ(out[0], 0);
+  EXPECT_FLOAT_EQ(out[1], 0.5f);
+  EXPECT_FLOAT_EQ(out[2], 0);
+  CGRVColorSpace gray(kGRVCsGray, false, true, false, false, false);
+  EXPECT_THROW(CGRVColorSpace(gray, 3, palette, 1, 0), CMIVError);     // rows of three
+  EXPECT_THROW(CGRVColorSpace(rgb, 4, palette, 4, 0), CMIVError);      // more than the table
+  EXPECT_THROW(CGRVColorSpace(rgb, 3, palette + 1, 4, 0), CMIVError);  // no such table
+  EXPECT_EQ(GRVStandInNewPalette(2, 3, table), 0u);
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include "engines/core/container.h"
 #include "engines/core/miv_error.h"
 #include "engines/generated/grv_tables.h"
+#include "engines/grv/grv_clients.h"
 #include "engines/grv/grv_image.h"
+#include "platform/broker/grv_stand_in.h"
 #include "tests/engines/support/fake_procs.h"
 
 namespace {
@@ -154,6 +156,118 @@ TEST(ImageFromRecordDisconnected, MakesNothing) {
   LookupCounter lookups;
   EXPECT_EQ(GRVNewImageFromRecord(record, none, none), nullptr);
   EXPECT_EQ(lookups.Count(), 0);
+}
+
+// The colour space an image record asks for: a base space with option 0x2 (and 0x1 for the
+// record's alpha bit), or, when a profile is given, a calibrated space from it with 0x1 alone.
+struct SpaceCall {
+  int base = 0, cal = 0;
+  int32_t kind = -1;
+  uint32_t mask = 0xFFFFFFFFu;
+  MIVContainerHandle profile = nullptr;
+} gSpace;
+
+GRVNewColorSpaceCalProc gRealCal = nullptr;
+
+MIVErrorHandle RecordBase(MIVContainerHandle* out, int32_t kind, uint32_t mask) {
+  ++gSpace.base;
+  gSpace.kind = kind;
+  gSpace.mask = mask;
+  return gRealBase(out, kind, mask);
+}
+
+MIVErrorHandle RecordCal(MIVContainerHandle* out, MIVContainerHandle profile, uint32_t mask) {
+  ++gSpace.cal;
+  gSpace.profile = profile;
+  gSpace.mask = mask;
+  return gRealCal(out, profile, mask);
+}
+
+TEST_F(ImageFromRecord, BaseSpaceMaskAndTheCalibratedPath) {
+  gRealCal = BrokerProc<GRVNewColorSpaceCalProc>("GRVNewColorSpaceInterface", "NewCalColorSpace",
+                                                 "GRVNewColorSpaceCalProcV5");
+  FakeInterface spaces("GRVNewColorSpaceInterface");
+  for (int i = 0; i < kGRVNewColorSpaceInterfaceCount; ++i)
+    spaces.Set(kGRVNewColorSpaceInterfacePairs[i].selector,
+               kGRVNewColorSpaceInterfacePairs[i].procName, &Unused);
+  spaces.Set("NewBaseColorSpace", "GRVNewColorSpaceBaseProcV5", &RecordBase);
+  spaces.Set("NewCalColorSpace", "GRVNewColorSpaceCalProcV5", &RecordCal);
+  MIVContainerHandle made = nullptr;
+  ASSERT_EQ(GRVStandInNewColorProfile(&made, kGRVCsRGB), nullptr);
+  const MIV_T_NMT::MIVContainerBaseGeneric profile(made, true);
+  const MIV_T_NMT::MIVContainerBaseGeneric none;
+
+  struct Case {
+    uint16_t flags;
+    bool withProfile;
+    int base, cal;
+    int32_t kind;
+    uint32_t mask;
+  };
+  const Case cases[] = {
+      {0x11, false, 1, 0, kGRVCsRGB, 0x3},  {0x01, false, 1, 0, kGRVCsRGB, 0x2},
+      {0x02, false, 1, 0, kGRVCsCMYK, 0x2}, {0x10, false, 1, 0, kGRVCsGray, 0x3},
+      {0x11, true, 0, 1, -1, 0x1},          {0x01, true, 0, 1, -1, 0x0},
+  };
+  uint32_t pixels[2 * 2] = {};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.flags << (c.withProfile ? " with profile" : ""));
+    gSpace = {};
+    GRVImageRecord record;
+    record.bottom = 2;
+    record.right = 2;
+    record.baseAddress = pixels;
+    record.rowBytes = 8;
+    record.flags = c.flags;
+    record.depth = c.flags == 0x10 ? 8 : 32;
+    const int32_t containers = MIVBrokerTestLiveContainers();
+    {
+      MIV_T_NMT::CGRVImage image(record, c.withProfile ? profile : none, none);
+      EXPECT_NE(image.Container(), nullptr);
+      EXPECT_NE(image.Table(), nullptr);
+    }
+    EXPECT_EQ(MIVBrokerTestLiveContainers(), containers);  // the image and its space are gone
+    EXPECT_EQ(gSpace.base, c.base);
+    EXPECT_EQ(gSpace.cal, c.cal);
+    EXPECT_EQ(gSpace.mask, c.mask);
+    if (c.base) {
+      EXPECT_EQ(gSpace.kind, c.kind);
+    }
+    if (c.cal) {
+      EXPECT_EQ(gSpace.profile, profile.Container());
+    }
+  }
+}
+
+// Against the stand-in alone: the profile, not the record's colour kind, fixes the image's
+// layout, and the engine draws into the caller's pixels.
+TEST_F(ImageFromRecord, ACalibratedImageTakesItsLayoutFromTheProfile) {
+  MIVContainerHandle made = nullptr;
+  ASSERT_EQ(GRVStandInNewColorProfile(&made, kGRVCsRGB), nullptr);
+  const MIV_T_NMT::MIVContainerBaseGeneric profile(made, true);
+  uint32_t pixels[3 * 2] = {};
+  GRVImageRecord record;
+  record.bottom = 2;
+  record.right = 3;
+  record.baseAddress = pixels;
+  record.rowBytes = 12;
+  record.flags = 0x10;  // gray with alpha, but the profile is RGB
+  record.depth = 32;
+  MIV_T_NMT::CGRVImage image(record, profile, MIV_T_NMT::MIVContainerBaseGeneric());
+  ASSERT_NE(image.Container(), nullptr);
+  int32_t width = 0, height = 0, depth = 0;
+  uint32_t rowBytes = 0;
+  EXPECT_EQ(GRVStandInImagePixels(image.Container(), &width, &height, &depth, &rowBytes), pixels);
+  EXPECT_EQ(width, 3);
+  EXPECT_EQ(height, 2);
+  EXPECT_EQ(depth, 32);
+  // A gray profile cannot lay out 32 bits a pixel: the engine's error reaches the caller.
+  ASSERT_EQ(GRVStandInNewColorProfile(&made, kGRVCsGray), nullptr);
+  const MIV_T_NMT::MIVContainerBaseGeneric gray(made, true);
+  const int32_t containers = MIVBrokerTestLiveContainers();
+  EXPECT_THROW(MIV_T_NMT::CGRVImage(record, gray, MIV_T_NMT::MIVContainerBaseGeneric()),
+               MIV_T_NMT::CMIVError);
+  EXPECT_EQ(MIVBrokerTestLiveContainers(), containers);
 }
 
 }  // namespace

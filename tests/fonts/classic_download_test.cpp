@@ -8,7 +8,11 @@
 #include <string>
 
 #include "fonts/classic/tl_download_calls.h"
+#include "fonts/classic/tl_font_calls.h"
+#include "fonts/client/tl_holders.h"
+#include "platform/broker/tl_stand_in.h"
 #include "tests/fonts/support/font_fixture.h"
+#include "tests/fonts/support/type1_font.h"
 
 namespace {
 
@@ -59,6 +63,23 @@ TEST_F(ClassicDownload, AWholeFontIsItsOwnBytesWhenItsTechnologyAllows) {
   EXPECT_EQ(TLStreamFontOfTechnology4(font_, 2, Stream()), 0);
   out_.takesShort = true;  // "can't write" inside: a failure, not a success
   EXPECT_EQ(TLStreamFont(font_, 2, Stream()), 0);
+}
+
+// A PostScript Type 1 font is of technology 4: streamed whole by both calls, its own bytes.
+TEST_F(ClassicDownload, ATechnology4FontIsStreamedWhole) {
+  const Type1FontFile file;
+  ASSERT_FALSE(file.Path().empty());
+  MIVContainerHandle type1 = nullptr;
+  ASSERT_EQ(TLStandInNewFontFromFile(file.Path().c_str(), 0, &type1), nullptr);
+  int32_t technology = -1;
+  EXPECT_EQ(TLGetValue(type1, "fonttype", &technology, sizeof technology), 1);
+  EXPECT_EQ(technology, 4);
+  EXPECT_EQ(TLStreamFontOfTechnology4(type1, 0, Stream()), 1);
+  EXPECT_EQ(out_.data, Type1FontText());
+  out_.data.clear();
+  EXPECT_EQ(TLStreamFont(type1, 0, Stream()), 1);  // any technology but 0, 1 and 2
+  EXPECT_EQ(out_.data, Type1FontText());
+  tl_client::TLRelease(type1);
 }
 
 TEST_F(ClassicDownload, EachFormatMapsToAnEngineFormatOrToDirectStreaming) {
@@ -137,7 +158,7 @@ TEST_F(ClassicDownload, ResourceSetsByTheirExactNamesAndCMapsThatExist) {
   EXPECT_EQ(TLStreamProcSet(nullptr, 1, 7, Stream()), 0);
   EXPECT_EQ(out_.data, "");
   EXPECT_EQ(TLStreamCMap("Identity-V", Stream()), 1);
-  EXPECT_EQ(out_.data, "%!PS-Adobe-3.0 Resource-CMap\n/CMapName /Identity-V def /WMode 1 def\n"
+  EXPECT_EQ(out_.data, "%!TLStandInCMap 1\n/CMapName /Identity-V def /WMode 1 def\n"
                        "%%EOF\n");
   out_.data.clear();
   EXPECT_EQ(TLStreamCMap("No-Such-CMap", Stream()), 0);  // not found is not streamed

@@ -297,11 +297,6 @@ TEST_F(ClassicFontSets, FontDirectoriesJoinTheSetAndLongPathsAreRefused) {
   EXPECT_EQ(TLSyncFontSet(set_, 0, 0), count + 4);
   fs::remove_all(dir);
 
-  // The stand-in makes no composite fonts; a missing CMap or component ends the call first.
-  const char* names[1] = {"DejaVuSans"};
-  EXPECT_EQ(TLNewCompositeFontFromNames(set_, "Identity-H", names, nullptr, nullptr, 1), nullptr);
-  EXPECT_EQ(TLNewCompositeFontFromNames(set_, "No-CMap", names, nullptr, nullptr, 1), nullptr);
-  EXPECT_EQ(TLNewCompositeFontFromNames(set_, "Identity-H", names, nullptr, nullptr, 0), nullptr);
 }
 
 }  // namespace

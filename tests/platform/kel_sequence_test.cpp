@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "platform/tessary/host_control.h"
@@ -24,7 +25,8 @@ class ArtworkSequence : public GrvTest {
  protected:
   void SetUp() override {
     GrvTest::SetUp();
-    dir_ = tessary::testing::MakeTempFolder();
+    folder_ = std::make_unique<tessary::testing::TempMediaFolder>();
+    dir_ = folder_->path();
     std::ofstream(dir_ + "/a.drafton") << kRed;
     std::ofstream(dir_ + "/b.drafton") << kGreen;
     // Two frames a second: a, a, b, a missing file, a.
@@ -41,7 +43,6 @@ class ArtworkSequence : public GrvTest {
   void TearDown() override {
     EXPECT_EQ(tessary::CurrentLiveCounts(), before_);  // every frame spec given back
     tessary::SetProject(nullptr);
-    std::filesystem::remove_all(dir_);
     GrvTest::TearDown();
   }
   D_YMp_FootageRecord Record(size_t item) {
@@ -51,6 +52,7 @@ class ArtworkSequence : public GrvTest {
               QX_ERR_NONE);
     return record;
   }
+  std::unique_ptr<tessary::testing::TempMediaFolder> folder_;  // removed with the fixture, also on failure
   std::string dir_;
   tessary::LiveCounts before_;
   KEL_SeqSpecH sequence_ = nullptr, one_ = nullptr;

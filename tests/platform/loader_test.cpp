@@ -12,7 +12,6 @@
 namespace tessary::model {
 namespace {
 
-using tessary::testing::MakeTempFolder;
 
 // Every feature the exporter reads, in one project. Paths are relative to the project file.
 const char kFullProject[] = R"({
@@ -60,7 +59,7 @@ const char kFullProject[] = R"({
 class LoaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = MakeTempFolder();
+    dir_ = temp_.path();
     std::filesystem::create_directories(dir_ + "/media");
     testing::WritePngHeader(dir_ + "/media/logo.png", 64, 32);
     testing::WriteJpegHeader(dir_ + "/media/photo.jpg", 40, 30);
@@ -69,13 +68,13 @@ class LoaderTest : public ::testing::Test {
     testing::WriteWav(dir_ + "/media/tone.wav", 22050, 2, 2205);
     std::ofstream(dir_ + "/media/w1.drafton") << R"({"drafton": 1, "ops": []})";
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   std::unique_ptr<Project> Load(const std::string& text) {
     std::ofstream(dir_ + "/p.json") << text;
     return LoadProjectFile(dir_ + "/p.json");
   }
 
+  tessary::testing::TempMediaFolder temp_;
   std::string dir_;
 };
 

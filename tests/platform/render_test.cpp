@@ -116,7 +116,8 @@ TEST(HostRender, FeatureTheRendererCannotDrawIsLogged) {
 // Each frame of an artwork sequence draws its own file; a frame whose file is missing draws
 // nothing and says so.
 TEST(HostRender, AnArtworkSequenceDrawsTheFileOfTheFrame) {
-  const std::string dir = testing::MakeTempFolder();
+  const testing::TempMediaFolder folder;
+  const std::string dir = folder.path();
   const auto square = [&](const std::string& file, const char* rgb) {
     std::ofstream(dir + "/" + file) << R"({"drafton": 1, "ops": [{"op": "color", "rgb": )" << rgb
                                     << R"(}, {"op": "rect", "rect": [0, 0, 10, 10]}, {"op": "fill"}]})";
@@ -140,7 +141,6 @@ TEST(HostRender, AnArtworkSequenceDrawsTheFileOfTheFrame) {
     EXPECT_EQ(all.find("gone.drafton: at /: the artwork file cannot be opened") != std::string::npos, c.argb == 0)
         << all;
   }
-  std::filesystem::remove_all(dir);
 }
 
 // DejaVu Sans "I" is a bar from 0.098 to 0.197 em across and 0.729 em tall on the baseline.
@@ -172,7 +172,8 @@ bool HasSegment(const std::vector<uint8_t>& file, uint8_t marker, const std::str
 }
 
 TEST(HostJpegModule, WritesJfifWithApplicationAndCommentSegmentsThatDecodesClose) {
-  const std::string folder = testing::MakeTempFolder();
+  const testing::TempMediaFolder temp;
+  const std::string& folder = temp.path();
   const Image source = Render(R"({"source": "red", "transform": {"position": [5, 5]}}, {"source": "blue"})");
   const std::string path = folder + "/frame.jpg";
   std::string error;
@@ -202,7 +203,6 @@ TEST(HostJpegModule, WritesJfifWithApplicationAndCommentSegmentsThatDecodesClose
   const double mse = squared / (20 * 20 * 3);
   const double psnr = mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
   EXPECT_GT(psnr, 30.0);
-  std::filesystem::remove_all(folder);
 }
 
 TEST(HostJpegModule, FailureLeavesNoFileAndSaysWhy) {

@@ -61,8 +61,8 @@ class ConvertingPort : public ArtworkPortTest {
     CallPort<Xy>(port_, "LineTo", "GRVPortLineToProc", 30.0f, 10.0f);
     CallPort<Xy>(port_, "LineTo", "GRVPortLineToProc", 30.0f, 40.0f);
   }
-  void SetPaint(int32_t family, std::vector<float> values) {
-    H space = GRVNewColorSpaceBase(family, false, true, false, false, false);
+  void SetPaint(int32_t family, std::vector<float> values, bool alpha = false) {
+    H space = GRVNewColorSpaceBase(family, alpha, true, false, false, false);
     H paint = GRVNewConstantServer(space, values.data());
     EXPECT_EQ(CallPort<ServerProc>(port_, "SetColorServer", "GRVPortSetColorServerProcV4", paint, 0, 0), nullptr);
     ReleaseContainer(paint);
@@ -192,6 +192,7 @@ struct ColorCase {
   int32_t family;
   std::vector<float> values;
   float r, g, b, a;
+  bool alpha_channel = false;  // the space holds the colour's alpha after its colour components
 };
 
 TEST_F(ConvertingPort, FillColoursComeFromTheConstantPaint) {
@@ -202,9 +203,11 @@ TEST_F(ConvertingPort, FillColoursComeFromTheConstantPaint) {
       {"CMYK", kGRVCsCMYK, {0.0f, 0.5f, 1.0f, 0.5f}, 0.5f, 0.25f, 0.0f, 1.0f},
       // Not a colour SWF can take: transparent black.
       {"Lab", kGRVCsLab, {50, 0, 0}, 0, 0, 0, 0},
+      {"RGB with alpha", kGRVCsRGB, {0.25f, 0.5f, 1.0f, 0.5f}, 0.25f, 0.5f, 1.0f, 0.5f, true},
+      {"gray with alpha", kGRVCsGray, {0.5f, 0.25f}, 0.5f, 0.5f, 0.5f, 0.25f, true},
   };
   for (const ColorCase& c : cases) {
-    SetPaint(c.family, c.values);
+    SetPaint(c.family, c.values, c.alpha_channel);
     Triangle();
     Draw("Fill", "GRVPortFillProcV2");
   }

@@ -35,6 +35,14 @@ struct HeldContainer {
   ~HeldContainer();
 };
 
+// One component of a composite font (or of a component list): the font, its encoding or none,
+// its matrix, and where its glyphs begin among the composite's.
+struct FontComponent {
+  HeldContainer font, encoding;
+  float matrix[6] = {1, 0, 0, 1, 0, 0};
+  uint32_t firstGlyph = 0;
+};
+
 struct FontDict : Counted {
   FT_Face face = nullptr;  // one FreeType reference of this font's own (faces may be shared)
   std::string path;        // the file it was opened from; empty for a font from a stream
@@ -46,6 +54,10 @@ struct FontDict : Counted {
   bool faux = false;
   TLFontDesc fauxDesc{};   // what a faux font was made from
   bool shared = false;     // a system font the sets share (see font_engine_font_sets.cpp)
+  // A composite font: its CMap, base encoding and components, whose glyphs follow one another
+  // in component order; its face is its first component's.
+  std::vector<std::unique_ptr<FontComponent>> components;
+  HeldContainer cmap, baseEncoding;
   ~FontDict() override;
 };
 

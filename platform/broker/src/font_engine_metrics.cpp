@@ -1,6 +1,6 @@
 // The stand-in font engine's font-instance metrics: writing direction, the instance's font,
-// glyph boxes, baseline deltas, single glyph ids, and the one-component mapping of composite
-// glyph ids (the stand-in has no composite fonts).
+// glyph boxes, baseline deltas, single glyph ids, and the mapping of composite glyph ids to
+// components (a plain font is its own one component).
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_BBOX_H
@@ -165,7 +165,16 @@ MIVErrorHandle GetComponentIndexAndGlyphID(TLObj font, TLWord compositeGlyph, in
   if (MIVErrorHandle e = Armed("TLFontDictGetComponentIndexAndGlyphIDProc")) return e;
   FontDict* dict = Get<FontDict>(font);
   if (dict == nullptr || index == nullptr || glyph == nullptr) return TLError("Bad font", 3);
-  if (!HasGlyph(dict, compositeGlyph)) return TLError("no such glyph", 1);
+  for (size_t i = 0; i < dict->components.size(); ++i) {
+    const FontComponent& c = *dict->components[i];
+    const TLWord own = compositeGlyph - c.firstGlyph;
+    if (compositeGlyph >= c.firstGlyph && HasGlyph(Get<FontDict>(c.font.handle), own)) {
+      *index = static_cast<int32_t>(i);
+      *glyph = static_cast<uint32_t>(own);
+      return nullptr;
+    }
+  }
+  if (!dict->components.empty() || !HasGlyph(dict, compositeGlyph)) return TLError("no such glyph", 1);
   *index = 0;
   *glyph = static_cast<uint32_t>(compositeGlyph);
   return nullptr;
@@ -175,6 +184,13 @@ MIVErrorHandle GetKOMGlyphID(TLObj font, uint32_t* glyph, TLWord index, TLWord c
   if (MIVErrorHandle e = Armed("TLFontDictGetKOMGlyphIDProc")) return e;
   FontDict* dict = Get<FontDict>(font);
   if (dict == nullptr || glyph == nullptr) return TLError("Bad font", 3);
+  if (!dict->components.empty()) {
+    if (index >= dict->components.size()) return TLError("no such component", 3);
+    const FontComponent& c = *dict->components[index];
+    if (!HasGlyph(Get<FontDict>(c.font.handle), componentGlyph)) return TLError("no such glyph", 1);
+    *glyph = c.firstGlyph + static_cast<uint32_t>(componentGlyph);
+    return nullptr;
+  }
   if (index != 0) return TLError("no such component", 3);
   if (!HasGlyph(dict, componentGlyph)) return TLError("no such glyph", 1);
   *glyph = static_cast<uint32_t>(componentGlyph);

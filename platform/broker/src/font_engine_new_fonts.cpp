@@ -22,12 +22,13 @@ struct FontValues : Counted {
 };
 
 struct ComponentFonts : Counted {
-  struct Component {
-    HeldContainer font, encoding;
-    float matrix[6];
-  };
-  std::vector<std::unique_ptr<Component>> components;
+  std::vector<std::unique_ptr<FontComponent>> components;
 };
+
+void Hold(HeldContainer& held, MIVContainerHandle c) {
+  held.handle = c;
+  if (c) AddRefContainer(c);
+}
 
 MIVErrorHandle NoOut() { return TLError("no result address", 3); }
 
@@ -170,16 +171,49 @@ MIVErrorHandle ComponentFontsAdd(TLObj list, TLObj font, const float* matrix, TL
   ComponentFonts* l = Get<ComponentFonts>(list);
   if (l == nullptr) return TLError("not a component list", 3);
   if (Get<FontDict>(font) == nullptr) return TLError("Bad font", 3);
-  auto c = std::make_unique<ComponentFonts::Component>();
-  c->font.handle = font;
-  AddRefContainer(font);
-  if (encoding) {
-    c->encoding.handle = encoding;
-    AddRefContainer(encoding);
-  }
-  const float identity[6] = {1, 0, 0, 1, 0, 0};
-  std::memcpy(c->matrix, matrix ? matrix : identity, sizeof c->matrix);
+  auto c = std::make_unique<FontComponent>();
+  Hold(c->font, font);
+  Hold(c->encoding, encoding);
+  if (matrix) std::memcpy(c->matrix, matrix, sizeof c->matrix);
   l->components.push_back(std::move(c));
+  return nullptr;
+}
+
+// A composite of the list's fonts as they are now: later additions to the list change nothing.
+MIVErrorHandle NewCompositeFont(TLOut out, TLObj cmap, TLObj components, TLObj encoding, TLObj) {
+  if (out == nullptr) return NoOut();
+  *out = nullptr;
+  if (MIVErrorHandle e = Armed("TLFontDictNewCompositeFontProc")) return e;
+  CMap* c = Get<CMap>(cmap);
+  if (c == nullptr) return TLError("not a CMap", 3);
+  ComponentFonts* list = Get<ComponentFonts>(components);
+  if (list == nullptr) return TLError("not a component list", 3);
+  if (list->components.empty()) return TLError("a composite font needs components", 3);
+  if (encoding != nullptr && Get<Encoding>(encoding) == nullptr) return TLError("not an encoding", 3);
+  for (const auto& component : list->components) {
+    const FontDict* f = Get<FontDict>(component->font.handle);
+    if (f == nullptr || !f->components.empty()) return TLError("a component must be a plain font", 3);
+  }
+  const FontDict* first = Get<FontDict>(list->components.front()->font.handle);
+  MIVContainerHandle made = nullptr;
+  if (MIVErrorHandle e = NewFontOverFace(&made, first->face, first->path)) return e;
+  FontDict* d = Get<FontDict>(made);
+  d->bytes = first->bytes;
+  const char* ps = FT_Get_Postscript_Name(first->face);
+  d->fontName = (!first->fontName.empty() ? first->fontName : std::string(ps ? ps : "")) + "-" + c->name;
+  uint32_t next = 0;
+  for (const auto& component : list->components) {
+    auto copy = std::make_unique<FontComponent>();
+    Hold(copy->font, component->font.handle);
+    Hold(copy->encoding, component->encoding.handle);
+    std::memcpy(copy->matrix, component->matrix, sizeof copy->matrix);
+    copy->firstGlyph = next;
+    next += static_cast<uint32_t>(Get<FontDict>(component->font.handle)->face->num_glyphs);
+    d->components.push_back(std::move(copy));
+  }
+  Hold(d->cmap, cmap);
+  Hold(d->baseEncoding, encoding);
+  *out = made;
   return nullptr;
 }
 
@@ -195,6 +229,7 @@ void RegisterNewFonts() {
   Register(fd, "NewFont", "TLFontDictNewFontProcV2", P(&NewFontFromStore));
   Register(fd, "ComponentFontsNew", "TLComponentFontsNewProc", P(&ComponentFontsNew));
   Register(fd, "ComponentFontsAdd", "TLComponentFontsAddProc", P(&ComponentFontsAdd));
+  Register(fd, "NewCompositeFont", "TLFontDictNewCompositeFontProc", P(&NewCompositeFont));
   Register("TLCMapInterface", "NewCMap", "TLCMapNewCMapProc", P(&NewCMapFromStore));
   Register("TLCMapInterface", "GetWritingDirection", "TLCMapGetWritingDirectionProc",
            P(&CMapWritingDirection));

@@ -5,6 +5,8 @@
 #include FT_MULTIPLE_MASTERS_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_FONT_FORMATS_H
+#include FT_SFNT_NAMES_H
+#include FT_TRUETYPE_IDS_H
 
 #include <cmath>
 #include <cstring>
@@ -46,6 +48,7 @@ int32_t Technology(FT_Face face) {
   const char* format = FT_Get_Font_Format(face);
   if (format && std::strcmp(format, "TrueType") == 0) return 1;
   if (IsCFF(face)) return 2;
+  if (format && std::strcmp(format, "Type 1") == 0) return 4;
   return 0;
 }
 
@@ -199,9 +202,60 @@ MIVErrorHandle AxisValues(TLObj font, int32_t* found, float* values) {
   return nullptr;
 }
 
-MIVErrorHandle NoFloats(TLObj font, int32_t* found, float*) {
-  if (Font(font) == nullptr || found == nullptr) return BadFont();
+// A variable font's named instances stand for its installed instances.
+int32_t NumInstances(const FontDict& d) {
+  Axes axes(d.face);
+  return axes.Count() > 0 ? static_cast<int32_t>(axes.var->num_namedstyles) : 0;
+}
+
+// The design vectors of every instance, one after the other.
+MIVErrorHandle InstanceVectors(TLObj font, int32_t* found, float* values) {
+  FontDict* d = Font(font);
+  if (d == nullptr || found == nullptr) return BadFont();
+  Axes axes(d->face);
+  *found = axes.Count() > 0 && axes.var->num_namedstyles > 0 ? 1 : 0;
+  if (*found == 0 || values == nullptr) return nullptr;
+  for (uint32_t i = 0; i < axes.var->num_namedstyles; ++i)
+    for (uint32_t a = 0; a < axes.Count(); ++a)
+      values[i * axes.Count() + a] = static_cast<float>(axes.var->namedstyle[i].coords[a] / 65536.0);
+  return nullptr;
+}
+
+// The name table's entry nameId, from the Windows Unicode records (English preferred), else
+// from the Macintosh Roman ones.
+std::u16string SfntName(FT_Face face, FT_UInt nameId) {
+  std::u16string windows, mac;
+  const FT_UInt count = FT_Get_Sfnt_Name_Count(face);
+  for (FT_UInt i = 0; i < count; ++i) {
+    FT_SfntName n;
+    if (FT_Get_Sfnt_Name(face, i, &n) != 0 || n.name_id != nameId) continue;
+    if (n.platform_id == TT_PLATFORM_MICROSOFT && n.encoding_id == TT_MS_ID_UNICODE_CS &&
+        (windows.empty() || n.language_id == TT_MS_LANGID_ENGLISH_UNITED_STATES)) {
+      windows.clear();
+      for (FT_UInt k = 0; k + 1 < n.string_len; k += 2)
+        windows.push_back(static_cast<char16_t>((n.string[k] << 8) | n.string[k + 1]));
+    } else if (n.platform_id == TT_PLATFORM_MACINTOSH && n.encoding_id == TT_MAC_ID_ROMAN && mac.empty()) {
+      for (FT_UInt k = 0; k < n.string_len; ++k) mac.push_back(n.string[k] < 0x80 ? n.string[k] : u'?');
+    }
+  }
+  return windows.empty() ? mac : windows;
+}
+
+// Instance index's name as UTF-16; *length: in, room in characters; out, the name's length;
+// *found 0 when there is no such instance or the name does not fit.
+MIVErrorHandle InstanceName(TLObj font, int32_t* found, TLWord index, char16_t* buffer, int32_t* length) {
+  FontDict* d = Font(font);
+  if (d == nullptr || found == nullptr || length == nullptr) return BadFont();
+  const int32_t room = *length;
   *found = 0;
+  *length = 0;
+  Axes axes(d->face);
+  if (axes.Count() == 0 || index >= axes.var->num_namedstyles) return nullptr;
+  const std::u16string name = SfntName(d->face, axes.var->namedstyle[index].strid);
+  *length = static_cast<int32_t>(name.size());
+  if (room < 0 || name.size() > static_cast<size_t>(room) || (buffer == nullptr && !name.empty())) return nullptr;
+  name.copy(buffer, name.size());
+  *found = 1;
   return nullptr;
 }
 
@@ -224,14 +278,27 @@ MIVErrorHandle NoObject(TLObj font, TLOut object) {
   *object = nullptr;
   return nullptr;
 }
-MIVErrorHandle NoComponent(TLObj font, TLWord, TLOut object) {
+int32_t NumComponents(const FontDict& d) { return static_cast<int32_t>(d.components.size()); }
+
+// The component's font or encoding, with a reference for the caller (0 for a component without
+// an encoding).
+template <bool Encoding>
+MIVErrorHandle NthComponent(TLObj font, TLWord index, TLOut object) {
   if (object) *object = nullptr;
-  if (Font(font) == nullptr) return BadFont();
-  return TLError("no such component", 3);
+  FontDict* d = Font(font);
+  if (d == nullptr || object == nullptr) return BadFont();
+  if (index >= d->components.size()) return TLError("no such component", 3);
+  const FontComponent& c = *d->components[index];
+  *object = Encoding ? c.encoding.handle : c.font.handle;
+  if (*object) AddRefContainer(*object);
+  return nullptr;
 }
-MIVErrorHandle NoComponentMatrix(TLObj font, TLWord, float*) {
-  if (Font(font) == nullptr) return BadFont();
-  return TLError("no such component", 3);
+MIVErrorHandle NthComponentMatrix(TLObj font, TLWord index, float* matrix) {
+  FontDict* d = Font(font);
+  if (d == nullptr || matrix == nullptr) return BadFont();
+  if (index >= d->components.size()) return TLError("no such component", 3);
+  std::memcpy(matrix, d->components[index]->matrix, sizeof d->components[index]->matrix);
+  return nullptr;
 }
 
 MIVErrorHandle KOMBytes(TLObj font, int32_t* found, void* buffer, int32_t* size) {
@@ -429,7 +496,7 @@ void RegisterValues() {
   auto word = [&](const char* selector, const char* proc, MIVProcPtr p) {
     Register(fd, selector, proc, p);
   };
-  word("GetNumKOMComponents", "TLFontDictGetNumKOMComponentsProc", P(&WordProc<Zero>));
+  word("GetNumKOMComponents", "TLFontDictGetNumKOMComponentsProc", P(&WordProc<NumComponents>));
   word("GetCharSetVariant", "TLFontDictGetCharSetVariantProc", P(&WordProc<Zero>));
   word("GetFontType", "TLFontDictGetFontTypeProc", P(&WordProc<FontType>));
   word("GetFontTechnology", "TLFontDictGetFontTechnologyProc", P(&WordProc<FontType>));
@@ -442,7 +509,7 @@ void RegisterValues() {
   word("GetNumAvailablecmaps", "TLFontDictGetNumAvailablecmapsProc", P(&WordProc<NumCharmaps>));
   word("GetNumPaths", "TLFontDictGetNumPathsProc", P(&WordProc<NumPaths>));
   word("GetNumInstalledMMInstances", "TLFontDictGetNumInstalledMMInstancesProc",
-       P(&WordProc<Zero>));
+       P(&WordProc<NumInstances>));
   word("GetNumAvailableBitmapSizes", "TLFontDictGetNumAvailableBitmapSizesProc",
        P(&WordProc<BitmapSizes>));
   word("GetFontStatus", "TLFontDictGetFontStatusProc", P(&WordProc<Status>));
@@ -472,9 +539,9 @@ void RegisterValues() {
        P(&T1EncName));
   word("GetShadowFont", "TLFontDictGetShadowFontProc", P(&Shadow));
   word("GetCMapFromFONDName", "TLFontDictGetCMapFromFONDNameProc", P(&NoObject));
-  word("GetNthKOMComponent", "TLFontDictGetNthKOMComponentProc", P(&NoComponent));
-  word("GetNthKOMEncoding", "TLFontDictGetNthKOMEncodingProc", P(&NoComponent));
-  word("GetNthKOMMatrix", "TLFontDictGetNthKOMMatrixProc", P(&NoComponentMatrix));
+  word("GetNthKOMComponent", "TLFontDictGetNthKOMComponentProc", P(&NthComponent<false>));
+  word("GetNthKOMEncoding", "TLFontDictGetNthKOMEncodingProc", P(&NthComponent<true>));
+  word("GetNthKOMMatrix", "TLFontDictGetNthKOMMatrixProc", P(&NthComponentMatrix));
   word("GetKOMCFMA", "TLFontDictGetKOMCFMAProc", P(&KOMBytes));
   word("GetKOMRLBL", "TLFontDictGetKOMRLBLProc", P(&KOMBytes));
   word("GetROS", "TLFontDictGetROSProc", P(&NoROS));
@@ -482,7 +549,8 @@ void RegisterValues() {
   word("GetAvailableBitmapSizes", "TLFontDictGetAvailableBitmapSizesProc", P(&BitmapSizeList));
   word("GetDesignAxesLimits", "TLFontDictGetDesignAxesLimitsProc", P(&AxisValues<true>));
   word("GetDefaultDesignVector", "TLFontDictGetDefaultDesignVectorProc", P(&AxisValues<false>));
-  word("GetInstalledMMInstanceDVs", "TLFontDictGetInstalledMMInstanceDVsProc", P(&NoFloats));
+  word("GetInstalledMMInstanceDVs", "TLFontDictGetInstalledMMInstanceDVsProc", P(&InstanceVectors));
+  word("GetNthInstalledMMInstanceName", "TLFontDictGetNthInstalledMMInstanceNameProc", P(&InstanceName));
   word("GetFontBBox", "TLFontDictGetFontBBoxProc", P(&Box<0>));
   word("GetIdeoEmBBox", "TLFontDictGetIdeoEmBBoxProc", P(&Box<1>));
   word("GetICFBox", "TLFontDictGetICFBoxProc", P(&Box<1>));

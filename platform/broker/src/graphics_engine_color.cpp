@@ -1,7 +1,8 @@
 // The graphics engine's colour spaces, constant paint servers and dictionaries. Device families
 // (gray, RGB, CMYK) convert by the formulas published in grv_procs.h, so results can be checked by
 // hand; separation and DeviceN spaces mix their inks linearly over the paper colour of a device
-// space, indexed spaces look their colour up, and both then convert as that space. Lab does not
+// space, indexed spaces look their colour up, and both then convert as that space. Calibrated
+// spaces take their family from a colour profile and convert as that family. Lab does not
 // convert.
 #include <algorithm>
 #include <cmath>
@@ -20,12 +21,27 @@ namespace {
 struct ColorSpacePayload : Payload {
   int32_t family = kGRVCsRGB;
   uint32_t mask = 0;
+  ContainerRef profile;  // calibrated spaces
   // Separation, DeviceN and indexed spaces: the space their colours end in, and how.
   ContainerRef alternate;
   int32_t count = 1;          // tint components (DeviceN), entries (indexed)
   std::vector<float> table;   // full tints per colorant, or the indexed colours
   std::vector<std::string> colorants;
 };
+
+struct ProfilePayload : Payload {
+  int32_t family = kGRVCsRGB;
+};
+
+struct Palette {
+  int32_t components = 0, entries = 0;
+  std::vector<float> table;
+};
+
+std::vector<Palette>& Palettes() {
+  static auto* palettes = new std::vector<Palette>();
+  return *palettes;
+}
 
 struct DictionaryPayload : Payload {
   std::map<std::string, std::string> entries;
@@ -118,6 +134,40 @@ MIVErrorHandle NewBaseColorSpace(MIVContainerHandle* out, int32_t kind, uint32_t
   return CreateBuiltInContainer(out, "GRVColorSpace", std::move(cs));
 }
 
+MIVErrorHandle NewCalColorSpace(MIVContainerHandle* out, MIVContainerHandle profile, uint32_t mask) {
+  if (out == nullptr) return MakeError("no place for the colour space", "GRV", 2);
+  *out = nullptr;
+  if (const Failure* f = ArmedFailure("GRVNewColorSpaceCalProcV5")) return FailureError(*f);
+  const auto* p = PayloadOf<ProfilePayload>(profile);
+  if (p == nullptr) return MakeError("not a colour profile", "GRV", 3);
+  auto cs = std::make_unique<ColorSpacePayload>();
+  cs->family = p->family;
+  cs->mask = mask & 0x1Fu;
+  cs->profile = ContainerRef(profile);
+  return CreateBuiltInContainer(out, "GRVColorSpace", std::move(cs));
+}
+
+MIVErrorHandle NewDerivedSpace(MIVContainerHandle* out, int32_t family, int32_t count,
+                               MIVContainerHandle alternate, const float* table, size_t rows,
+                               std::vector<std::string> colorants);
+
+MIVErrorHandle NewIndexedColorSpace(MIVContainerHandle* out, MIVContainerHandle base, uint32_t entries,
+                                    uint32_t palette, int32_t, uint32_t) {
+  if (out == nullptr) return MakeError("no place for the colour space", "GRV", 2);
+  *out = nullptr;
+  if (const Failure* f = ArmedFailure("GRVNewColorSpaceIndexedProcV5")) return FailureError(*f);
+  const auto& palettes = Palettes();
+  if (palette == 0 || palette > palettes.size()) return MakeError("no such colour table", "GRV", 3);
+  const Palette& table = palettes[palette - 1];
+  const auto* b = SpaceOf(base);
+  if (b == nullptr || !IsDevice(b->family) || ColorComponents(*b) != table.components)
+    return MakeError("the colour table does not fit the base colour space", "GRV", 3);
+  if (entries < 1 || entries > static_cast<uint32_t>(table.entries))
+    return MakeError("more entries than the colour table holds", "GRV", 3);
+  return NewDerivedSpace(out, kGRVCsIndexed, static_cast<int32_t>(entries), base, table.table.data(), entries,
+                         {});
+}
+
 int32_t GetFamily(MIVContainerHandle c) {
   const auto* cs = PayloadOf<ColorSpacePayload>(c);
   return cs ? cs->family : -1;
@@ -202,6 +252,17 @@ bool ToRGB(MIVContainerHandle colorSpace, const float* values, float* rgb) {
 
 PaintPayload* PaintOf(MIVContainerHandle c) { return PayloadOf<PaintPayload>(c); }
 
+MIVErrorHandle NewDeviceColorSpace(MIVContainerHandle* out, int32_t family, uint32_t mask) {
+  return NewBaseColorSpace(out, family, mask);
+}
+
+float ConstantAlphaOf(const PaintPayload& paint) {
+  const auto* cs = SpaceOf(paint.colorSpace.Get());
+  if (paint.type != kGRVConstantPaintServer || cs == nullptr) return 1.0f;
+  const auto at = static_cast<size_t>(ColorComponents(*cs));
+  return AllComponents(*cs) > ColorComponents(*cs) && at < paint.values.size() ? Unit(paint.values[at]) : 1.0f;
+}
+
 MIVErrorHandle NewPaintContainer(MIVContainerHandle* out, std::unique_ptr<PaintPayload> paint) {
   return CreateBuiltInContainer(out, "GRVPaint", std::move(paint));
 }
@@ -242,6 +303,8 @@ MIVErrorHandle NewDerivedSpace(MIVContainerHandle* out, int32_t family, int32_t 
 void RegisterGraphicsEngineColor() {
   const char* newCs = "GRVNewColorSpaceInterface";
   Register(newCs, "NewBaseColorSpace", "GRVNewColorSpaceBaseProcV5", P(&NewBaseColorSpace));
+  Register(newCs, "NewCalColorSpace", "GRVNewColorSpaceCalProcV5", P(&NewCalColorSpace));
+  Register(newCs, "NewIndexedColorSpace", "GRVNewColorSpaceIndexedProcV5", P(&NewIndexedColorSpace));
   const char* cs = "GRVColorSpaceInterface";
   Register(cs, "GetFamily", "GRVColorSpaceGetFamilyProc", P(&GetFamily));
   Register(cs, "NumComponents", "GRVColorSpaceNumComponentsProc", P(&NumComponents));
@@ -290,4 +353,25 @@ MIVErrorHandle GRVStandInNewIndexedColorSpace(MIVContainerHandle* out, MIVContai
   }
   return miv_broker::NewDerivedSpace(out, kGRVCsIndexed, entries, base, table,
                                      static_cast<size_t>(entries), {});
+}
+
+MIVErrorHandle GRVStandInNewColorProfile(MIVContainerHandle* out, int32_t family) {
+  if (out == nullptr) return miv_broker::MakeError("no place for the profile", "GRV", 2);
+  *out = nullptr;
+  if (family < kGRVCsGray || family > kGRVCsLab) return miv_broker::MakeError("unknown profile family", "GRV", 3);
+  auto p = std::make_unique<miv_broker::ProfilePayload>();
+  p->family = family;
+  return miv_broker::CreateBuiltInContainer(out, "GRVColorProfile", std::move(p));
+}
+
+uint32_t GRVStandInNewPalette(int32_t components, int32_t entries, const float* table) {
+  if (table == nullptr || entries < 1 || entries > 256 || (components != 1 && components != 3 && components != 4))
+    return 0;
+  miv_broker::Palette palette;
+  palette.components = components;
+  palette.entries = entries;
+  palette.table.assign(table, table + static_cast<size_t>(components) * static_cast<size_t>(entries));
+  auto& palettes = miv_broker::Palettes();
+  palettes.push_back(std::move(palette));
+  return static_cast<uint32_t>(palettes.size());
 }

@@ -11,6 +11,7 @@
 #include "platform/tessary/host/host_state.h"
 #include "platform/tessary/render/artwork_cairo.h"
 #include "platform/tessary/render/effect_draw.h"
+#include "platform/tessary/render/footage_frame.h"
 #include "platform/tessary/render/footage_reader.h"
 #include "platform/tessary/render/text_draw.h"
 
@@ -320,7 +321,7 @@ cairo_surface_t* RenderItemSurface(const Item& item, const Z_Time& time, RenderL
     }
     case Item::Kind::kImage:
     case Item::Kind::kStillSequence: {
-      const size_t index = item.kind == Item::Kind::kStillSequence ? item.SequenceFrameAt(time) : 0;
+      const size_t index = FootageFileIndex(item, time);
       cairo_surface_t* read = item.files.empty() ? nullptr : ReadFootageSurface(item.files[index], item.image_type);
       if (read) return read;
       log.NotDrawn(item.name, "unreadable footage");
