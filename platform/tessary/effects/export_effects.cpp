@@ -167,11 +167,41 @@ QXErr Audio(const model::Layer& layer, const model::Effect& effect, const Z_Time
 
 }  // namespace
 
+PathWriting WritingOf(const PathTextParams& p) {
+  return p.rotated ? PathWriting::kRotated : p.vertical ? PathWriting::kVertical : PathWriting::kHorizontal;
+}
+
 std::vector<PathChar> LayOutPathText(const PathTextParams& p) {
   std::vector<PathChar> out;
-  for (const WRD_GridChar& c : text::LayOut(p.document)) {
-    const PathPoint at = AlongPath(p.path, c.char_transform.mat[2][0]);
-    out.push_back({c, at.x, at.y, at.degrees});
+  const PathWriting writing = WritingOf(p);
+  const std::vector<WRD_GridChar> laid = text::LayOut(p.document);
+  if (writing == PathWriting::kHorizontal) {
+    for (const WRD_GridChar& c : laid) {
+      const PathPoint at = AlongPath(p.path, c.char_transform.mat[2][0]);
+      out.push_back({c, at.x, at.y, at.degrees});
+    }
+    return out;
+  }
+  // A column whose downward direction is the path's: the characters are turned a quarter turn
+  // anticlockwise from it. Vertical characters stand upright in it, hung by their vertical
+  // origins on the path, each its vertical advance below the one before (line ends take none).
+  // Rotated ones are drawn turned back a quarter turn clockwise, so that they read along the
+  // path, each its horizontal advance on (its extent down the column), their em box centred on
+  // the path.
+  const text::FontExtent extent = text::Extent(p.document);
+  const double tracking = p.document.tracking / 1000.0 * p.document.size;
+  const double across = (extent.descent - extent.ascent) / 2;
+  double pen = 0;
+  for (const WRD_GridChar& c : laid) {
+    if (writing == PathWriting::kVertical) {
+      const PathPoint at = AlongPath(p.path, pen);
+      out.push_back({c, at.x, at.y, at.degrees - 90.0});
+      if (!text::IsLineEnd(c.code)) pen += text::VerticalAdvance(p.document, c) + tracking;
+    } else {
+      const PathPoint at = AlongPath(p.path, c.char_transform.mat[2][0]);
+      const double r = at.degrees * M_PI / 180.0;
+      out.push_back({c, at.x + across * std::sin(r), at.y - across * std::cos(r), at.degrees - 90.0});
+    }
   }
   return out;
 }
