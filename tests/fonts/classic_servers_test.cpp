@@ -2,6 +2,9 @@
 // float and 16.16 conversions, and that no exception leaves an operation.
 #include <gtest/gtest.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_MULTIPLE_MASTERS_H
 #include <hb-ot.h>
 #include <hb.h>
 
@@ -298,6 +301,99 @@ TEST_F(ClassicServers, FeaturesTakeRecordsInFloatsAndGiveThemBack) {
   EXPECT_EQ(AsFloat(records[0].y), 2.0f);
   EXPECT_GT(AsFloat(records[1].x), 1.0f);
   server_->DisposeFontInstance(instance);
+}
+
+// The design coordinates FreeType reads for the named instance of the font file at path whose
+// PostScript name (or style, for a name with a space) is name; empty when there is none.
+std::vector<float> InstanceCoordinates(const std::string& path, const std::string& name) {
+  std::vector<float> out;
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  FT_MM_Var* var = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return out;
+  if (FT_New_Face(library, path.c_str(), 0, &face) == 0 && FT_Get_MM_Var(face, &var) == 0) {
+    const bool byStyle = name.find(' ') != std::string::npos;
+    for (FT_UInt i = 0; i < var->num_namedstyles && out.empty(); ++i) {
+      FT_Face instance = nullptr;
+      if (FT_New_Face(library, path.c_str(), static_cast<FT_Long>(i + 1) << 16, &instance) != 0)
+        continue;
+      const char* ps = FT_Get_Postscript_Name(instance);
+      const std::string own = byStyle ? std::string(instance->family_name) + " " +
+                                            instance->style_name
+                                      : (ps ? ps : "");
+      std::vector<FT_Fixed> c(var->num_axis);
+      if (own == name && FT_Get_Var_Design_Coordinates(instance, var->num_axis, c.data()) == 0)
+        for (FT_Fixed v : c) out.push_back(static_cast<float>(v / 65536.0));
+      FT_Done_Face(instance);
+    }
+    FT_Done_MM_Var(library, var);
+  }
+  if (face) FT_Done_Face(face);
+  FT_Done_FreeType(library);
+  return out;
+}
+
+// A named instance of the installed variable font Inter found by name through the server: the
+// design vector comes back as floats for the axis count the search returned, the rest of the
+// caller's vector untouched; a count outside 0 to 4 becomes 4 before the search.
+TEST_F(ClassicServers, FindingAnInstanceByNameGivesItsDesignVectorAsFloats) {
+  const struct {
+    const char* name;
+    uintptr_t kind;
+    float weight;  // the instance's weight as its name says
+  } instances[] = {{"Inter-Bold", 0, 700}, {"Inter Extra Light Italic", 1, 200},
+                   {"inter-black", 3, 900}};
+  for (const auto& row : instances) {
+    SCOPED_TRACE(row.name);
+    float vector[4] = {-7, -7, -7, -7};
+    int32_t count = 9;
+    const char* cmap = "x";
+    int32_t direction = 5;
+    MIVContainerHandle font =
+        server_->FindFontSimple(row.name, row.kind, &cmap, &direction, vector, &count, 0);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(cmap, nullptr);
+    EXPECT_EQ(direction, 0);
+    const char* paths[2] = {};
+    ASSERT_NE(TLGetValue(font, "fullpath", paths, sizeof paths), 0);
+    std::string name = row.name;
+    if (row.kind == 3) name = "Inter-Black";  // the instance's own spelling
+    const std::vector<float> expected = InstanceCoordinates(paths[0], name);
+    ASSERT_FALSE(expected.empty()) << paths[0];
+    int32_t axes = 0;
+    ASSERT_EQ(TLGetValue(font, "numdesignaxes", &axes, sizeof axes), 1);
+    ASSERT_EQ(count, axes);
+    ASSERT_EQ(expected.size(), static_cast<size_t>(axes));
+    ASSERT_LE(axes, 4);
+    for (int32_t a = 0; a < 4; ++a) EXPECT_EQ(vector[a], a < axes ? expected[a] : -7.0f) << a;
+    EXPECT_EQ(vector[0], row.weight);  // Inter's first axis is its weight
+
+    // The classic call hands the same vector out in 16.16.
+    int32_t fixed[4] = {}, fixedCount = 0;
+    EXPECT_EQ(TLFindFontSimple(set_, row.name, row.kind, nullptr, nullptr, fixed, &fixedCount),
+              font);
+    EXPECT_EQ(fixedCount, axes);
+    for (int32_t a = 0; a < axes; ++a) EXPECT_EQ(fixed[a], static_cast<int32_t>(expected[a] * 65536)) << a;
+  }
+
+  // Fonts that are no instance, and no font: a count of 0 and the vector as it was. Without a
+  // name nothing is looked up, so the clamped count is what comes back.
+  const struct {
+    const char* name;
+    int32_t countIn, countOut;
+    bool found;
+  } others[] = {{"Inter", 3, 0, true},       {"DejaVuSans", 9, 0, true},
+                {"NoSuchFont-Bold", 2, 0, false}, {nullptr, 9, 4, false},
+                {nullptr, -1, 4, false},     {nullptr, 3, 3, false}};
+  for (const auto& row : others) {
+    SCOPED_TRACE(row.name ? row.name : "no name");
+    float vector[4] = {-7, -7, -7, -7};
+    int32_t count = row.countIn;
+    EXPECT_EQ(server_->FindFontSimple(row.name, 0, nullptr, nullptr, vector, &count, 0) != nullptr,
+              row.found);
+    EXPECT_EQ(count, row.countOut);
+    for (float v : vector) EXPECT_EQ(v, -7.0f);
+  }
 }
 
 // Alternates of real glyphs of DejaVu Sans and Inter, counted by HarfBuzz over the lookups of
