@@ -34,6 +34,16 @@ QXErr AddLayerItems(const SuiteTable* suites, QXGP_LayerH layer, uint16_t flags,
   return e;
 }
 
+// An item of the text layer that carries the mask for the report only; it takes no depth.
+QXErr AppendMaskReportItem(const SuiteTable* suites, QXGP_LayerH layer, uint16_t flags, QXGP_MaskRefH mask,
+                           ARR_ListH list) {
+  RenderItem item;
+  QXErr e = InitRenderItem(&item, 0, layer, suites, flags | kItemMaskReportOnly, mask, nullptr);
+  if (!e) e = ARR_Insert(&item, -1, list);
+  if (e) suites->layer_mask->DisposeMask(mask);
+  return e;
+}
+
 QXErr NewEffectHolder(QXGP_EffectRefH effect, Q_Handle* holder) {
   if (Q_AllocateHandleClear(kEffectHolderTag, LStr(120), sizeof(EffectHolder), holder) || !*holder)
     return kErrOutOfMemory;
@@ -94,6 +104,9 @@ QXErr AddMaskedLayerItems(const SuiteTable* suites, QXGP_LayerH layer, int32_t o
     if (QXErr e = AddLayerItems(suites, layer, kItemAllMasks | effect_flags, nullptr, list, next_depth, &kind))
       return e;
   } else {
+    // A text layer's characters are drawn once, with its first mask; every further mask is
+    // reported on an item of its own that draws nothing.
+    bool characters_made = false;
     for (int32_t i = 0; i < mask_count; ++i) {
       QXGP_MaskRefH mask = nullptr;
       int32_t mode = 0;
@@ -106,7 +119,13 @@ QXErr AddMaskedLayerItems(const SuiteTable* suites, QXGP_LayerH layer, int32_t o
         if (QXErr e = suites->layer_mask->DisposeMask(mask)) return e;
         continue;
       }
+      if (object_type == QXGP_ObjectType_TEXT && characters_made) {
+        if (QXErr e = AppendMaskReportItem(suites, layer, effect_flags, mask, list)) return e;
+        continue;
+      }
+      const int32_t before = ARR_Count(list);
       if (QXErr e = AddLayerItems(suites, layer, effect_flags, mask, list, next_depth, &kind)) return e;
+      characters_made = ARR_Count(list) > before;
     }
   }
   if (object_type != QXGP_ObjectType_TEXT && add_clipping) {

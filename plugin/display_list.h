@@ -59,6 +59,9 @@ struct EffectHolder {
 enum RenderItemFlags : uint16_t {
   kItemAllMasks = 0x1,           // every mask of the layer applies together
   kItemEffectsNotExported = 0x2,
+  // One more mask of a text layer whose characters another item set draws: the item carries the
+  // mask for the report of unsupported features and draws nothing.
+  kItemMaskReportOnly = 0x4,
 };
 
 // The list with its element dispose callback (reference value: the suite table).

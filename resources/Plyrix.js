@@ -1,7 +1,7 @@
 // Plyrix.js: writes the markup that plays an SWF movie into the page that loads it.
 // Plyrun takes name and value pairs, as the export report's page passes them. The movie is
-// written as an object element of the SWF type (with an embed element inside for players that
-// look for one), which a browser's SWF player extension or polyfill picks up.
+// written as an object element (with an embed element inside for players that look for one) of
+// plain bytes, which a browser's SWF player extension or polyfill recognises by the .swf name.
 
 function PlyrixAddExtension(src, ext) {
 	var query = src.indexOf('?');
@@ -78,6 +78,6 @@ function PlyrixGenerate(objAttrs, params, embedAttrs) {
 
 // Assigned, not declared, so that it replaces the page's Plyrun = 0 wherever the script runs.
 var Plyrun = function () {
-	var ret = PlyrixGetArgs(arguments, '.swf', 'movie', '', 'application/x-shockwave-flash');
+	var ret = PlyrixGetArgs(arguments, '.swf', 'movie', '', 'application/octet-stream');
 	PlyrixGenerate(ret.objAttrs, ret.params, ret.embedAttrs);
 };

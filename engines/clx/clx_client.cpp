@@ -5,12 +5,12 @@
 
 namespace {
 
-constinit const MIVProcPtr* gCLX = nullptr;
+constinit MIVTableRef gCLX = nullptr;
 constinit uint32_t gCLXConnection = 0;
 
 }  // namespace
 
-const MIVProcPtr* CLXInterface() {
+MIVTableRef CLXInterface() {
   // A table kept from an earlier connection names procs of a broker that may be gone.
   if (!MIVIsConnected() || gCLXConnection != MIVConnectionNumber()) return nullptr;
   return gCLX;
@@ -19,7 +19,7 @@ const MIVProcPtr* CLXInterface() {
 bool CLXEnsureInterface() {
   if (CLXInterface() != nullptr) return true;
   gCLX = nullptr;
-  const MIVProcPtr* table = GetCLXInterface2();
+  MIVTableRef table = GetCLXInterface2();
   if (table == nullptr) throw KSTException("couldn't init CCLX");
   gCLX = table;
   gCLXConnection = MIVConnectionNumber();

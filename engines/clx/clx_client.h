@@ -9,7 +9,7 @@
 // KSTException "couldn't init CCLX" when it cannot be loaded. Returns true.
 bool CLXEnsureInterface();
 // The kept table (after CLXEnsureInterface), or null.
-const MIVProcPtr* CLXInterface();
+MIVTableRef CLXInterface();
 
 // ProfileFromCode through the kept table: the colour engine's error code, 0 with *out set.
 int32_t CLXProfileFromCode(CLXProfileHandle* out, uint32_t code);

@@ -7,8 +7,8 @@
 namespace MIV_T_NMT {
 namespace {
 
-const MIVProcPtr* CacheTable() {
-  const MIVProcPtr* table = GetMIVCacheInterface();
+MIVTableRef CacheTable() {
+  MIVTableRef table = GetMIVCacheInterface();
   if (table == nullptr) ThrowMissingInterface();
   return table;
 }
@@ -32,7 +32,7 @@ void ReleaseID(MIVCacheID id) noexcept {
 }  // namespace
 
 CMIVCacheID::CMIVCacheID() {
-  const MIVProcPtr* table = CacheTable();
+  MIVTableRef table = CacheTable();
   id_ = MIVProcAs<MIVCacheNewCacheIDProc>(table[MIVCacheInterfaceSel::NewCacheID])();
   if (id_ == nullptr) ThrowMIVError("couldn't create cacheID", "", 0, 0, 0);
 }
@@ -50,7 +50,7 @@ CMIVCacheID::~CMIVCacheID() { ReleaseID(id_); }
 
 void CMIVCacheID::MarkNoPurge() const {
   if (id_ == nullptr) return;
-  const MIVProcPtr* table = CacheTable();
+  MIVTableRef table = CacheTable();
   MIVProcAs<MIVCacheMarkNoPurgeProc>(table[MIVCacheInterfaceSel::MarkNoPurge])(id_);
 }
 

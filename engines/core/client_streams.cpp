@@ -75,8 +75,8 @@ MIVErrorHandle SeekProc(void* object, const uint64_t* position) {
 void DeleteProc(void* object) { MIVDeleteClientObject(object); }
 
 // The factory table, or 0 when unavailable; object is deleted unless it can be handed over.
-const MIVProcPtr* FactoryOrDelete(CMIVVirtualClientBase* object) {
-  const MIVProcPtr* factory = nullptr;
+MIVTableRef FactoryOrDelete(CMIVVirtualClientBase* object) {
+  MIVTableRef factory;
   try {
     factory = GetMIVStreamFactoryInterface();
   } catch (...) {
@@ -90,7 +90,7 @@ const MIVProcPtr* FactoryOrDelete(CMIVVirtualClientBase* object) {
 }  // namespace
 
 MIVContainerHandle MIVNewClientRewindableStream(MIVClientRewindableStream* object) {
-  const MIVProcPtr* factory = FactoryOrDelete(object);
+  MIVTableRef factory = FactoryOrDelete(object);
   if (factory == nullptr) return nullptr;
   auto make = MIVProcAs<MIVNewClientRewindableStreamProc>(
       factory[MIVStreamFactoryInterfaceSel::NewClientRewindableStream]);
@@ -102,7 +102,7 @@ MIVContainerHandle MIVNewClientRewindableStream(MIVClientRewindableStream* objec
 }
 
 MIVContainerHandle MIVNewClientPositionableStream(MIVClientPositionableStream* object) {
-  const MIVProcPtr* factory = FactoryOrDelete(object);
+  MIVTableRef factory = FactoryOrDelete(object);
   if (factory == nullptr) return nullptr;
   auto make = MIVProcAs<MIVNewClientPositionableStreamProc>(
       factory[MIVStreamFactoryInterfaceSel::NewClientPositionableStream]);

@@ -49,6 +49,15 @@ const MIVProcPtr* MIVCachedLoad(MIVProcTable& table) {
   return table.procs;
 }
 
+MIVTableRef MIVCachedRef(MIVProcTable& table) {
+  return MIVCachedLoad(table) ? MIVTableRef(&table) : MIVTableRef();
+}
+
+MIVProcPtr MIVTableRef::operator[](int32_t slot) const {
+  if (table_ == nullptr) MIV_T_NMT::ThrowMissingInterface();
+  return MIVRequireTable(*table_)[slot];
+}
+
 bool MIVIsConnectedTable(const MIVProcTable& table) {
   return MIVIsConnected() && table.connection == MIVConnectionNumber();
 }

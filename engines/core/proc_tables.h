@@ -2,6 +2,7 @@
 // fetch of per-object methods.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/broker/miv_types.h"
@@ -24,6 +25,27 @@ struct MIVProcTable {
   const MIVProcNamePair* pairs;
 };
 
+// What a cached loader hands out and what client wrappers keep: one interface's table, read
+// slot by slot. Each read checks the table against the broker's unregister counter, reloading it
+// when stale, so a wrapper that outlives a reload that failed gets the broker's error (a missing
+// proc after start-up) or "Missing Interface" (not connected) instead of a cleared or stale proc.
+// A null ref (the interface could not be loaded when it was fetched) throws "Missing Interface".
+class MIVTableRef {
+ public:
+  constexpr MIVTableRef() noexcept = default;
+  constexpr MIVTableRef(std::nullptr_t) noexcept {}  // implicit, so that "no table" reads as null
+  constexpr explicit MIVTableRef(MIVProcTable* table) noexcept : table_(table) {}
+  MIVProcPtr operator[](int32_t slot) const;
+  explicit operator bool() const noexcept { return table_ != nullptr; }
+  friend bool operator==(const MIVTableRef& ref, std::nullptr_t) noexcept {
+    return ref.table_ == nullptr;
+  }
+  friend bool operator==(const MIVTableRef&, const MIVTableRef&) noexcept = default;
+
+ private:
+  MIVProcTable* table_ = nullptr;
+};
+
 // A list of the generated tables, used to check the transcription.
 struct MIVTableInfo {
   const char* name;
@@ -44,6 +66,8 @@ int MIVLoadProcTable(const MIVProcNamePair* pairs, int32_t count, const char* in
 // The cached loader: the table when current, else reloaded; none when it cannot be loaded (its
 // first proc is then cleared and it is tried again on the next call).
 const MIVProcPtr* MIVCachedLoad(MIVProcTable& table);
+// The cached loader as the generated Get functions answer: a ref to the table, or a null ref.
+MIVTableRef MIVCachedRef(MIVProcTable& table);
 bool MIVTableIsCurrent(const MIVProcTable& table);
 // Loaded during the current connection (the stamp is not compared).
 bool MIVIsConnectedTable(const MIVProcTable& table);

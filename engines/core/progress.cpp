@@ -27,7 +27,7 @@ namespace MIV_T_NMT {
 
 CMIVProgress::CMIVProgress(MIVClientProgress* object) {
   try {
-    if (const MIVProcPtr* table = GetMIVProgressInterface()) {
+    if (MIVTableRef table = GetMIVProgressInterface()) {
       auto make = MIVProcAs<MIVProgressNewClientProgressProc>(
           table[MIVProgressInterfaceSel::NewClientProgress]);
       handle_ = make(object, &UpdateCallback, &ReleaseCallback);

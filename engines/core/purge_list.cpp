@@ -15,7 +15,7 @@ using AddRemoveClientPurgeProc = void (*)(PurgeCallback callback, void* context)
 void PurgeCallbackProc(void*) { MIVPurgeAll(); }
 
 void CallCache(int32_t selector) {
-  const MIVProcPtr* cache = GetMIVCacheInterface();
+  MIVTableRef cache = GetMIVCacheInterface();
   if (cache == nullptr) MIV_T_NMT::ThrowMissingInterface();
   MIVProcAs<AddRemoveClientPurgeProc>(cache[selector])(&PurgeCallbackProc, nullptr);
 }

@@ -4,8 +4,8 @@
 #include "engines/core/proc_tables.h"
 #include "engines/generated/core_tables.h"
 
-const MIVProcPtr* EnsureMIVSharedBuffInterface() {
-  const MIVProcPtr* table = GetMIVSharedBuffInterface();
+MIVTableRef EnsureMIVSharedBuffInterface() {
+  MIVTableRef table = GetMIVSharedBuffInterface();
   if (table == nullptr) MIV_T_NMT::ThrowMissingInterface();
   return table;
 }
@@ -15,7 +15,7 @@ MIVSharedBufferHandle MIVNewSharedBuffer(uint32_t size, void* memory,
   auto giveBack = [&] {
     if (memory && release) release(memory);
   };
-  const MIVProcPtr* table = nullptr;
+  MIVTableRef table;
   try {
     table = EnsureMIVSharedBuffInterface();
   } catch (...) {

@@ -90,7 +90,7 @@ void CMIVRewindableStream::Rewind() {
 }
 
 MIVContainerHandle CMIVPositionableStream::NewMemoryStream() {
-  const MIVProcPtr* factory = GetMIVStreamFactoryInterface();
+  MIVTableRef factory = GetMIVStreamFactoryInterface();
   if (factory == nullptr) return nullptr;
   MIVContainerHandle stream = nullptr;
   auto make = MIVProcAs<MIVNewPositionableMemoryStreamProc>(
@@ -134,7 +134,7 @@ void CMIVPositionableStream::Seek(uint64_t position) {
 }  // namespace MIV_T_NMT
 
 MIVContainerHandle MIVNewClientSimpleStream(MIV_T_NMT::MIVClientSimpleStream* object) {
-  const MIVProcPtr* factory = nullptr;
+  MIVTableRef factory;
   try {
     factory = GetMIVStreamFactoryInterface();
   } catch (...) {

@@ -70,7 +70,7 @@ def client(fname, lists, kinds, out):
         if kind == "interface":
             h.append("extern MIVProcTable g%sTable;" % b)
             h.append("int Load%s();" % b)
-            h.append("const MIVProcPtr* Get%s();" % b)
+            h.append("MIVTableRef Get%s();" % b)
             c.append("namespace {")
             c.append("MIVProcPtr g%sProcs[%d];" % (b, n))
             c.append("}  // namespace")
@@ -78,7 +78,7 @@ def client(fname, lists, kinds, out):
                      % (b, b, n, name, b))
             c.append("int Load%s() { return MIVLoadProcTable(k%sPairs, %d, \"%s\", g%sProcs); }"
                      % (b, b, n, name, b))
-            c.append("const MIVProcPtr* Get%s() { return MIVCachedLoad(g%sTable); }" % (b, b))
+            c.append("MIVTableRef Get%s() { return MIVCachedRef(g%sTable); }" % (b, b))
             infos.append('    {"%s", false, k%sPairs, %d},' % (name, b, n))
         else:
             fetch = "Load" + b

@@ -22,8 +22,8 @@ inline MIVContainerHandle HandOut(MIVContainerBaseGeneric& holder) {
 // program's until the engine takes it, so it is deleted on every way that does not reach the
 // engine.
 template <typename Object, typename GetTable>
-const MIVProcPtr* TableOrDelete(Object* object, GetTable get_table) {
-  const MIVProcPtr* table = nullptr;
+MIVTableRef TableOrDelete(Object* object, GetTable get_table) {
+  MIVTableRef table;
   try {
     table = get_table();
   } catch (...) {

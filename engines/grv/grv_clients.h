@@ -4,6 +4,7 @@
 
 #include "engines/core/container.h"
 #include "engines/core/miv_error.h"
+#include "engines/core/proc_tables.h"
 #include "engines/grv/grv_image.h"
 #include "platform/broker/grv_procs.h"
 
@@ -75,10 +76,10 @@ class CGRVDisplayListPort : public CGRVPort {
   static MIVContainerHandle NewPort(MIVContainerHandle stream);
   // The recording, with its own reference; the engine's error is thrown.
   class CGRVDisplayList GetDisplayList() const;
-  const MIVProcPtr* Table() const noexcept { return table_; }
+  MIVTableRef Table() const noexcept { return table_; }
 
  private:
-  const MIVProcPtr* table_ = nullptr;
+  MIVTableRef table_ = nullptr;
 };
 
 // A port that flattens transparency of what is drawn into it (grv_flattening_port.cpp).
@@ -100,20 +101,20 @@ class CGRVFlatteningPort : public CGRVGStatePort {
   // the engine's error is thrown.
   class CGRVColorSpace GetCompositeColorSpace() const;
   CGRVFlatSettings GetSettings() const;
-  const MIVProcPtr* Table() const noexcept { return flat_; }
+  MIVTableRef Table() const noexcept { return flat_; }
 
  private:
-  const MIVProcPtr* flat_ = nullptr;
+  MIVTableRef flat_ = nullptr;
 };
 
 class CGRVDisplayList : public TMIVContainerBase<GRVDisplayListTag> {
  public:
   CGRVDisplayList() noexcept = default;
   explicit CGRVDisplayList(MIVContainerHandle list);
-  const MIVProcPtr* Table() const noexcept { return table_; }
+  MIVTableRef Table() const noexcept { return table_; }
 
  private:
-  const MIVProcPtr* table_ = nullptr;
+  MIVTableRef table_ = nullptr;
 };
 
 class CGRVColorSpace : public TMIVContainerBase<GRVColorSpaceTag> {
@@ -129,7 +130,7 @@ class CGRVColorSpace : public TMIVContainerBase<GRVColorSpaceTag> {
                  int32_t entryKind, uint32_t high);
   explicit CGRVColorSpace(MIVContainerHandle colorSpace);
   CGRVColorSpace(MIVContainerHandle colorSpace, bool adopt);
-  const MIVProcPtr* Table() const noexcept { return table_; }
+  MIVTableRef Table() const noexcept { return table_; }
   // The engine's answers (grv_colors.cpp); each throws when the interface is unavailable.
   int32_t GetFamily() const;
   int32_t NumComponents() const;
@@ -140,7 +141,7 @@ class CGRVColorSpace : public TMIVContainerBase<GRVColorSpaceTag> {
                        MIVContainerHandle options) const;
 
  private:
-  const MIVProcPtr* table_ = nullptr;
+  MIVTableRef table_ = nullptr;
 };
 
 class CGRVPaint : public TMIVContainerBase<GRVPaintTag> {
@@ -148,7 +149,7 @@ class CGRVPaint : public TMIVContainerBase<GRVPaintTag> {
   CGRVPaint() noexcept = default;
   explicit CGRVPaint(MIVContainerHandle paint);
   CGRVPaint(MIVContainerHandle paint, bool adopt);
-  const MIVProcPtr* Table() const noexcept { return table_; }
+  MIVTableRef Table() const noexcept { return table_; }
   // Paint-server type (kGRV...PaintServer), its colour space (own reference) and the constant
   // colour's components (null for a paint that is not constant).
   int32_t GetType() const;
@@ -156,7 +157,7 @@ class CGRVPaint : public TMIVContainerBase<GRVPaintTag> {
   const float* GetConstantValues() const;
 
  private:
-  const MIVProcPtr* table_ = nullptr;
+  MIVTableRef table_ = nullptr;
 };
 
 class CGRVImage : public TMIVContainerBase<GRVImageTag> {
@@ -167,10 +168,10 @@ class CGRVImage : public TMIVContainerBase<GRVImageTag> {
   // record's colour kind makes no image or the engine has no images).
   CGRVImage(const GRVImageRecord& record, const MIVContainerBaseGeneric& profile,
             const MIVContainerBaseGeneric& extra);
-  const MIVProcPtr* Table() const noexcept { return table_; }
+  MIVTableRef Table() const noexcept { return table_; }
 
  private:
-  const MIVProcPtr* table_ = nullptr;
+  MIVTableRef table_ = nullptr;
 };
 
 }  // namespace MIV_T_NMT

@@ -7,7 +7,7 @@ namespace MIV_T_NMT {
 namespace {
 
 template <typename Proc>
-Proc From(const MIVProcPtr* table, int32_t selector) {
+Proc From(MIVTableRef table, int32_t selector) {
   if (table == nullptr) ThrowMissingInterface();
   return MIVProcAs<Proc>(table[selector]);
 }

@@ -7,7 +7,7 @@
 namespace MIV_T_NMT {
 namespace {
 
-MIVContainerHandle NewFlatPort(const MIVProcPtr* table, MIVContainerHandle settings,
+MIVContainerHandle NewFlatPort(MIVTableRef table, MIVContainerHandle settings,
                                MIVContainerHandle colorSpace, const float* bounds) {
   if (table == nullptr) ThrowMissingInterface();
   MIVContainerHandle port = nullptr;
@@ -20,7 +20,7 @@ MIVContainerHandle NewFlatPort(const MIVProcPtr* table, MIVContainerHandle setti
 }  // namespace
 
 MIVContainerHandle CGRVDisplayListPort::NewPort(MIVContainerHandle stream) {
-  const MIVProcPtr* table = GetGRVDisplayListPortInterface();
+  MIVTableRef table = GetGRVDisplayListPortInterface();
   if (table == nullptr) return nullptr;
   return MIVProcAs<GRVDisplayListPortNewPortProc>(
       table[GRVDisplayListPortInterfaceSel::NewPort])(stream, 0);

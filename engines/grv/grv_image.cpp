@@ -17,7 +17,7 @@ class BufferReference {
  public:
   explicit BufferReference(void* memory) {
     MIVSharedBufferHandle created = MIVNewSharedBuffer(0, memory, nullptr, 0);
-    const MIVProcPtr* table = EnsureMIVSharedBuffInterface();
+    MIVTableRef table = EnsureMIVSharedBuffInterface();
     auto addRef = MIVProcAs<MIVSharedBuffAddRefProc>(table[MIVSharedBuffInterfaceSel::AddRef]);
     release_ = MIVProcAs<MIVSharedBuffReleaseProc>(table[MIVSharedBuffInterfaceSel::Release]);
     handle_ = addRef(created);

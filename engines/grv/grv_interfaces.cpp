@@ -2,11 +2,11 @@
 
 #include "engines/core/miv_error.h"
 
-const MIVProcPtr* gGRVNewColorSpaceInterface = nullptr;
-const MIVProcPtr* gGRVNewImageInterface = nullptr;
-const MIVProcPtr* gGRVNewPaintInterface = nullptr;
-const MIVProcPtr* gGRVNewDictionaryInterface = nullptr;
-const MIVProcPtr* gGRVNewRasterPortInterface = nullptr;
+MIVTableRef gGRVNewColorSpaceInterface = nullptr;
+MIVTableRef gGRVNewImageInterface = nullptr;
+MIVTableRef gGRVNewPaintInterface = nullptr;
+MIVTableRef gGRVNewDictionaryInterface = nullptr;
+MIVTableRef gGRVNewRasterPortInterface = nullptr;
 
 bool EnsureGRVNewColorSpaceInterface() {
   return (gGRVNewColorSpaceInterface = GetGRVNewColorSpaceInterface()) != nullptr;
@@ -24,8 +24,8 @@ bool EnsureGRVNewRasterPortInterface() {
   return (gGRVNewRasterPortInterface = GetGRVNewRasterPortInterface()) != nullptr;
 }
 
-const MIVProcPtr* CGRVFlatSettings::GetInterface() {
-  const MIVProcPtr* table = GetGRVFlatSettingsInterface();
+MIVTableRef CGRVFlatSettings::GetInterface() {
+  MIVTableRef table = GetGRVFlatSettingsInterface();
   if (table == nullptr) throw KSTException("couldn't load flattening settings manager interface");
   return table;
 }

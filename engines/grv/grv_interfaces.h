@@ -11,11 +11,11 @@ bool EnsureGRVNewPaintInterface();
 bool EnsureGRVNewDictionaryInterface();
 bool EnsureGRVNewRasterPortInterface();
 
-extern const MIVProcPtr* gGRVNewColorSpaceInterface;
-extern const MIVProcPtr* gGRVNewImageInterface;
-extern const MIVProcPtr* gGRVNewPaintInterface;
-extern const MIVProcPtr* gGRVNewDictionaryInterface;
-extern const MIVProcPtr* gGRVNewRasterPortInterface;
+extern MIVTableRef gGRVNewColorSpaceInterface;
+extern MIVTableRef gGRVNewImageInterface;
+extern MIVTableRef gGRVNewPaintInterface;
+extern MIVTableRef gGRVNewDictionaryInterface;
+extern MIVTableRef gGRVNewRasterPortInterface;
 
 #include "engines/core/container.h"
 
@@ -29,7 +29,7 @@ class CGRVFlatSettings : public MIV_T_NMT::TMIVContainerBase<GRVFlatSettingsTag>
  public:
   // The table without which the class is unusable: KSTException "couldn't load flattening
   // settings manager interface" when it cannot be loaded.
-  static const MIVProcPtr* GetInterface();
+  static MIVTableRef GetInterface();
   // New settings from the flags and five values; the engine's error is thrown.
   CGRVFlatSettings(uint32_t flags, float f1, float f2, float f3, float f4, float f5);
   // Takes a reference on settings the engine made (none for 0).
@@ -42,8 +42,8 @@ class CGRVFlatSettings : public MIV_T_NMT::TMIVContainerBase<GRVFlatSettingsTag>
   // complex regions are used unless the threshold is 0xFFFF, and a clip other than 0 also
   // sets the planar-map options.
   void ApplyRegionPreferences(uint32_t thresholdPreference, uint32_t clipPreference);
-  const MIVProcPtr* Table() const noexcept { return table_; }
+  MIVTableRef Table() const noexcept { return table_; }
 
  private:
-  const MIVProcPtr* table_ = nullptr;
+  MIVTableRef table_ = nullptr;
 };

@@ -136,7 +136,7 @@ MIVErrorHandle ReleaseContainer(MIVContainerHandle container, void*, void*) {
 }  // namespace GRVEPSClientProcs
 
 MIVContainerHandle GRVNewEPSClient(GRVEPSClientObject* object) {
-  const MIVProcPtr* table = TableOrDelete(object, &GetGRVNewEPSClientInterface);
+  MIVTableRef table = TableOrDelete(object, &GetGRVNewEPSClientInterface);
   if (table == nullptr) return nullptr;
   namespace p = GRVEPSClientProcs;
   auto make = MIVProcAs<GRVNewEPSClientProc>(table[GRVNewEPSClientInterfaceSel::NewEPSClient]);
@@ -146,7 +146,7 @@ MIVContainerHandle GRVNewEPSClient(GRVEPSClientObject* object) {
 }
 
 MIVContainerHandle GRVNewPrintPSResInfoClient(GRVPrintPSResInfoClientObject* object) {
-  const MIVProcPtr* table = TableOrDelete(object, &GetGRVNewPrintPSResInfoInterface);
+  MIVTableRef table = TableOrDelete(object, &GetGRVNewPrintPSResInfoInterface);
   if (table == nullptr) return nullptr;
   static const GRVPrintPSResInfoClientProc kProcs[10] = {
       &PSResProc<0>, &PSResProc<1>, &PSResProc<2>, &PSResProc<3>, &PSResProc<4>,

@@ -108,7 +108,7 @@ void Delete(void* object) { MIVDeleteClientObject(object); }
 }  // namespace GRVVirtualImageProcs
 
 MIVContainerHandle GRVNewVirtualImageProducer(GRVVirtualImageProducerObject* producer) {
-  const MIVProcPtr* table = TableOrDelete(producer, &GetGRVNewVirtualImageInterface);
+  MIVTableRef table = TableOrDelete(producer, &GetGRVNewVirtualImageInterface);
   if (table == nullptr) return nullptr;
   namespace p = GRVVirtualImageProcs;
   auto make = MIVProcAs<GRVNewVirtualImageProducerProc>(
@@ -118,7 +118,7 @@ MIVContainerHandle GRVNewVirtualImageProducer(GRVVirtualImageProducerObject* pro
 }
 
 MIVContainerHandle GRVNewVirtualImageIterator(GRVVirtualImageIteratorObject* iterator) {
-  const MIVProcPtr* table = TableOrDelete(iterator, &GetGRVNewVirtualImageInterface);
+  MIVTableRef table = TableOrDelete(iterator, &GetGRVNewVirtualImageInterface);
   if (table == nullptr) return nullptr;
   auto make = MIVProcAs<GRVNewVirtualImageIteratorProc>(
       table[GRVNewVirtualImageInterfaceSel::NewVirtualImageIterator]);
@@ -127,7 +127,7 @@ MIVContainerHandle GRVNewVirtualImageIterator(GRVVirtualImageIteratorObject* ite
 }
 
 MIVContainerHandle GRVNewVirtualImageTile(intptr_t a, intptr_t b) {
-  const MIVProcPtr* table = GetGRVNewVirtualImageInterface();
+  MIVTableRef table = GetGRVNewVirtualImageInterface();
   if (table == nullptr) return nullptr;
   return MIVProcAs<GRVNewVirtualImageTileProc>(
       table[GRVNewVirtualImageInterfaceSel::NewVirtualImageTile])(a, b);
@@ -201,7 +201,7 @@ GRVFlattenerEventsRecord GRVMakeFlattenerEventsRecord() noexcept {
 
 void GRVFlatSettingsSetFlattenerEventsHandler(MIVContainerHandle settings,
                                               GRVFlattenerEventsHandler* handler) {
-  const MIVProcPtr* table = CGRVFlatSettings::GetInterface();
+  MIVTableRef table = CGRVFlatSettings::GetInterface();
   GRVFlattenerEventsRecord record = GRVMakeFlattenerEventsRecord();
   auto set = MIVProcAs<GRVFlatSettingsSetFlattenerEventsHandler20Proc>(
       table[GRVFlatSettingsInterfaceSel::SetFlattenerEventsHandler20]);

@@ -22,8 +22,8 @@ CVelinUtils::CVelinUtils() : table_(GetVelinUtilsInterface()) {
   if (table_ == nullptr) throw KSTException("Couldn't initialize CVelinUtils interface");
 }
 
-const MIVProcPtr* RequireNewVelinSegmentInterface() {
-  const MIVProcPtr* table = GetNewVelinSegmentInterface();
+MIVTableRef RequireNewVelinSegmentInterface() {
+  MIVTableRef table = GetNewVelinSegmentInterface();
   if (table == nullptr) throw KSTException("couldn't construct NewVelinSegment");
   return table;
 }

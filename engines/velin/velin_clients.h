@@ -11,14 +11,14 @@ class CVelinUtils {
  public:
   // KSTException "Couldn't initialize CVelinUtils interface" without the utilities table.
   CVelinUtils();
-  const MIVProcPtr* Table() const noexcept { return table_; }
+  MIVTableRef Table() const noexcept { return table_; }
 
  private:
-  const MIVProcPtr* table_;
+  MIVTableRef table_;
 };
 
 // The segment factory table; KSTException "couldn't construct NewVelinSegment" without it.
-const MIVProcPtr* RequireNewVelinSegmentInterface();
+MIVTableRef RequireNewVelinSegmentInterface();
 
 class CVelinSegment : public MIVContainerBaseGeneric {
  public:

@@ -518,14 +518,12 @@ bool BuildValue(Build& b, int32_t key) {
   return Structured(b, key);
 }
 
-// Caller-defined keys: the value, also when it is 0, whenever the font defines the key.
+// Caller-defined keys: a value of 0 reads as no value, like a key the font lacks; a caller that
+// must tell the two apart asks TLIsFontValueDefined.
 bool OtherValue(const TLFontDictRef& font, const char* key, TLWord* value) {
   MIVString atom(key);
   CallFontDict<TLFontDictGetValueProc>(Sel::GetValue, font.Get(), value, atom.Atom());
-  if (*value != 0) return true;
-  int32_t defined = 0;
-  CallFontDict<TLFontDictIsKeyDefinedProc>(Sel::IsKeyDefined, font.Get(), &defined, atom.Atom());
-  return defined != 0;
+  return *value != 0;
 }
 
 }  // namespace

@@ -41,6 +41,11 @@ TLEncodingRecord* TLGetPreDefEncoding(uint32_t kind) noexcept {
 uint8_t TLGetGlyphIDs(MIVContainerHandle font, const void* codes, uint32_t codeBytes,
                       const TLEncodingRecord* encodingRecord, int32_t vertical,
                       TLGlyphRecord* records, uint32_t* count) noexcept {
+  // A missing count, or a missing array that is not empty, is answered like any other failure;
+  // no records and a count of 0 ask for the run's glyph count.
+  if (count == nullptr || (codes == nullptr && codeBytes > 0) ||
+      (records == nullptr && *count > 0))
+    return kTLErrOther;
   return ClassicBoundary([&]() -> uint8_t {
     TLHeldObject fontRef(font);
     TLHeldObject encoding(encodingRecord ? encodingRecord->encoding : nullptr);

@@ -14,6 +14,8 @@ namespace {
 uint8_t PlaceGlyphs(MIVContainerHandle font, TLGlyphRecord* records, int32_t count,
                     const int32_t* matrix, const int32_t* designVector, int32_t* pen,
                     int32_t vertical, uint8_t modeFlag, int32_t modeValue) {
+  // The matrix and the design vector may be absent; the pen and a run's records may not.
+  if (pen == nullptr || (records == nullptr && count > 0)) return kTLErrOther;
   return ClassicBoundary([&]() -> uint8_t {
     TLHeldObject fontRef(font);
     float floatMatrix[6];

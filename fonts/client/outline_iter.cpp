@@ -29,7 +29,7 @@ constexpr uint32_t kGlyphRecordBytes = 12;
 // Field k (2 to 11) of the iterator's state addresses.
 void** Field(TLOutlineIter* it, int k) { return &it->state[k - 2]; }
 
-void ReadState(const MIVProcPtr* table, MIVContainerHandle path, TLOutlineIter* it) {
+void ReadState(MIVTableRef table, MIVContainerHandle path, TLOutlineIter* it) {
   auto getState = MIVProcAs<GRVSharedBezierPathGetStateProc>(
       table[GRVSharedBezierPathInterfaceSel::GetState]);
   if (getState == nullptr) throw KSTException("couldn't construct shared bezier path interface");
@@ -42,8 +42,8 @@ T* Through(void* address) {
   return address ? *static_cast<T**>(address) : nullptr;
 }
 
-const MIVProcPtr* BezierPathInterface() {
-  const MIVProcPtr* table = GetGRVSharedBezierPathInterface();
+MIVTableRef BezierPathInterface() {
+  MIVTableRef table = GetGRVSharedBezierPathInterface();
   if (table == nullptr) throw KSTException("couldn't construct shared bezier path interface");
   return table;
 }
@@ -93,7 +93,7 @@ int32_t CreateIter(MIVContainerHandle font, TLOutlineIter** out, const int32_t* 
   MIVProcPtr* methods = TLTextMethodList().Lookup(text.Container());
   if (methods == nullptr) MIV_T_NMT::ThrowInvalidContainer();
 
-  const MIVProcPtr* pathTable = BezierPathInterface();
+  MIVTableRef pathTable = BezierPathInterface();
   auto newPath =
       MIVProcAs<GRVNewSharedBezierPathProc>(pathTable[GRVSharedBezierPathInterfaceSel::NewPath]);
   if (newPath == nullptr) throw KSTException("couldn't construct shared bezier path interface");
@@ -132,6 +132,9 @@ int32_t CreateIter(MIVContainerHandle font, TLOutlineIter** out, const int32_t* 
   it->contours = reinterpret_cast<const int32_t*>(contourBegin);
   it->opCount = static_cast<uint32_t>((opEnd - opBegin) / 4);
   it->points = Through<const float>(*Field(it, 2));
+  const auto* pointEnd = Through<const float>(*Field(it, 4));
+  it->pointCount =
+      it->points && pointEnd > it->points ? static_cast<uint32_t>(pointEnd - it->points) : 0;
   it->ops = reinterpret_cast<const int32_t*>(opBegin);
   it->currentContour = 0;
   it->newContourPending = true;
@@ -150,10 +153,11 @@ int32_t TLNewCreateOutlineIter(MIVContainerHandle font, TLOutlineIter** iter,
                                uint32_t flags) noexcept {
   if (iter == nullptr) return kTLErrOther;
   *iter = nullptr;
+  if (count == nullptr || (records == nullptr && *count > 0)) return kTLErrOther;
   // The classic code widens with its sign, as the callers of this call expect.
   return static_cast<int32_t>(static_cast<int8_t>(ClassicBoundary([&]() -> uint8_t {
     return static_cast<uint8_t>(
-        CreateIter(font, iter, matrix, designVector, records, count ? *count : 0, flags));
+        CreateIter(font, iter, matrix, designVector, records, *count, flags));
   })));
 }
 
@@ -175,8 +179,25 @@ int8_t TLOutlineIterNext(TLOutlineIter* it, int32_t* x1, int32_t* y1, int32_t* x
     it->currentContour = next;
     return kTLOutlineEndContour;
   }
-  const int32_t code = it->ops[it->opCursor++];
+  const int32_t code = it->ops[it->opCursor];
+  // Points and op codes that a step takes; a code above 3 ends the run.
+  uint32_t floats = 2, codes = 1;
+  if (code == 2) {
+    floats = 6;
+    codes = 3;
+  } else if (code < 0 || code > 3) {
+    ++it->opCursor;
+    return kTLOutlineDone;
+  }
+  if (codes > it->opCount - it->opCursor || it->pointCursor > it->pointCount ||
+      floats > it->pointCount - it->pointCursor) {
+    // A short step ends the outline: its contour closes and nothing follows.
+    it->opCursor = it->opCount + 1;
+    return kTLOutlineEndContour;
+  }
+  it->opCursor += codes;
   const float* p = it->points + it->pointCursor;
+  it->pointCursor += floats;
   auto put = [](int32_t* out, float v) {
     if (out) *out = FixedTruncFromFloat(v);
   };
@@ -185,7 +206,6 @@ int8_t TLOutlineIterNext(TLOutlineIter* it, int32_t* x1, int32_t* y1, int32_t* x
     case 1:
       put(x1, p[0]);
       put(y1, p[1]);
-      it->pointCursor += 2;
       return code == 0 ? kTLOutlineMoveTo : kTLOutlineLineTo;
     case 2:
       put(x1, p[0]);
@@ -194,14 +214,9 @@ int8_t TLOutlineIterNext(TLOutlineIter* it, int32_t* x1, int32_t* y1, int32_t* x
       put(y2, p[3]);
       put(x3, p[4]);
       put(y3, p[5]);
-      it->pointCursor += 6;
-      it->opCursor += 2;
       return kTLOutlineCurveTo;
-    case 3:
-      it->pointCursor += 2;
-      return kTLOutlineClosePath;
     default:
-      return kTLOutlineDone;
+      return kTLOutlineClosePath;  // its point is the contour's start, skipped
   }
 }
 

@@ -56,6 +56,9 @@ void TL4CLFreeCaches() noexcept;
 // for other kinds or when the engine refuses.
 TLEncodingRecord* TLGetPreDefEncoding(uint32_t kind) noexcept;
 
+// The glyph calls below answer 5 for a missing output or count, and for a missing array that
+// is not empty (no records with a count of 0 asks TLGetGlyphIDs for the run's glyph count).
+
 // Glyph ids of codeBytes bytes of codes into records (capacity *count on entry); *count becomes
 // the run's glyph count. 6 when that exceeds the capacity (records untouched).
 uint8_t TLGetGlyphIDs(MIVContainerHandle font, const void* codes, uint32_t codeBytes,

@@ -196,9 +196,7 @@ QXErr DrawLineChars(const EffectInData* in, const ParagraphParams& p, const Layo
   for (size_t i = 0; i < count; ++i) {
     const CharCellMetrics& m = metrics[i];
     const Offset at = GlyphCellOffset(m, k, s.world.width, s.world.height);
-    Offset shift;  // fixed cells: the box moves to the middle of its cell
-    if (p.fixed_cells && !p.vertical) shift.x = (m.advance_x - (double(m.x1) - m.x0)) / 2;
-    if (p.fixed_cells && p.vertical) shift.y = (m.advance_y - (double(m.y1) - m.y0)) / 2;
+    const Offset shift = FixedCellShift(m, p);
     G_Matrix3 matrix;
     G_SetIdentityMatrix(&matrix);
     G_TranslateMatrix(-at.x, -at.y, &matrix);

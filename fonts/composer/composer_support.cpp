@@ -17,13 +17,13 @@ SharedBufferHolder::~SharedBufferHolder() { Reset(); }
 
 void SharedBufferHolder::Reset() noexcept {
   if (handle) {
-    const MIVProcPtr* table = nullptr;
+    MIVSharedBuffReleaseProc release = nullptr;
     try {
-      table = EnsureMIVSharedBuffInterface();
+      MIVTableRef table = EnsureMIVSharedBuffInterface();
+      if (table) release = MIVProcAs<MIVSharedBuffReleaseProc>(table[MIVSharedBuffInterfaceSel::Release]);
     } catch (...) {
-      table = nullptr;
+      release = nullptr;
     }
-    auto release = table ? MIVProcAs<MIVSharedBuffReleaseProc>(table[MIVSharedBuffInterfaceSel::Release]) : nullptr;
     if (release) release(handle);
   }
   handle = nullptr;
@@ -45,7 +45,7 @@ void TLTextRef::GetGlyphs(SharedBufferHolder* holder) const {
   if (MIVErrorHandle error = get(text_.Container(), &glyphs, &count, &w3, &w4)) ThrowMIVErrorHandle(error);
   holder->Reset();
   if (!glyphs) return;
-  const MIVProcPtr* table = EnsureMIVSharedBuffInterface();
+  MIVTableRef table = EnsureMIVSharedBuffInterface();
   auto add_ref = MIVProcAs<MIVSharedBuffAddRefProc>(table[MIVSharedBuffInterfaceSel::AddRef]);
   auto buffer = MIVProcAs<MIVSharedBuffGetBufferProc>(table[MIVSharedBuffInterfaceSel::GetBuffer]);
   auto size = MIVProcAs<MIVSharedBuffGetSizeProc>(table[MIVSharedBuffInterfaceSel::GetSize]);

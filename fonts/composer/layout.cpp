@@ -98,6 +98,12 @@ Offset GlyphCellOffset(const CharCellMetrics& m, double k, double width, double 
   return {(width - (double(m.x1) - m.x0) * k) / 2 - m.x0 * k, (height - (double(m.y1) - m.y0) * k) / 2 - m.y0 * k};
 }
 
+Offset FixedCellShift(const CharCellMetrics& m, const LayoutParams& p) {
+  if (!p.fixed_cells) return {};
+  if (!p.vertical) return {(m.advance_x - (double(m.x1) - m.x0)) / 2 - m.x0, 0};
+  return {0, (m.advance_y - (double(m.y1) - m.y0)) / 2 - m.y0};
+}
+
 Offset PenAdvance(const CharCellMetrics& m, float kerning, const LayoutParams& p, const LayoutFrame& f) {
   if (!p.vertical) return {(m.advance_x + p.tracking * 0.01 + kerning) * f.half_size / p.aspect, 0};
   return {0, (m.advance_y + p.tracking * 0.01 + kerning) * f.half_size};

@@ -96,6 +96,11 @@ struct Offset {
 };
 Offset GlyphCellOffset(const CharCellMetrics& m, double k, double width, double height);
 
+// With fixed cells, how far (in ems) a glyph drawn at the pen moves so that its box sits in the
+// middle of its cell along the writing direction: half of what the advance leaves beside the box,
+// less the box's own bearing from the pen. Nothing moves without fixed cells.
+Offset FixedCellShift(const CharCellMetrics& m, const LayoutParams& p);
+
 // Pen movement after a character, in output pixels.
 Offset PenAdvance(const CharCellMetrics& m, float kerning, const LayoutParams& p, const LayoutFrame& f);
 

@@ -442,17 +442,23 @@ void core_close(CoreHandle c) {
 }
 
 namespace {
-int32_t flush(CoreHandle c, uint8_t* output, int32_t* bytes) {
-  if (c == nullptr || output == nullptr || bytes == nullptr) return 1;
+int32_t flush(CoreHandle c, uint8_t* output, int32_t capacity, int32_t* bytes) {
+  if (c == nullptr || bytes == nullptr) return kCoreBadCount;
+  // The queued frames fit in the minimum capacity, as a granule's output does.
+  if (capacity < c->min_capacity || output == nullptr) return kCoreSmallCapacity;
   int32_t emitted = 0;
-  const int32_t r = formatter_flush(c->formatter, output, size_t(std::max(c->min_capacity, 0)), &emitted);
+  const int32_t r = formatter_flush(c->formatter, output, size_t(capacity), &emitted);
   *bytes = emitted;
   return r;
 }
 }  // namespace
 
-int32_t core_flush_sse2(CoreHandle c, uint8_t* output, int32_t* bytes) { return flush(c, output, bytes); }
-int32_t core_flush_x87(CoreHandle c, uint8_t* output, int32_t* bytes) { return flush(c, output, bytes); }
+int32_t core_flush_sse2(CoreHandle c, uint8_t* output, int32_t capacity, int32_t* bytes) {
+  return flush(c, output, capacity, bytes);
+}
+int32_t core_flush_x87(CoreHandle c, uint8_t* output, int32_t capacity, int32_t* bytes) {
+  return flush(c, output, capacity, bytes);
+}
 
 int32_t core_encode_granule_sse2(CoreHandle c, const float* samples, int32_t count, uint8_t* output, int32_t capacity,
                                  int32_t* produced, const uint8_t* ancillary, int32_t* pending, int32_t* marker) {

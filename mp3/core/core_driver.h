@@ -32,8 +32,11 @@ using CoreHandle = CoreState*;
 // The two builds' own operations.
 int32_t core_open_sse2(CoreHandle* handle, const CoreSettings* settings);
 int32_t core_open_x87(CoreHandle* handle, const CoreSettings* settings);
-int32_t core_flush_sse2(CoreHandle handle, uint8_t* output, int32_t* bytes);
-int32_t core_flush_x87(CoreHandle handle, uint8_t* output, int32_t* bytes);
+// Writes every queued frame (missing main data zero-filled) into output of capacity bytes and
+// sets *bytes: 0, 1 without handle or count place, 2 for a capacity below the minimum capacity
+// (nothing written, *bytes untouched), 3 for a formatter fault.
+int32_t core_flush_sse2(CoreHandle handle, uint8_t* output, int32_t capacity, int32_t* bytes);
+int32_t core_flush_x87(CoreHandle handle, uint8_t* output, int32_t capacity, int32_t* bytes);
 int32_t core_encode_granule_sse2(CoreHandle handle, const float* samples, int32_t count, uint8_t* output,
                                  int32_t capacity, int32_t* produced, const uint8_t* ancillary,
                                  int32_t* ancillary_pending, int32_t* marker_request);

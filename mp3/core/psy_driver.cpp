@@ -114,6 +114,9 @@ int32_t psy_init(PsyState* s, const PsySettings& settings) {
     attack_state_reset(ch.attack);
     polyphase_reset(ch.filterbank, standard_analysis_window());
     mdct_overlap_clear(ch.mdct_input);
+    // No granule came before the first: its pre-echo memory must not limit anything. Zeroed
+    // memory would pull the first granule's thresholds down to the pre-echo floor (a fraction of
+    // its own), so it starts as "no limit", as it is set again after a start or stop block.
     vec_fill(1e20f, ch.previous_threshold, kPsyMaxPartitions);
     if (c == 1) {
       vec_fill_int(version == 0 ? 3 : 0, s->intensity_positions, 39);

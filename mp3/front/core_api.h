@@ -13,7 +13,7 @@ inline constexpr int32_t kCoreInterfaceVersion = 0x630011;
 
 using CoreOpenFn = int32_t (*)(CoreHandle*, const CoreSettings*);
 using CoreCloseFn = void (*)(CoreHandle);
-using CoreFlushFn = int32_t (*)(CoreHandle, uint8_t*, int32_t*);
+using CoreFlushFn = int32_t (*)(CoreHandle, uint8_t*, int32_t, int32_t*);
 using CoreEncodeFn = int32_t (*)(CoreHandle, const float*, int32_t, uint8_t*, int32_t, int32_t*, const uint8_t*,
                                  int32_t*, int32_t*);
 using CoreInfoFn = int32_t (*)(CoreHandle, CoreInfo*);

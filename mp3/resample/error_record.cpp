@@ -57,6 +57,9 @@ ErrorRecord* error(const char* file, int32_t line, const char* function, const c
 
 ErrorRecord* error_chain(const char* file, int32_t line, const char* function, ErrorRecord* record) {
   if (record == nullptr) return nullptr;
+  // The out-of-memory record is shared by every error made while memory is short: a record
+  // attached to it would leak (error_free stops there) and join the chains of later errors.
+  if (record == &error_out_of_memory_record) return record;
   ErrorRecord* outer = new_record(file, line, function);
   if (outer == nullptr) return record;
   ErrorRecord* last = record;

@@ -13,7 +13,8 @@ struct ErrorRecord {
   ErrorRecord* next; // the next, outer record
 };
 
-// Stands for an error when no record could be allocated.
+// Stands for an error when no record could be allocated; shared, so it is never chained onto
+// (error_chain returns it as it is) and never freed.
 extern ErrorRecord error_out_of_memory_record;
 
 ErrorRecord* error(const char* file, int32_t line, const char* function, const char* format, ...)

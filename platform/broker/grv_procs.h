@@ -113,8 +113,9 @@ typedef MIVErrorHandle (*GRVColorSpaceConvertOneColorProc)(
 /* GRVPaintInterface GetType "GRVPaintGetTypeProc": (paint) the paint-server type, -1 for a
  * container that is not a paint server. GetColorSpace "GRVPaintGetColorSpaceProcV2": (paint)
  * its colour space (no reference for the caller), 0 when it has none. GetConstantValues
- * "GRVPaintGetConstantValuesProc": (paint) the constant colour's components, valid while the
- * paint lives; null for a non-constant paint. */
+ * "GRVPaintGetConstantValuesProc": (paint) the constant colour's components (its alpha after
+ * them when the space has an alpha channel), valid while the paint lives; null for a
+ * non-constant paint. */
 typedef int32_t (*GRVPaintGetTypeProc)(MIVContainerHandle paint);
 typedef MIVContainerHandle (*GRVPaintGetColorSpaceProc)(MIVContainerHandle paint);
 typedef const float* (*GRVPaintGetConstantValuesProc)(MIVContainerHandle paint);
@@ -182,7 +183,9 @@ typedef MIVErrorHandle (*GRVDisplayListPortGetDisplayListProc)(MIVContainerHandl
 /* GRVFlatteningPortInterface NewFlatPort "GRVFlatteningPortNewPortProc": (settings, colour
  * space, four floats of the page bounds (left, top, right, bottom), out). ShowPageB
  * "GRVFlatteningPortShowPageBProcV2": (flattening port, destination port, progress object or 0)
- * flattens what was drawn into the port and draws the result into the destination, calling the
+ * flattens what was drawn into the port and draws the result into the destination (what was
+ * drawn with alpha over nothing keeps it, a constant colour as an RGB colour with an alpha
+ * channel; where it may cover earlier paint its colours come out over white), calling the
  * progress object's Update with rising fractions up to 1. When Update answers stop, drawing
  * ends there and ShowPageB returns 0: the caller knows from its progress object. */
 typedef MIVErrorHandle (*GRVFlatteningPortNewPortProc)(MIVContainerHandle settings,

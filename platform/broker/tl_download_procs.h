@@ -54,7 +54,7 @@ typedef MIVErrorHandle (*TLPSFontGeneratorClearIncrGlyphListProc)(TLObj generato
 typedef MIVErrorHandle (*TLPSFontGeneratorStreamProcSetProc)(TLObj stream, TLWord number,
                                                              TLWord word, TLWord flag);
 /* TLCMapInterface StreamCMap "TLCMapStreamCMapProc": the CMap as
- *     %!PS-Adobe-3.0 Resource-CMap
+ *     %!TLStandInCMap 1
  *     /CMapName /<name> def /WMode <0 or 1> def
  *     %%EOF                                                                            */
 typedef MIVErrorHandle (*TLCMapStreamCMapProc)(TLObj cmap, TLObj stream);

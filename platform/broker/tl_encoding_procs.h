@@ -3,7 +3,7 @@
  *
  * Text forms of the encodings, as the translators read and write them:
  *   predefined kind 0   ISO 8859-1                kind 8   UTF-32, low byte first
- *   predefined kind 1   UTF-16, low byte first     kind 9   UTF-16, high byte first
+ *   predefined kind 1   UTF-16, low byte first     kind 9   UTF-16, low byte first
  *   predefined kind 2,3 Windows code page 1252     kind 12  UTF-16, high byte first
  *                                                  kind 13  UTF-16, low byte first
  *   an encoding from a Windows code page: that code page through iconv (table below).

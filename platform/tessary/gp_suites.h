@@ -110,7 +110,9 @@ typedef struct QXGP_LayerSuite5 {
   QXGP_ReservedFunc reserved8;
   QXErr (*GetLayerFlags)(QXGP_LayerH layer, int32_t* flags);                                // 9: QXGP_LayerFlag_*
   QXGP_ReservedFunc reserved10;
-  QXErr (*IsVideoActive)(QXGP_LayerH layer, uint8_t* active);                               // 11: the video switch
+  // 11: the video switch; off for a layer of sound footage and for a layer that is the track
+  // matte of the layer below it (the host shows a matte only through that layer).
+  QXErr (*IsVideoActive)(QXGP_LayerH layer, uint8_t* active);
   QXGP_ReservedFunc reserved12, reserved13, reserved14, reserved15, reserved16, reserved17, reserved18, reserved19, reserved20;
   QXErr (*GetLayerTransferMode)(QXGP_LayerH layer, int32_t* mode);                          // 21: QXGP_Xfer_*
   QXGP_ReservedFunc reserved22, reserved23, reserved24, reserved25, reserved26;

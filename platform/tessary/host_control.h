@@ -140,6 +140,7 @@ void ClearHostWork();
 struct LiveCounts {
   int handles = 0, mem_handles = 0, effect_refs = 0, mask_refs = 0, streams = 0, outline_values = 0, file_specs = 0,
       lists = 0, tracked_objects = 0;
+  int seq_specs = 0;       // frame specs of still sequences built and not given back (mod_kel_sequence.h)
   int render_objects = 0;  // render options, checked-out frames, output specs, colour settings and profiles
   bool operator==(const LiveCounts&) const = default;
 };

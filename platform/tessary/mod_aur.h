@@ -22,7 +22,10 @@ typedef struct AUR_SoundFormat {
 // Renders the sound of the composition whose item is comp_item over [start, start + duration)
 // (composition time) into a new world of *format: every layer with its audio switch on and a
 // sound footage source, from the layer's in point to its out point, at the layer's audio level,
-// converted to the asked rate and channel count and mixed with clipping to 16 bits. The world
+// converted to the asked rate and channel count and mixed with clipping to 16 bits. A layer with
+// its audio switch on and a nested composition as its source brings that composition's sound the
+// same way, down to any depth: shifted by the layer's start, cut to its in and out points, its
+// level added to the levels inside. Guide layers are not heard. The world
 // holds floor((start + duration) x rate) - floor(start x rate) sample frames, so consecutive
 // spans join without a gap or an overlap. Before rendering, the render callback (ORB_G) is
 // called once with flag 0; its non-zero result aborts the render with that code.

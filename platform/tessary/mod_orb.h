@@ -6,7 +6,7 @@
 
 // Layer time = composition time - start time of the layer.
 QX_API QXErr ORB_LayerToCompTime(QXGP_LayerH layer, const Z_Time* layer_time, Z_Time* comp_time);
-// *active: the layer's video is on and in point <= comp_time < out point. layer_time (may be
+// *active: the layer's video is on (as the Layer suite's IsVideoActive answers) and in point <= comp_time < out point. layer_time (may be
 // null) receives the layer time of comp_time. flags, reserved: 0.
 QX_API QXErr ORB_LayerActive(QXGP_LayerH layer, const Z_Time* comp_time, int32_t flags, uint8_t* active, void* reserved,
                              Z_Time* layer_time);

@@ -34,8 +34,10 @@ QX_API QXErr ORB_RenderOptionsSetDSF(ORB_RenderOptionsH options, int16_t horizon
 // 0: 8 bits a channel, the only depth this host renders; others: QX_ERR_UNSUPPORTED.
 QX_API QXErr ORB_RenderOptionsSetBitDepth(ORB_RenderOptionsH options, int32_t code);
 // *sufficient: a frame rendered with `cached` serves a request of `requested` for item (same item,
-// time, time step, quality and matte mode; the time and step do not matter for a solid or a still
-// image, which look the same at every time).
+// time, time step, quality and matte mode; for a solid the time and step do not matter, nor for
+// image footage when both times show the same image: a still image always, a still sequence
+// within one of its frames or once it holds its last image). A composition is sufficient only
+// at the same time and step.
 QX_API QXErr ORB_IsItemROSufficient(QXGP_ItemH item, ORB_RenderOptionsH requested, ORB_RenderOptionsH cached,
                                     uint8_t* sufficient);
 
@@ -50,3 +52,5 @@ QX_API void* PXp_GetPixBaseAddr(const PX_World* world);
 // runs at layer time: no time remapping or stretch in this host).
 QX_API QXErr ORB_LayerToSourceTimeSpan(QXGP_LayerH layer, const Z_Time* layer_time, const Z_Time* time_step,
                                        Z_Time* source_time, Z_Time* source_duration);
+// The source time that a layer shows at *time (a layer time), in place; as the span's start.
+QX_API QXErr ORB_LayerToSourceTime(QXGP_LayerH layer, Z_Time* time);

@@ -59,12 +59,14 @@ class ORB_TEXT_API WRD_GridChar {
 class ORB_TEXT_API WRD_TextGrid {
  public:
   explicit WRD_TextGrid(std::vector<WRD_GridChar> chars);
+  // A grid over characters shared with the host's other grids of the same layer and time.
+  explicit WRD_TextGrid(std::shared_ptr<const std::vector<WRD_GridChar>> chars);
   int32_t NumChars() const;
   const WRD_GridChar& GetChar(int32_t index) const;   // 0 <= index < NumChars()
   int32_t NumRenderableChars() const;
 
  private:
-  std::vector<WRD_GridChar> chars_;
+  std::shared_ptr<const std::vector<WRD_GridChar>> chars_;
 };
 
 // Glyph outlines, one closed outline value per contour, read through the Mask Outline suite.

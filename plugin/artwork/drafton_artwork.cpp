@@ -55,21 +55,6 @@ QXErr SetupRenderOptions(const FramePassContext& c, QXGP_LayerH layer, QXGP_Item
   return e;
 }
 
-// The artwork's recording (held with a reference of the exporter's own), or none when the
-// footage is missing or cannot be read.
-QXErr ResolveArtwork(const RenderItem& item, bool* missing, std::optional<CGRVDisplayListPort>* list,
-                     D_YMp_FootageRecord* record) {
-  uint8_t absent = 1;
-  if (QXErr e = D_YMp_IsMissing(item.footage, &absent)) return e;
-  *missing = absent != 0;
-  if (!*missing)
-    if (QXErr e = D_YMp_ReloadPurged(item.footage)) return e;
-  if (QXErr e = D_YMp_GetFootageRecord(item.footage, record)) return e;
-  if (!record->display_list) *missing = true;
-  if (!*missing) list->emplace(record->display_list);
-  return kErrNone;
-}
-
 QXErr WantedLayer(const RenderItem& item, const D_YMp_FootageRecord& record, int32_t* wanted) {
   *wanted = -1;
   if (record.flags || Q_LongSwap(static_cast<int32_t>(record.layer_count)) <= 1) return kErrNone;
@@ -120,13 +105,6 @@ void ArtworkCorrection(const int32_t bounds[4], QXGP_Matrix4* correction) {
   G_IdentityMatrix4(&m);
   G_TranslateMatrix4(-bounds[0] / 65536.0, -bounds[1] / 65536.0, 0, &m);
   std::memcpy(correction->mat, m.mat, sizeof m.mat);
-}
-
-QXErr DraftonItemChanged(const RenderItem&, bool* changed) {
-  // The host reads an artwork file once and keeps its recording until the project closes, so a
-  // converted artwork never changes during an export.
-  *changed = false;
-  return kErrNone;
 }
 
 static_assert(std::is_same_v<decltype(&DraftonLayerCallback), GRVDisplayListCommentProc>,
@@ -213,11 +191,13 @@ QXErr ExportDraftonItem(const FramePassContext& c, RenderItem* item) {
   delete item->fill;
   item->fill = nullptr;
   QXErr result = kErrNone;
+  KEL_SeqSpecH sequence_spec = nullptr;
   const QXErr caught = Guarded(kSiteArtwork, c.suites, [&] {
     bool missing = false;
     std::optional<CGRVDisplayListPort> artwork, flattened;
     D_YMp_FootageRecord record{};
-    if ((result = ResolveArtwork(*item, &missing, &artwork, &record))) return;
+    if ((result = ResolveStillSequenceFrame(c.suites, *item, c.time, &missing, &artwork, &record, &sequence_spec)))
+      return;
     int32_t wanted = -1;
     if ((result = WantedLayer(*item, record, &wanted))) return;
     if (!missing && wanted < 0 && (gExportSettings.flags & kOptionFlattenArtwork)) {
@@ -243,7 +223,8 @@ QXErr ExportDraftonItem(const FramePassContext& c, RenderItem* item) {
     item->character = nullptr;
     result = BitmapFill(c, item);
   });
-  return result ? result : caught;
+  const QXErr disposed = KEL_DisposeSeqSpec(sequence_spec);
+  return result ? result : caught ? caught : disposed;
 }
 
 }  // namespace pelagon::artwork

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engines/grv/grv_clients.h"
+#include "plugin/artwork/sequence_frame.h"
 #include "plugin/frame_pass/frame_pass.h"
 
 class SwfMovieClip;
@@ -12,9 +13,6 @@ namespace pelagon::artwork {
 
 // The item's converted clip (in item->character, no fill) or its bitmap fill.
 QXErr ExportDraftonItem(const FramePassContext& context, RenderItem* item);
-
-// Whether the artwork changed since it was last converted (the host's change indicator).
-QXErr DraftonItemChanged(const RenderItem& item, bool* changed);
 
 // The correction from the artwork's own units to the layer's: applied before the layer's matrix.
 // bounds: the host's four 16.16 values (left, top, right, bottom), already in host order.

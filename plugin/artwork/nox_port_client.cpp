@@ -16,16 +16,16 @@ using IsPortTranslatableProc = void (*)(MIVContainerHandle, uint8_t*);
 
 // Reloaded whenever the broker's unregister counter has moved. A factory that went away is no
 // table, so that the user hears which port could not be made rather than an empty error.
-const MIVProcPtr* GetNewNOXPortInterface() {
+MIVTableRef GetNewNOXPortInterface() {
   try {
-    return MIVCachedLoad(gNewNOXPortTable);
+    return MIVCachedRef(gNewNOXPortTable);
   } catch (const MIV_T_NMT::CMIVError&) {
     return nullptr;
   }
 }
 
-const MIVProcPtr* RequireNewNOXPortInterface() {
-  const MIVProcPtr* table = GetNewNOXPortInterface();
+MIVTableRef RequireNewNOXPortInterface() {
+  MIVTableRef table = GetNewNOXPortInterface();
   if (table == nullptr) throw KSTException("couldn't construct C_NOXPort");
   return table;
 }
@@ -33,7 +33,7 @@ const MIVProcPtr* RequireNewNOXPortInterface() {
 }  // namespace
 
 C_NOXPort::C_NOXPort(ExportReport* report) {
-  const MIVProcPtr* table = RequireNewNOXPortInterface();
+  MIVTableRef table = RequireNewNOXPortInterface();
   MIVContainerHandle port = MIVProcAs<NewNOXPortProc>(table[0])(report);
   // No port stays an empty holder, so that the caller can tell the user instead of meeting an
   // exception about an invalid container.

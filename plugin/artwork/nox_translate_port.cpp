@@ -1,10 +1,14 @@
 #include "plugin/artwork/nox_translate_port.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "engines/core/miv_error.h"
 #include "engines/core/proc_tables.h"
 #include "engines/core/registration.h"
 #include "engines/generated/grv_tables.h"
 #include "engines/grv/grv_factories.h"
+#include "plugin/artwork/nonzero_outline.h"
 #include "plugin/artwork/port_containers.h"
 #include "platform/broker/grv_procs.h"
 #include "swf/model/fill_style.h"
@@ -36,6 +40,56 @@ uint8_t OnCurveTo(const float* c1, const float* c2, const float* end, void* shap
 uint8_t OnClosePath(void* shape) {
   static_cast<SwfShape*>(shape)->ClosePath();
   return 1;
+}
+
+uint8_t RecordMoveTo(const float* p, void* path) {
+  auto* recorded = static_cast<RecordedPath*>(path);
+  recorded->steps.push_back(RecordedPath::Step::kMove);
+  recorded->points.push_back(PathPoint{p[0], p[1]});
+  return 1;
+}
+uint8_t RecordLineTo(const float* p, void* path) {
+  auto* recorded = static_cast<RecordedPath*>(path);
+  recorded->steps.push_back(RecordedPath::Step::kLine);
+  recorded->points.push_back(PathPoint{p[0], p[1]});
+  return 1;
+}
+uint8_t RecordCurveTo(const float* c1, const float* c2, const float* end, void* path) {
+  auto* recorded = static_cast<RecordedPath*>(path);
+  recorded->steps.push_back(RecordedPath::Step::kCurve);
+  recorded->points.insert(recorded->points.end(),
+                          {PathPoint{c1[0], c1[1]}, PathPoint{c2[0], c2[1]}, PathPoint{end[0], end[1]}});
+  return 1;
+}
+uint8_t RecordClosePath(void* path) {
+  static_cast<RecordedPath*>(path)->steps.push_back(RecordedPath::Step::kClose);
+  return 1;
+}
+
+// Draws a recorded path into the shape as the engine gave it.
+void Replay(const RecordedPath& path, SwfShape* shape) {
+  size_t at = 0;
+  for (RecordedPath::Step step : path.steps) {
+    switch (step) {
+      case RecordedPath::Step::kMove:
+        shape->MoveTo(path.points[at].x, path.points[at].y);
+        ++at;
+        break;
+      case RecordedPath::Step::kLine:
+        shape->LineTo(path.points[at].x, path.points[at].y);
+        ++at;
+        break;
+      case RecordedPath::Step::kCurve: {
+        const PathPoint* p = &path.points[at];
+        shape->CurveTo(p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y);
+        at += 3;
+        break;
+      }
+      case RecordedPath::Step::kClose:
+        shape->ClosePath();
+        break;
+    }
+  }
 }
 
 // The current colour server; none set is the engine's default, opaque black.
@@ -72,16 +126,19 @@ PortColor PaintServerColor(const CGRVPaint& paint) {
   if (kind != kGRVConstantPaintServer) return color;
   const float* v = paint.GetConstantValues();
   if (v == nullptr) return color;
+  // A space with an alpha channel holds the colour's alpha after its colour components; the
+  // flattener keeps the transparency of what it draws over nothing that way.
+  const float alpha = space.NumComponents() == components + 1 ? std::clamp(v[components], 0.0f, 1.0f) : 1.0f;
   if (family == kGRVCsGray && components == 1) {
-    color = {1.0f, v[0], v[0], v[0]};
+    color = {alpha, v[0], v[0], v[0]};
   } else if (family == kGRVCsRGB && components == 3) {
-    color = {1.0f, v[0], v[1], v[2]};
+    color = {alpha, v[0], v[1], v[2]};
   } else if (family == kGRVCsCMYK) {
     const CGRVColorSpace rgb(kGRVCsRGB, false, true, false, false, false);
     const MIV_T_NMT::MIVContainerBaseGeneric options(GRVNewDictionary(), true);
     float out[3] = {0, 0, 0};
     space.ConvertOneColor(rgb, v, out, options.Container());
-    color = {1.0f, out[0], out[1], out[2]};
+    color = {alpha, out[0], out[1], out[2]};
   }
   return color;
 }
@@ -110,13 +167,32 @@ void NOXTranslatePortImpl::WalkPath(const CGRVGStatePort& gport) {
   gport.IteratePathSegs(&OnMoveTo, &OnLineTo, &OnCurveTo, &OnClosePath, shape);
 }
 
+void NOXTranslatePortImpl::WalkNonZeroPath(const CGRVGStatePort& gport) {
+  RecordedPath path;
+  gport.IteratePathSegs(&RecordMoveTo, &RecordLineTo, &RecordCurveTo, &RecordClosePath, &path);
+  Outline outline;
+  if (!ResolveNonZeroOverlaps(path, &outline)) {
+    Replay(path, shape);
+    return;
+  }
+  for (const std::vector<PathPoint>& polygon : outline) {
+    shape->MoveTo(polygon.front().x, polygon.front().y);
+    for (size_t i = 1; i < polygon.size(); ++i) shape->LineTo(polygon[i].x, polygon[i].y);
+    shape->ClosePath();
+  }
+}
+
 void NOXTranslatePortImpl::Fill(const char* selector, const char* procName) {
   const CGRVGStatePort gport(port);
   if ((gport.PortOptions(0, 0) & kDrawingSuppressed) == 0) {
     StartNextShape();
     const PortColor c = CurrentColor(gport);
     shape->SetFillStyle(SwfSolidFill(c.r, c.g, c.b, c.a));
-    WalkPath(gport);
+    if (std::strcmp(selector, "Fill") == 0) {
+      WalkNonZeroPath(gport);
+    } else {
+      WalkPath(gport);
+    }
     shape->ClosePath();
   }
   CallRasterPort(selector, procName);

@@ -40,8 +40,9 @@ PortColor PaintServerColor(const MIV_T_NMT::CGRVPaint& paint);
 struct NOXTranslatePortImpl : MIV_T_NMT::CMIVClientBase {
   NOXTranslatePortImpl(SwfMovieClip* clip, SwfShapeFactory* factory);
 
-  // Fill (also even-odd: SWF fills every shape by the even-odd rule) and stroke of the current
-  // path, then the raster port's own operation of that name.
+  // Fill (even-odd fills as they are: SWF fills every shape by crossing; non-zero fills whose
+  // subpaths overlap as the outline of what they cover) and stroke of the current path, then the
+  // raster port's own operation of that name.
   void Fill(const char* selector, const char* procName);
   void Stroke();
   // Finishes the current shape and places its object: what the port's end does. Safe to call
@@ -59,6 +60,7 @@ struct NOXTranslatePortImpl : MIV_T_NMT::CMIVClientBase {
  private:
   void StartNextShape();
   void WalkPath(const MIV_T_NMT::CGRVGStatePort& port);
+  void WalkNonZeroPath(const MIV_T_NMT::CGRVGStatePort& port);
   void CallRasterPort(const char* selector, const char* procName);
 };
 

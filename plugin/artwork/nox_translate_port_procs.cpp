@@ -126,9 +126,9 @@ bool RegisterNOXTranslatePortInterface() {
 
 C_NOXTranslatePort::C_NOXTranslatePort(const SuiteTable* suites, const PX_World* world,
                                        SwfMovieClip* clip, SwfShapeFactory* factory) {
-  const MIVProcPtr* table = nullptr;
+  MIVTableRef table;
   try {
-    table = MIVCachedLoad(gNewTranslateTable);
+    table = MIVCachedRef(gNewTranslateTable);
   } catch (const MIV_T_NMT::CMIVError&) {
     // A factory that went away: reported as the port that could not be made.
   }

@@ -143,6 +143,7 @@ QXErr ExportItems(const FramePassContext& c, ARR_ListH list) {
   const bool ignore = (gExportSettings.flags & kOptionIgnoreUnsupported) != 0;
   for (int32_t i = 1; i < ARR_Count(list); ++i) {
     RenderItem* item = ItemAt(list, i);
+    if (item->flags & kItemMaskReportOnly) continue;
     bool active = false;
     QXErr result = IsLayerActiveAt(*item, c.time, &active, c.suites);
     if (!result && active && ignore) result = IsLayerOmitted(c.suites, *item, &active);

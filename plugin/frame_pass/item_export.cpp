@@ -95,7 +95,7 @@ QXErr ContentUnchanged(const FramePassContext& c, RenderItem* item, bool* unchan
     return GuardedHost([&] { *unchanged = TextGlyphUnchanged(c.suites, item, c.time); });
   if (item->kind == kItemArtwork) {
     bool changed = true;
-    if (QXErr e = artwork::DraftonItemChanged(*item, &changed)) return e;
+    if (QXErr e = artwork::DraftonItemChanged(c.suites, *item, c.time, &changed)) return e;
     *unchanged = !changed;
     return kErrNone;
   }

@@ -2,13 +2,25 @@
 // it and hands the unfinished part of a dash or gap on to the next segment through its carries.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
+#include "swf/geometry/geometry_errors.h"
 #include "swf/geometry/outline.h"
 #include "swf/geometry/segments.h"
 #include "swf/model/line_style.h"
 #include "swf/tags/shape_records.h"
 
 namespace {
+
+// Dashes one segment may draw: more than a pattern of one twip draws along the diagonal of a frame
+// 8192 pixels square. A segment that would need more (a very long one, or dashes far shorter
+// than it) is refused before its records exhaust memory.
+constexpr uint32_t kMaxDashesPerSegment = 1u << 18;
+
+void CountDash(uint32_t& dashes, const void* segment) {
+    if (++dashes > kMaxDashesPerSegment)
+        ThrowInvalidGeometry("A dashed segment needs too many dashes.", segment);
+}
 
 float Length(const SwfVector& v) { return static_cast<float>(std::hypot(v.x, v.y)); }
 
@@ -50,7 +62,9 @@ void SwfStraightSegment::EmitDashed(SwfDashPattern* pattern, float dashCarry, fl
     float c = dashCarry;
     float overshoot = 0.0f;
     float gapOut = 0.0f;
+    uint32_t dashes = 0;
     for (;;) {
+        CountDash(dashes, this);
         if (c == 0.0f) c = pattern->NextLength();
         FloatPoint q = p + d * (c / length);
         c = 0.0f;
@@ -105,6 +119,7 @@ void SwfCurveSegment::EmitDashed(SwfDashPattern* pattern, float dashCarry, float
     float g = gapCarry;
     float dashOut = 0.0f;
     float gapOut = 0.0f;
+    uint32_t dashes = 0;
     for (;;) {
         const float length = Length(current.mEnd - current.mStart);
         if (!(length > 0.0f)) {
@@ -140,6 +155,7 @@ void SwfCurveSegment::EmitDashed(SwfDashPattern* pattern, float dashCarry, float
             }
             continue;
         }
+        CountDash(dashes, this);
         float c = pattern->NextLength();
         float carried = 0.0f;
         if (c > length) {

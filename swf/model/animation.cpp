@@ -1,6 +1,7 @@
 #include "swf/model/animation.h"
 
 #include <algorithm>
+#include <exception>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -109,6 +110,7 @@ void SwfAnimation::BeginFile(OSwfByteStream* stream, uint8_t version) {
   mBitWriter = SwfGuardAlloc(this, [&] { return std::make_unique<SwfBitWriter>(stream); });
   mFileWriter = SwfGuardAlloc(this, [&] { return std::make_unique<SwfFileWriter>(mBitWriter.get()); });
   mFramesWritten = 0;
+  mFlushFailed = false;
   mDefinedIds.reset();
   mFileWriter->SetTagsSize(0);
   mFileWriter->SetFrameCount(0);
@@ -158,6 +160,7 @@ void SwfAnimation::FlushFrames() {
   if (!mFileWriter) {
     throw SwfException(swf_model_error::kOutputFailed, kMessageNoFile, this);
   }
+  mFlushFailed = true;
   SwfGuardAlloc(this, [&] {
     if (mStreamSound) {
       mDefinitions.reserve(mDefinitions.size() + 1);
@@ -193,6 +196,7 @@ void SwfAnimation::FlushFrames() {
     for (auto& tag : batch) mTagQueue.push_back(std::move(tag));
   });
   WriteQueue();
+  mFlushFailed = false;
 }
 
 void SwfAnimation::WriteQueue() {
@@ -225,6 +229,27 @@ void SwfAnimation::EndFile() {
   if (!mFileWriter || mStream == nullptr) {
     throw SwfException(swf_model_error::kOutputFailed, kMessageNoFile, this);
   }
+  std::exception_ptr failure;
+  if (!mFlushFailed && !UnflushedFrames().empty()) {
+    try {
+      FlushFrames();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  if (failure) {
+    // The file still ends consistently with the frames that reached it; the flush's error is
+    // the one the caller hears.
+    try {
+      WriteEndAndPatchHeader();
+    } catch (...) {
+    }
+    std::rethrow_exception(failure);
+  }
+  WriteEndAndPatchHeader();
+}
+
+void SwfAnimation::WriteEndAndPatchHeader() {
   mFileWriter->WriteEnd();
   mBytesWritten += kEndTagSize;
   // Only frames that reached the file count: after a failure the header still matches it.

@@ -26,6 +26,8 @@ class SwfZLibBitmap;
 // The movie being written. It writes the file in three steps so that a long movie is never
 // held whole: BeginFile writes the header with provisional values, FlushFrames turns what is
 // finished into tags and writes them, EndFile writes End and patches length and frame count.
+// Frames made since the last flush are written by EndFile; after a failed flush the file ends
+// with what reached it.
 class SwfAnimation : public SwfShapeFactory, public SwfFrameSequence {
 public:
   static constexpr uint32_t kFlagDefineShape = 1;   // DefineShape instead of DefineShape3
@@ -108,6 +110,7 @@ private:
   SwfZLibBitmap* NewZLibBitmap(uint32_t format);
   void QueueReadyDefinitions(std::vector<SwfCharacter*>& order, SwfIdSet& defined);
   void WriteQueue();
+  void WriteEndAndPatchHeader();
 
   uint32_t mNextCharacterId = 1;
   uint32_t mSecondCounter = 1;
@@ -125,4 +128,6 @@ private:
   uint32_t mFramesWritten = 0;
   uint64_t mBytesWritten = 0;
   bool mClosing = false;
+  // The last FlushFrames failed: its frames are the ones the file could not take.
+  bool mFlushFailed = false;
 };

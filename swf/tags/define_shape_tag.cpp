@@ -14,6 +14,17 @@ uint32_t VersionForCode(uint16_t code) {
   return 3;
 }
 
+// The first shape tag has no escape for large style counts: a count of 255 or more there would
+// be read by players as 255 followed by style data, so such a shape is refused rather than
+// written as something else than it says.
+void RequireOneByteStyleCounts(const TagShape& shape, const void* owner) {
+  RequireFits(shape.FillStyleCount() < 255 && shape.LineStyleCount() < 255, owner,
+              "DefineShape holds at most 254 fill and 254 line styles per list; use DefineShape2.");
+  for (const auto& record : shape.Records()) {
+    if (const TagShape* styles = record->NewStyles()) RequireOneByteStyleCounts(*styles, owner);
+  }
+}
+
 }  // namespace
 
 SwfRect CheckedRect(int32_t x_min, int32_t y_min, int32_t x_max, int32_t y_max, const void* owner) {
@@ -45,6 +56,7 @@ TagChangeRecord* DefineShapeTag::NewStylesRecord() {
 }
 
 void DefineShapeTag::Write(SwfBitWriter& writer) {
+  if (shape_version_ == 1) RequireOneByteStyleCounts(*shape_, this);
   writer.PutU16(CharacterId());
   bounds_.Write(writer);
   shape_->Write(writer);

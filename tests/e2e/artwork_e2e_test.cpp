@@ -1,7 +1,8 @@
 // Drafton artwork layers through `tessary export`, every movie checked by the strict walker: a
 // sprite of per-fill shapes on the layer's depth with the paints' colours, the report row and the
 // host render of each feature SWF shapes cannot express, one layer chosen by its comments, and
-// alpha artwork that converts once flattened.
+// alpha artwork that converts once flattened, keeping the alpha of what lies over nothing; an
+// artwork sequence redefined where its frame shows another file.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -42,6 +43,10 @@ class ArtworkThroughTessary : public ::testing::Test {
       {"id": "c", "type": "composition", "name": "Clip", "width": 64, "height": 48, "frame_rate": 4,
        "duration": 1, "background": "#ffffff", "layers": [
          {"name": "Art", "source": "art", "transform": {"position": [30, 20]}}, {"name": "Back", "source": "red"}]}]})");
+    return Run(options);
+  }
+  // Exports the project p.json of the test's folder to clip.swf.
+  ProgramResult Run(const std::vector<std::string>& options) {
     std::vector<std::string> args = {"export", "p.json", "-o", "clip.swf", "--prefs", dir_.File("prefs.ini"),
                                      "--quiet"};
     args.insert(args.end(), options.begin(), options.end());
@@ -71,6 +76,17 @@ class ArtworkThroughTessary : public ::testing::Test {
             return true;
           }
     return false;
+  }
+  // The top-level tags of each frame, its ShowFrame last.
+  static std::vector<std::vector<SwfTagBody>> Frames(const SwfFileInfo& swf) {
+    std::vector<std::vector<SwfTagBody>> frames(1);
+    for (const SwfTagBody& t : swf.tags) {
+      if (t.code == 0) break;
+      frames.back().push_back(t);
+      if (t.code == 1) frames.emplace_back();
+    }
+    frames.pop_back();
+    return frames;
   }
   static std::vector<int> ShapeFill(const SwfFileInfo& swf, uint16_t id) {
     for (const SwfTagBody& t : swf.tags)
@@ -158,23 +174,72 @@ TEST_F(ArtworkThroughTessary, TheFootagesLayerIsChosenByTheLayerComments) {
   EXPECT_EQ(Report().find(" - set alpha"), std::string::npos);
 }
 
-TEST_F(ArtworkThroughTessary, AlphaArtworkConvertsOnceFlattened) {
-  const std::string ops = std::string(R"({"op": "color", "rgb": [0, 0, 1]}, {"op": "alpha", "value": 0.5}, )") +
+TEST_F(ArtworkThroughTessary, AlphaArtworkConvertsOnceFlattenedKeepingItsAlphaOverNothing) {
+  const std::string ops = std::string(R"({"op": "color", "rgb": [1, 1, 0]}, {"op": "alpha", "value": 0.5}, )") +
                           kRect + R"({"op": "fill"})";
   ASSERT_EQ(Export(ops, {"--unsupported", "rasterize", "--flatten"}).exit_code, 0);
   const SwfFileInfo swf = Movie();
+  EXPECT_EQ(swf.Count(21) + swf.Count(35), 0);
   uint16_t depth = 0;
   std::vector<PlacedCharacter> inner;
   ASSERT_TRUE(PlacedSprite(swf, &depth, &inner));
-  ASSERT_FALSE(inner.empty());
+  ASSERT_EQ(inner.size(), 1u);
   EXPECT_EQ(Report().find(" - set alpha"), std::string::npos);
-  // Half blue over white.
+  // Yellow at half alpha, so that the solid beneath shows through.
   const std::vector<int> fill = ShapeFill(swf, inner[0].character);
   ASSERT_EQ(fill.size(), 4u);
-  EXPECT_NEAR(fill[0], 128, 1);
-  EXPECT_NEAR(fill[1], 128, 1);
-  EXPECT_EQ(fill[2], 255);
-  EXPECT_EQ(fill[3], 255);
+  EXPECT_EQ(fill[0], 255);
+  EXPECT_EQ(fill[1], 255);
+  EXPECT_EQ(fill[2], 0);
+  EXPECT_NEAR(fill[3], 128, 1);
+}
+
+// Frames of an artwork sequence at its own rate: three drawings, a second frame on the first
+// drawing's file, and a file that is not there.
+TEST_F(ArtworkThroughTessary, AnArtworkSequenceIsDefinedAgainWhenItsFrameShowsAnotherFile) {
+  const auto drawing = [&](const std::string& file, const std::string& color) {
+    dir_.Write(file, R"({"drafton": 1, "ops": [{"op": "color", "rgb": )" + color + "}, " + kRect + R"({"op": "fill"}]})");
+  };
+  drawing("red.drafton", "[1, 0, 0]");
+  drawing("green.drafton", "[0, 1, 0]");
+  drawing("blue.drafton", "[0, 0, 1]");
+  dir_.Write("p.json", R"({"project": "A", "items": [
+    {"id": "art", "type": "artwork", "name": "Walk", "width": 20, "height": 10, "frame_rate": 5,
+     "files": ["red.drafton", "red.drafton", "green.drafton", "gone.drafton", "blue.drafton"]},
+    {"id": "c", "type": "composition", "name": "Clip", "width": 64, "height": 48, "frame_rate": 5,
+     "duration": 1, "background": "#ffffff", "layers": [{"name": "Art", "source": "art"}]}]})");
+  struct Shown {
+    int sprites, bitmaps;
+    std::vector<int> fill;  // of the sprite's shape
+  };
+  const std::vector<Shown> shown = {
+      {1, 0, {255, 0, 0, 255}}, {0, 0, {}}, {1, 0, {0, 255, 0, 255}}, {0, 1, {}}, {1, 0, {0, 0, 255, 255}}};
+  // A missing frame is the host's render under either setting, as missing footage always is.
+  for (const char* mode : {"rasterize", "ignore"}) {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(Run({"--unsupported", mode}).exit_code, 0);
+    const SwfFileInfo swf = Movie();
+    const std::vector<std::vector<SwfTagBody>> frames = Frames(swf);
+    ASSERT_EQ(frames.size(), shown.size());
+    for (size_t f = 0; f < frames.size(); ++f) {
+      SCOPED_TRACE("frame " + std::to_string(f));
+      int sprites = 0, bitmaps = 0;
+      for (const SwfTagBody& t : frames[f]) {
+        sprites += t.code == 39;
+        bitmaps += t.code == 21 || t.code == 35;
+        if (t.code == 39) {
+          const std::vector<PlacedCharacter> inner = CharacterPlacements(SpriteTags(t.body));
+          ASSERT_EQ(inner.size(), 1u);
+          EXPECT_EQ(ShapeFill(swf, inner[0].character), shown[f].fill);
+        }
+      }
+      EXPECT_EQ(sprites, shown[f].sprites);
+      EXPECT_EQ(bitmaps, shown[f].bitmaps);
+    }
+    // The frame on the same file defines, moves and removes nothing.
+    ASSERT_EQ(frames[1].size(), 1u);
+    EXPECT_EQ(frames[1][0].code, 1);
+  }
 }
 
 }  // namespace

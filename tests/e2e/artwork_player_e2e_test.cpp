@@ -1,5 +1,6 @@
-// Converted Drafton artwork shown by a real player (Ruffle in headless Chromium), compared with
-// the host's own render of the same frame.
+// Converted Drafton artwork, alone and as a sequence of one file per frame, shown by a real
+// player (Ruffle in headless Chromium), compared with the host's own render of the same frame;
+// flattened artwork with transparency too.
 #include <gtest/gtest.h>
 
 #include "platform/tessary/render/image.h"
@@ -37,28 +38,161 @@ const char kProject[] = R"({"project": "P", "items": [
    "background": "#ffffff", "layers": [
      {"name": "Art", "source": "art", "transform": {"position": [20, 10]}}]}]})";
 
-TEST(ArtworkInPlayer, ConvertedArtworkShowsAsTheHostDrawsIt) {
+// Exports the folder's p.json with the options (Rasterize unless told otherwise), then each frame
+// as the player shows it and as `tessary render` draws it.
+void ShowAndRender(const TempFolder& dir, const std::vector<int>& frames, std::vector<Image>* shots,
+                   std::vector<Image>* hosts,
+                   const std::vector<std::string>& options = {"--unsupported", "rasterize"}) {
   std::string why;
   ASSERT_TRUE(PlayerHarnessReady(&why)) << why;
+  std::vector<std::string> args = {"export", "p.json", "-o", "m.swf", "--prefs", dir.File("prefs.ini"), "--quiet"};
+  args.insert(args.end(), options.begin(), options.end());
+  const auto exported = RunProgram(TESSARY_PATH, args, {}, dir.path());
+  ASSERT_EQ(exported.exit_code, 0) << exported.err;
+  for (int f : frames) {
+    const std::string png = dir.File("host" + std::to_string(f) + ".png");
+    const auto rendered = RunProgram(
+        TESSARY_PATH, {"render", dir.File("p.json"), "--frame", std::to_string(f), "-o", png}, {}, dir.path());
+    ASSERT_EQ(rendered.exit_code, 0) << rendered.err;
+    hosts->emplace_back();
+    ASSERT_TRUE(tessary::render::ReadPng(png, &hosts->back(), &why)) << why;
+  }
+  ASSERT_TRUE(CaptureFrames(dir.File("m.swf"), dir.File("shots"), frames, shots, &why)) << why;
+  ASSERT_EQ(shots->size(), frames.size());
+}
+
+TEST(ArtworkInPlayer, ConvertedArtworkShowsAsTheHostDrawsIt) {
   TempFolder dir;
   dir.Write("badge.drafton", kArtwork);
   dir.Write("p.json", kProject);
-  const auto exported = RunProgram(TESSARY_PATH,
-                                   {"export", "p.json", "-o", "m.swf", "--prefs", dir.File("prefs.ini"), "--quiet",
-                                    "--unsupported", "rasterize"},
-                                   {}, dir.path());
-  ASSERT_EQ(exported.exit_code, 0) << exported.err;
+  std::vector<Image> shots, hosts;
+  ASSERT_NO_FATAL_FAILURE(ShowAndRender(dir, {0}, &shots, &hosts));
   // Converted, not rasterised: nothing in the report.
   EXPECT_EQ(tessary::testing::ReadFile(dir.File("mR.htm")).find("Art - "), std::string::npos);
-  const auto rendered =
-      RunProgram(TESSARY_PATH, {"render", dir.File("p.json"), "--frame", "0", "-o", dir.File("host.png")}, {}, dir.path());
-  ASSERT_EQ(rendered.exit_code, 0) << rendered.err;
-  Image host;
-  ASSERT_TRUE(tessary::render::ReadPng(dir.File("host.png"), &host, &why)) << why;
-  std::vector<Image> shots;
-  ASSERT_TRUE(CaptureFrames(dir.File("m.swf"), dir.File("shots"), {0}, &shots, &why)) << why;
-  ASSERT_EQ(shots.size(), 1u);
+  const FrameDifference d = CompareFrames(shots[0], hosts[0], kTolerance);
+  EXPECT_EQ(d.size_error, "");
+  EXPECT_LT(d.mismatched, kEdgeShare) << "PSNR " << d.psnr;
+}
+
+// Three drawings, none symmetric, one a second frame on the first drawing's file, and a frame
+// whose file is not there: the host draws nothing for it, and the player shows that too.
+const char kSequenceProject[] = R"({"project": "P", "items": [
+  {"id": "art", "type": "artwork", "name": "Walk", "width": 40, "height": 40, "frame_rate": 5,
+   "files": ["bar.drafton", "bar.drafton", "wedge.drafton", "gone.drafton", "ring.drafton"]},
+  {"id": "c", "type": "composition", "name": "C", "width": 80, "height": 60, "frame_rate": 5, "duration": 1,
+   "background": "#ffffff", "layers": [
+     {"name": "Art", "source": "art", "transform": {"position": [20, 10]}}]}]})";
+
+TEST(ArtworkInPlayer, EachFrameOfAnArtworkSequenceShowsAsTheHostDrawsIt) {
+  TempFolder dir;
+  dir.Write("bar.drafton", R"({"drafton": 1, "ops": [{"op": "color", "rgb": [0.9, 0.1, 0.1]},
+    {"op": "rect", "rect": [0, 0, 30, 12]}, {"op": "fill"}]})");
+  dir.Write("wedge.drafton", R"({"drafton": 1, "ops": [{"op": "color", "cmyk": [1, 0.2, 0, 0]},
+    {"op": "move", "to": [4, 4]}, {"op": "line", "to": [36, 4]}, {"op": "line", "to": [4, 36]}, {"op": "close"},
+    {"op": "fill"}]})");
+  dir.Write("ring.drafton", R"({"drafton": 1, "ops": [{"op": "color", "rgb": [0.1, 0.6, 0.2]},
+    {"op": "rect", "rect": [2, 14, 36, 24]}, {"op": "rect", "rect": [8, 20, 12, 8]}, {"op": "eofill"},
+    {"op": "color", "gray": 0.2}, {"op": "move", "to": [30, 2]}, {"op": "line", "to": [38, 10]},
+    {"op": "stroke", "width": 2}]})");
+  dir.Write("p.json", kSequenceProject);
+  const std::vector<int> frames = {0, 1, 2, 3, 4};
+  std::vector<Image> shots, hosts;
+  ASSERT_NO_FATAL_FAILURE(ShowAndRender(dir, frames, &shots, &hosts));
+  for (size_t f = 0; f < frames.size(); ++f) {
+    SCOPED_TRACE("frame " + std::to_string(f));
+    const FrameDifference d = CompareFrames(shots[f], hosts[f], kTolerance);
+    EXPECT_EQ(d.size_error, "");
+    EXPECT_LT(d.mismatched, kEdgeShare) << "PSNR " << d.psnr;
+    // What the frame before showed, where that was another file, is not what this one shows.
+    if (f >= 2) {
+      EXPECT_GT(CompareFrames(shots[f], hosts[f - 1], kTolerance).mismatched, kEdgeShare);
+    }
+  }
+}
+
+// Non-zero fills whose subpaths overlap: two squares, two circles of curves, and squares of
+// opposite directions (whose overlap both rules leave empty), beside an even-odd pair with its
+// hole. The player must fill each overlap as the host does.
+const char kOverlapArtwork[] = R"({"drafton": 1, "ops": [
+  {"op": "color", "rgb": [0.9, 0.1, 0.1]}, {"op": "rect", "rect": [0, 0, 24, 24]}, {"op": "rect", "rect": [12, 12, 24, 24]},
+    {"op": "fill"},
+  {"op": "color", "rgb": [0.1, 0.2, 0.9]},
+    {"op": "move", "to": [60, 12]}, {"op": "curve", "c1": [60, 18.6], "c2": [54.6, 24], "to": [48, 24]},
+    {"op": "curve", "c1": [41.4, 24], "c2": [36, 18.6], "to": [36, 12]},
+    {"op": "curve", "c1": [36, 5.4], "c2": [41.4, 0], "to": [48, 0]},
+    {"op": "curve", "c1": [54.6, 0], "c2": [60, 5.4], "to": [60, 12]}, {"op": "close"},
+    {"op": "move", "to": [72, 12]}, {"op": "curve", "c1": [72, 18.6], "c2": [66.6, 24], "to": [60, 24]},
+    {"op": "curve", "c1": [53.4, 24], "c2": [48, 18.6], "to": [48, 12]},
+    {"op": "curve", "c1": [48, 5.4], "c2": [53.4, 0], "to": [60, 0]},
+    {"op": "curve", "c1": [66.6, 0], "c2": [72, 5.4], "to": [72, 12]}, {"op": "close"}, {"op": "fill"},
+  {"op": "color", "rgb": [0.1, 0.6, 0.2]},
+    {"op": "move", "to": [0, 40]}, {"op": "line", "to": [20, 40]}, {"op": "line", "to": [20, 60]}, {"op": "line", "to": [0, 60]},
+    {"op": "close"},
+    {"op": "move", "to": [10, 50]}, {"op": "line", "to": [10, 70]}, {"op": "line", "to": [30, 70]}, {"op": "line", "to": [30, 50]},
+    {"op": "close"}, {"op": "fill"},
+  {"op": "color", "rgb": [0.8, 0.6, 0.1]}, {"op": "rect", "rect": [40, 40, 20, 20]}, {"op": "rect", "rect": [50, 50, 20, 20]},
+    {"op": "eofill"}]})";
+
+const char kOverlapProject[] = R"({"project": "P", "items": [
+  {"id": "art", "type": "artwork", "name": "Overlaps", "file": "overlaps.drafton", "width": 76, "height": 72},
+  {"id": "c", "type": "composition", "name": "C", "width": 80, "height": 76, "frame_rate": 10, "duration": 0.2,
+   "background": "#ffffff", "layers": [
+     {"name": "Art", "source": "art", "transform": {"position": [2, 2]}}]}]})";
+
+TEST(ArtworkInPlayer, OverlappingNonZeroFillsShowTheirOverlapsFilled) {
+  TempFolder dir;
+  dir.Write("overlaps.drafton", kOverlapArtwork);
+  dir.Write("p.json", kOverlapProject);
+  std::vector<Image> shots, hosts;
+  ASSERT_NO_FATAL_FAILURE(ShowAndRender(dir, {0}, &shots, &hosts));
+  EXPECT_EQ(tessary::testing::ReadFile(dir.File("mR.htm")).find("Art - "), std::string::npos) << "not converted";
+  const Image& host = hosts[0];
   const FrameDifference d = CompareFrames(shots[0], host, kTolerance);
+  EXPECT_EQ(d.size_error, "");
+  EXPECT_LT(d.mismatched, kEdgeShare) << "PSNR " << d.psnr;
+  // The middle of each overlap (artwork at 2, 2 in the frame), in the player and in the host.
+  struct Spot {
+    const char* what;
+    int x, y;
+    uint8_t red, green, blue;
+  } const spots[] = {{"squares", 2 + 18, 2 + 18, 230, 26, 26},   {"circles", 2 + 54, 2 + 12, 26, 51, 230},
+                     {"opposite directions", 2 + 15, 2 + 55, 255, 255, 255},
+                     {"even-odd", 2 + 55, 2 + 55, 255, 255, 255}};
+  for (const Spot& spot : spots) {
+    for (const Image* image : {static_cast<const Image*>(&shots[0]), &host}) {
+      const Image shown = tessary::render::FlattenOver(*image, 1, 1, 1);
+      const uint32_t p = shown.Pixel(spot.x, spot.y);
+      EXPECT_NEAR(static_cast<int>((p >> 16) & 0xFF), spot.red, kTolerance) << spot.what << (image == &host ? " host" : " player");
+      EXPECT_NEAR(static_cast<int>((p >> 8) & 0xFF), spot.green, kTolerance) << spot.what;
+      EXPECT_NEAR(static_cast<int>(p & 0xFF), spot.blue, kTolerance) << spot.what;
+    }
+  }
+}
+
+// Half-transparent yellow and green over nothing of the artwork, on a layer above a blue solid
+// that shows through them.
+const char kGlassArtwork[] = R"({"drafton": 1, "ops": [
+  {"op": "alpha", "value": 0.5},
+  {"op": "color", "rgb": [1, 1, 0]}, {"op": "rect", "rect": [0, 0, 30, 12]}, {"op": "fill"},
+  {"op": "alpha", "value": 0.25},
+  {"op": "color", "rgb": [0, 0.8, 0.2]}, {"op": "move", "to": [4, 20]}, {"op": "line", "to": [36, 20]},
+    {"op": "line", "to": [20, 38]}, {"op": "close"}, {"op": "fill"}]})";
+
+const char kGlassProject[] = R"({"project": "P", "items": [
+  {"id": "art", "type": "artwork", "name": "Glass", "file": "badge.drafton", "width": 40, "height": 40},
+  {"id": "blue", "type": "solid", "name": "Blue", "width": 50, "height": 30, "color": "#2040c0"},
+  {"id": "c", "type": "composition", "name": "C", "width": 80, "height": 60, "frame_rate": 10, "duration": 0.2,
+   "background": "#ffffff", "layers": [
+     {"name": "Art", "source": "art", "transform": {"position": [20, 10]}},
+     {"name": "Back", "source": "blue", "transform": {"position": [30, 25]}}]}]})";
+
+TEST(ArtworkInPlayer, FlattenedTransparentArtworkShowsWhatLiesBeneathAsTheHostDoes) {
+  TempFolder dir;
+  dir.Write("badge.drafton", kGlassArtwork);
+  dir.Write("p.json", kGlassProject);
+  std::vector<Image> shots, hosts;
+  ASSERT_NO_FATAL_FAILURE(ShowAndRender(dir, {0}, &shots, &hosts, {"--unsupported", "rasterize", "--flatten"}));
+  const FrameDifference d = CompareFrames(shots[0], hosts[0], kTolerance);
   EXPECT_EQ(d.size_error, "");
   EXPECT_LT(d.mismatched, kEdgeShare) << "PSNR " << d.psnr;
 }

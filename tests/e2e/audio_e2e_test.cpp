@@ -247,6 +247,68 @@ TEST(AudioExportEncoderFaults, BothChannelsKeepTheirLevelAt22050HzStereo) {
   EXPECT_NEAR(ChannelLevelDb(DecodeChannel(dir, dir.File("out/t.swf"), 2, 1), 15000, 30000, source_rms), 0.0, 0.5);
 }
 
+// The same tone heard from the top composition, from one nested composition and from two: the
+// starts of the nesting layers add up, their in and out points cut, their levels add, and a layer
+// whose audio switch is off stays silent. Every road places the same source samples at the same
+// times, so the decoded movies agree within the codec's error.
+TEST(AudioExportNesting, NestedCompositionsSoundAsTheSameLayerAtTheTop) {
+  const std::string tone = R"({"id": "t", "type": "sound", "file": "tone.wav"})";
+  const std::string comp_head = R"("type": "composition", "width": 32, "height": 24, "frame_rate": 15, "duration": 2)";
+  // Inner: the tone starts 0.25 s before the composition and is heard from 0.25 to 1.25 s of it,
+  // 6 dB down; a second tone layer has its audio switched off.
+  const std::string inner = R"({"id": "in", "name": "Inner", )" + comp_head +
+                            R"(, "layers": [{"source": "t", "start": -0.25, "in": 0.25, "out": 1.25, "audio_level": -6},
+                                             {"source": "t", "audio": false}]})";
+  const std::string middle = R"({"id": "mid", "name": "Middle", )" + comp_head +
+                             R"(, "layers": [{"source": "in", "start": 0.1, "in": 0, "out": 2}]})";
+  struct Road {
+    const char* name;
+    std::string items;
+  } const roads[] = {
+      {"top", tone + R"(, {"id": "c", "name": "Clip", )" + comp_head +
+                  R"(, "layers": [{"source": "t", "in": 0.5, "out": 1.5}]})"},
+      {"one down", tone + ", " + inner + R"(, {"id": "c", "name": "Clip", )" + comp_head +
+                       R"(, "layers": [{"source": "in", "start": 0.25, "audio_level": 6}]})"},
+      // The outer layer's out point cuts nothing here but the one below cuts the tail: 0.15 + 0.1
+      // + 1.25 = 1.5 s either way.
+      {"two down", tone + ", " + inner + ", " + middle + R"(, {"id": "c", "name": "Clip", )" + comp_head +
+                       R"(, "layers": [{"source": "mid", "start": 0.15, "in": 0, "out": 1.5, "audio_level": 6}]})"},
+  };
+  std::vector<std::vector<int16_t>> decoded;
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    tessary::testing::TempFolder dir;
+    WriteTone(dir.File("tone.wav"));
+    dir.Write("p.json", R"({"project": "Tone", "items": [)" + road.items + "]}");
+    const ProgramResult r = RunProgram(TESSARY_PATH,
+                                       {"export", "p.json", "--comp", "Clip", "-o", "out/t.swf", "--prefs",
+                                        dir.File("prefs.ini"), "--quiet", "--audio", "--sample-rate", "22050",
+                                        "--channels", "mono", "--bit-rate", "auto"},
+                                       {}, dir.path());
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    decoded.push_back(DecodeChannel(dir, dir.File("out/t.swf"), 1, 0));
+  }
+  const std::vector<int16_t>& top = decoded[0];
+  const double source_rms = 0.5 / std::sqrt(2.0);
+  ASSERT_GT(top.size(), 2u * 22050 - 2000);
+  // The tone sounds in the middle of its span and is silent well outside it.
+  EXPECT_NEAR(ChannelLevelDb(top, 15000, 30000, source_rms), 0.0, 0.5);
+  for (size_t n = 1; n < decoded.size(); ++n) {
+    SCOPED_TRACE(roads[n].name);
+    const std::vector<int16_t>& s = decoded[n];
+    ASSERT_EQ(s.size(), top.size());
+    double signal = 0, difference = 0;
+    for (size_t k = 0; k < s.size(); ++k) {
+      signal += double(top[k]) * top[k];
+      difference += (double(s[k]) - top[k]) * (double(s[k]) - top[k]);
+    }
+    EXPECT_LT(10 * std::log10((difference + 1) / signal), -40.0) << "nested sound differs from the top's";
+    EXPECT_NEAR(ChannelLevelDb(s, 15000, 30000, source_rms), 0.0, 0.5);
+    EXPECT_LT(ChannelLevelDb(s, 0, 8000, source_rms), -60.0) << "sound before the in point";
+    EXPECT_LT(ChannelLevelDb(s, 38000, 44000, source_rms), -60.0) << "sound after the out point";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(RatesChannelsAndBitRates, AudioExport,
                          ::testing::Values(Case{11025, 1, "auto", 24}, Case{11025, 1, "16", 16}, Case{22050, 1, "auto", 40},
                                            Case{22050, 1, "32", 32}, Case{44100, 1, "auto", 192}, Case{44100, 1, "128", 128},

@@ -40,7 +40,8 @@ TEST(PlayerPage, PlyrunWritesTheMoviesObjectMarkup) {
   EXPECT_NE(out.find("\"first\":\"This page requires Plyrix.js.\""), std::string::npos) << out;
   EXPECT_NE(out.find("\"alerted\":\"\""), std::string::npos) << out;
   EXPECT_NE(out.find("<object "), std::string::npos) << out;
-  EXPECT_NE(out.find("type=\\\"application/x-shockwave-flash\\\""), std::string::npos) << out;
+  EXPECT_NE(out.find("type=\\\"application/octet-stream\\\""), std::string::npos) << out;
+  EXPECT_EQ(out.find("shockwave"), std::string::npos) << out;
   EXPECT_NE(out.find("data=\\\"my%20clip.swf\\\""), std::string::npos) << out;
   EXPECT_NE(out.find("<param name=\\\"movie\\\" value=\\\"my%20clip.swf\\\""), std::string::npos) << out;
   EXPECT_NE(out.find("<embed "), std::string::npos) << out;

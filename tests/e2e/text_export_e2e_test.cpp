@@ -73,5 +73,45 @@ TEST_F(TextEffectsExport, RasterizedFramesAlsoPassTheWalker) {
   EXPECT_EQ(swf.Count(39), 0);
 }
 
+// A mask of the form the project file takes: a box from x0 to x1 over the whole height.
+std::string BoxMask(const std::string& name, int x0, int x1) {
+  return R"({"name": ")" + name + R"(", "mode": "add", "path": {"closed": true, "vertices": [[)" + std::to_string(x0) +
+         ", 0], [" + std::to_string(x1) + ", 0], [" + std::to_string(x1) + ", 40], [" + std::to_string(x0) + ", 40]]}}";
+}
+
+TEST(TextLayerMasks, EachCharacterIsExportedOnceWhateverTheNumberOfMasks) {
+  const std::vector<std::string> masks = {BoxMask("Left", 0, 20), BoxMask("Right", 20, 40), BoxMask("All", 0, 40)};
+  for (size_t count = 1; count <= masks.size(); ++count) {
+    SCOPED_TRACE(std::to_string(count) + " masks");
+    tessary::testing::TempFolder dir;
+    std::string list;
+    for (size_t i = 0; i < count; ++i) list += (i ? ", " : "") + masks[i];
+    dir.Write("p.json", R"({"project": "T", "items": [
+      {"id": "c", "type": "composition", "name": "C", "width": 80, "height": 40, "frame_rate": 4, "duration": 0.5,
+       "layers": [{"name": "Title", "type": "text", "transform": {"position": [4, 30]},
+                   "text": {"keys": [{"time": 0, "value": "Hi"}]}, "masks": [)" + list + "]}]}]}");
+    const ProgramResult r = RunProgram(
+        TESSARY_PATH, {"export", "p.json", "-o", "t.swf", "--prefs", dir.File("prefs.ini"), "--quiet"}, {}, dir.path());
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const ProgramResult walk = RunProgram(
+        PELAGON_PYTHON, {std::string(PELAGON_SOURCE_DIR) + "/tests/tools/swf_walk.py", dir.File("t.swf")}, {}, dir.path());
+    EXPECT_EQ(walk.exit_code, 0) << walk.out << walk.err;
+    const SwfFileInfo swf = ReadSwf(dir.File("t.swf"));
+    ASSERT_TRUE(swf.valid);
+    // Two characters, each one shape placed once in the first frame; the second frame keeps them.
+    EXPECT_EQ(swf.Count(2) + swf.Count(22) + swf.Count(32) + swf.Count(83), 2);
+    EXPECT_EQ(CharacterPlacements(swf.tags).size(), 2u);
+    // Every mask is still named in the report, once per frame.
+    const std::string report = tessary::testing::ReadFile(dir.File("tR.htm"));
+    for (size_t i = 0; i < masks.size(); ++i) {
+      const std::string name = masks[i].substr(10, masks[i].find('"', 10) - 10);
+      const std::string row = "Title/" + name + " - rendered masks on a text layer.";
+      size_t rows = 0;
+      for (size_t at = report.find(row); at != std::string::npos; at = report.find(row, at + 1)) ++rows;
+      EXPECT_EQ(rows, i < count ? 2u : 0u) << name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pelagon::testing

@@ -158,7 +158,7 @@ TEST_F(ClassicDownload, ResourceSetsByTheirExactNamesAndCMapsThatExist) {
   EXPECT_EQ(TLStreamProcSet(nullptr, 1, 7, Stream()), 0);
   EXPECT_EQ(out_.data, "");
   EXPECT_EQ(TLStreamCMap("Identity-V", Stream()), 1);
-  EXPECT_EQ(out_.data, "%!PS-Adobe-3.0 Resource-CMap\n/CMapName /Identity-V def /WMode 1 def\n"
+  EXPECT_EQ(out_.data, "%!TLStandInCMap 1\n/CMapName /Identity-V def /WMode 1 def\n"
                        "%%EOF\n");
   out_.data.clear();
   EXPECT_EQ(TLStreamCMap("No-Such-CMap", Stream()), 0);  // not found is not streamed

@@ -28,8 +28,8 @@ TEST(ClassicDecomposition, EveryRowRoundTripsInBothByteOrders) {
     ASSERT_GE(row[2], 1);
     ASSERT_LE(row[2], 6);
     EXPECT_EQ(FindDecomposition(code), row);
-    for (int32_t kind : {12, 13}) {
-      const bool lowFirst = kind == 13;
+    for (int32_t kind : {8, 9, 12, 13}) {
+      const bool lowFirst = kind == 9 || kind == 13;
       uint8_t buffer[12] = {};
       buffer[0] = lowFirst ? row[1] : row[0];
       buffer[1] = lowFirst ? row[0] : row[1];
@@ -127,6 +127,14 @@ TEST_F(ClassicEncodings, GlyphIdsTranslateToCharacterBytes) {
       {13, 0xFB01, kTLDecompose, 2, 6, {}, 4},
       {12, 0xFB01, kTLDecompose, 4, 0, Bytes({0x00, 0x66, 0x00, 0x69}), 4},
       {13, 'A', kTLDecompose, 4, 0, Bytes({0x41, 0x00}), 2},
+      // Kind 9 keeps its 16-bit units low byte first too: the engine's bytes and the
+      // decomposition agree, so the ligature comes back as "fi".
+      {9, 0xFB01, 0, 4, 0, Bytes({0x01, 0xFB}), 2},
+      {9, 0xFB01, kTLDecompose, 4, 0, Bytes({0x66, 0x00, 0x69, 0x00}), 4},
+      {9, 0xFB01, kTLDecompose, 3, 6, {}, 4},
+      {9, 0x00BD, kTLDecompose, 8, 0, Bytes({0x31, 0x00, 0x44, 0x20, 0x32, 0x00}), 6},
+      {13, 0x00BD, kTLDecompose, 8, 0, Bytes({0x31, 0x00, 0x44, 0x20, 0x32, 0x00}), 6},
+      {9, 'A', kTLDecompose, 4, 0, Bytes({0x41, 0x00}), 2},
       {0, 'A', kTLRequireUnicode, 4, 8, {}, 4},
   };
   for (const Case& c : cases) {

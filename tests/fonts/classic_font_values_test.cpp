@@ -212,14 +212,16 @@ TEST_F(ClassicFontValues, ProtectionMapsEachPermissionBit) {
   }
 }
 
-TEST_F(ClassicFontValues, CallerDefinedKeysIncludingZeroAndTheKeyTable) {
+TEST_F(ClassicFontValues, CallerDefinedKeysAndTheKeyTable) {
   EXPECT_EQ(TLGetValueSize(font_, "myKey"), sizeof(uintptr_t));
   uintptr_t v = 99;
   EXPECT_EQ(TLGetValue(font_, "myKey", &v, sizeof v), 0);
   EXPECT_EQ(v, 99u);
+  // A key defined as 0 reads as no value; only TLIsFontValueDefined tells it from a missing one.
   EXPECT_EQ(TLSetFontValue(font_, "myKey", 0), 1);
-  EXPECT_EQ(TLGetValue(font_, "myKey", &v, sizeof v), 1);  // defined as 0
-  EXPECT_EQ(v, 0u);
+  EXPECT_EQ(TLGetValue(font_, "myKey", &v, sizeof v), 0);
+  EXPECT_EQ(v, 99u);
+  EXPECT_TRUE(TLIsFontValueDefined(font_, "myKey"));
   EXPECT_EQ(TLSetFontValue(font_, "myKey", 0x1234), 1);
   EXPECT_EQ(TLGetValue(font_, "myKey", &v, sizeof v - 1), 0);
   EXPECT_EQ(TLGetValue(font_, "myKey", &v, sizeof v), 1);

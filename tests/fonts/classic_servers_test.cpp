@@ -1,5 +1,6 @@
 // The font servers: reference counting, the slot of every operation, the placeholder answers,
-// float and 16.16 conversions, and that no exception leaves an operation.
+// float and 16.16 conversions, missing arrays and outputs, and that no exception leaves an
+// operation.
 #include <gtest/gtest.h>
 
 #include <ft2build.h>
@@ -540,6 +541,82 @@ TEST_F(ClassicServers, TheTagListIsCopiedUpToItsEndOrThirtyTwoWords) {
   ASSERT_NE(other->GetTagList(), nullptr);
   EXPECT_EQ((*other->GetTagList())[1], 1);
   EXPECT_EQ(other->Release(), 0u);
+}
+
+// A missing output, count or non-empty array reaches the glyph calls and the server's slots over
+// them as the classic failure code, never as a crash; empty arrays may be absent.
+TEST_F(ClassicServers, EveryMissingArrayOrOutputAnswersFive) {
+  const uint8_t codes[] = {'A', 'l'};
+  TLGlyphRecord records[2] = {{0, 0, 36, 0}, {0, 0, 79, 0}};
+  int32_t pen[2] = {0, 0};
+  float floatPen[2] = {0, 0};
+  uint32_t two = 2;
+  const int32_t n = 2;
+  TLOutlineIter* iter = nullptr;
+  const TLEncodingRecord* encoding = TLGetPreDefEncoding(3);
+  struct Case {
+    const char* name;
+    std::function<int32_t()> call;
+  } cases[] = {
+      {"glyph ids, no count",
+       [&] { return TLGetGlyphIDs(font_, codes, 2, encoding, 0, records, nullptr); }},
+      {"glyph ids, no codes",
+       [&] { return TLGetGlyphIDs(font_, nullptr, 2, encoding, 0, records, &two); }},
+      {"glyph ids, no records",
+       [&] { return TLGetGlyphIDs(font_, codes, 2, encoding, 0, nullptr, &two); }},
+      {"locations, no pen",
+       [&] { return TLGetGlyphLocations(font_, records, 2, nullptr, nullptr, nullptr, 0); }},
+      {"locations, no records",
+       [&] { return TLGetGlyphLocations(font_, nullptr, 2, nullptr, nullptr, pen, 0); }},
+      {"outline iterator, no out pointer",
+       [&] { return TLNewCreateOutlineIter(font_, nullptr, nullptr, nullptr, records, &n, 0); }},
+      {"outline iterator, no count",
+       [&] { return TLNewCreateOutlineIter(font_, &iter, nullptr, nullptr, records, nullptr, 0); }},
+      {"outline iterator, no records",
+       [&] { return TLNewCreateOutlineIter(font_, &iter, nullptr, nullptr, nullptr, &n, 0); }},
+      {"slot 22, no count",
+       [&] { return server_->GetGlyphIDs(font_, codes, 2, encoding, 0, records, nullptr); }},
+      {"slot 22, no records",
+       [&] { return server_->GetGlyphIDs(font_, codes, 2, encoding, 0, nullptr, &two); }},
+      {"slot 23, no pen",
+       [&] { return server_->GetGlyphLocations(font_, records, 2, nullptr, nullptr, nullptr, 0); }},
+      {"slot 23, no records",
+       [&] { return server_->GetGlyphLocations(font_, nullptr, 2, nullptr, nullptr, floatPen, 0); }},
+      {"slot 74, no count",
+       [&] {
+         return server_->NewCreateOutlineIter(font_, &iter, nullptr, nullptr, records, nullptr, 0);
+       }},
+      {"slot 74, no records",
+       [&] { return server_->NewCreateOutlineIter(font_, &iter, nullptr, nullptr, nullptr, &n, 0); }},
+  };
+  for (const Case& c : cases) {
+    two = 2;
+    EXPECT_EQ(c.call(), 5) << c.name;
+    EXPECT_EQ(iter, nullptr) << c.name;
+    EXPECT_EQ(two, 2u) << c.name;
+  }
+  // Nothing was written into the records or the pens.
+  EXPECT_EQ(records[0].glyphID, 36u);
+  EXPECT_EQ(records[1].x, 0);
+  EXPECT_EQ(pen[0], 0);
+  EXPECT_EQ(floatPen[0], 0.0f);
+}
+
+TEST_F(ClassicServers, EmptyArraysMayBeAbsent) {
+  // No records and a count of 0 ask for the run's glyph count.
+  const uint8_t codes[] = {'A', 'l'};
+  uint32_t count = 0;
+  EXPECT_EQ(TLGetGlyphIDs(font_, codes, 2, TLGetPreDefEncoding(3), 0, nullptr, &count), 6);
+  EXPECT_EQ(count, 2u);
+  int32_t pen[2] = {5, 6};
+  EXPECT_EQ(TLGetGlyphLocations(font_, nullptr, 0, nullptr, nullptr, pen, 0), 0);
+  EXPECT_EQ(pen[0], 5);
+  const int32_t none = 0;
+  TLOutlineIter* iter = nullptr;
+  ASSERT_EQ(TLNewCreateOutlineIter(font_, &iter, nullptr, nullptr, nullptr, &none, 0), 0);
+  int32_t p[6];
+  EXPECT_EQ(TLOutlineIterNext(iter, p, p + 1, p + 2, p + 3, p + 4, p + 5), kTLOutlineEndContour);
+  TLFreeOutlineIter(iter);
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ MemoryStream FontFileStream() {
 }
 
 const char kCMapText[] =
-    "%!PS-Adobe-3.0 Resource-CMap\n/CIDInit /ProcSet findresource begin\n"
+    "%!TLStandInCMap 1\n/CIDInit /ProcSet findresource begin\n"
     "/CMapName /Test-Stream-V def\n/WMode 1 def\nend\n";
 
 class ClassicTempFonts : public FontSetTest {};

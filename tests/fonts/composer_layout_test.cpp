@@ -156,6 +156,36 @@ TEST(ComposerLayout, FixedCellsAndRotatedRoman) {
   }
 }
 
+// The box of a glyph drawn at the pen spans pen + x0 .. pen + x1; in a fixed cell it must span
+// the middle of pen .. pen + advance, whatever its bearing.
+TEST(ComposerLayout, FixedCellsCentreTheGlyphBoxNotItsOrigin) {
+  struct Case {
+    bool fixed, vertical;
+    CharCellMetrics m;
+    double dx, dy;
+  } cases[] = {
+      {true, false, {0.0f, -0.7f, 0.3f, 0.0f, 0.5f, 0}, 0.1, 0},          // no bearing
+      {true, false, {0.2f, -0.7f, 0.3f, 0.0f, 0.5f, 0}, 0.2 - 0.2, 0},    // wide bearing
+      {true, false, {-0.1f, -0.7f, 0.2f, 0.0f, 0.5f, 0}, 0.1 + 0.1, 0},   // box left of the pen
+      {true, true, {0.0f, 0.25f, 0.5f, 0.75f, 0, 1.0f}, 0, 0.25 - 0.25},  // vertical bearing
+      {false, false, {0.2f, -0.7f, 0.3f, 0.0f, 0.5f, 0}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    LayoutParams p;
+    p.fixed_cells = c.fixed;
+    p.vertical = c.vertical;
+    const Offset shift = FixedCellShift(c.m, p);
+    EXPECT_NEAR(shift.x, c.dx, 1e-6) << c.m.x0;
+    EXPECT_NEAR(shift.y, c.dy, 1e-6) << c.m.y0;
+    if (!c.fixed) continue;
+    if (!c.vertical) {  // space left and right of the moved box is equal
+      EXPECT_NEAR(c.m.x0 + shift.x, c.m.advance_x - (c.m.x1 + shift.x), 1e-6);
+    } else {
+      EXPECT_NEAR(c.m.y0 + shift.y, c.m.advance_y - (c.m.y1 + shift.y), 1e-6);
+    }
+  }
+}
+
 TEST(ComposerLayout, GlyphsAreCentredInTheScratchWorld) {
   const CharCellMetrics m{0.1f, -0.75f, 0.6f, 0.25f, 0.7f, 0};
   struct Case {

@@ -80,7 +80,7 @@ TEST_F(GlyphIDs, EncodingsDecodeTheirOwnCodes) {
   const uint32_t a = FT_Get_Char_Index(ft.face, 'a');
   ASSERT_NE(euro, 0u);
   const char16_t utf16[] = {u'a', 0x20AC};
-  const uint8_t utf16be[] = {0, 'a', 0x20, 0xAC};
+  const uint8_t utf16lowFirst[] = {'a', 0, 0xAC, 0x20};  // kind 9: each unit low byte first
   const char32_t utf32[] = {U'a', 0x20AC};
   const uint8_t cp1252[] = {'a', 0x80};
   const uint16_t ids[] = {static_cast<uint16_t>(a), static_cast<uint16_t>(euro)};
@@ -88,7 +88,7 @@ TEST_F(GlyphIDs, EncodingsDecodeTheirOwnCodes) {
     uint32_t kind;
     const void* codes;
     uint32_t bytes;
-  } cases[] = {{1, utf16, 4}, {9, utf16be, 4}, {8, utf32, 8}, {3, cp1252, 2}, {12, ids, 4}};
+  } cases[] = {{1, utf16, 4}, {9, utf16lowFirst, 4}, {8, utf32, 8}, {3, cp1252, 2}, {12, ids, 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     TLGlyphRecord records[2] = {};

@@ -20,6 +20,7 @@ struct HandPath {
     it.contours = contours.data();
     it.opCount = static_cast<uint32_t>(ops.size());
     it.points = points.data();
+    it.pointCount = static_cast<uint32_t>(points.size());
     it.ops = ops.data();
     it.newContourPending = true;
     return it;
@@ -56,6 +57,15 @@ TEST(OutlineSteps, SequencesOfHandMadePaths) {
        {1, 2, 4, 5, 6, 0, 0, 0}},
       // Callers stop at the first 0.
       {"an unknown code ends the run", {{0, 0}, {0, 7}, {0, 0}}, {1, 2, 0}, 0},
+      // Steps whose codes or points the engine did not provide end the outline.
+      {"a curve in the last code", {{0, 0, 1, 1, 2, 2, 3, 3}, {0, 2}, {0, 0}}, {1, 2, 6, 0, 0, 0}},
+      {"a curve with one code missing",
+       {{0, 0, 1, 1, 2, 2, 3, 3}, {0, 2, 2}, {0, 0}},
+       {1, 2, 6, 0, 0, 0}},
+      {"a curve short of points", {{0, 0, 1, 1, 2, 2}, {0, 2, 2, 2}, {0, 0}}, {1, 2, 6, 0, 0, 0}},
+      {"a line without its point", {{0, 0}, {0, 1, 1}, {0, 0}}, {1, 2, 6, 0, 0, 0}},
+      {"a move into a path without points", {{}, {0}, {0, 0}}, {1, 6, 0, 0, 0}},
+      {"a close without its point", {{0, 0, 1, 1}, {0, 1, 3}, {0, 0}}, {1, 2, 3, 6, 0, 0, 0}},
   };
   for (const Case& c : cases) EXPECT_EQ(Codes(c.path.Iterator(), c.extra), c.steps) << c.name;
 }

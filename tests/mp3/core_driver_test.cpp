@@ -104,6 +104,32 @@ TEST(CoreDriver, DrainProtocol) {
   EXPECT_EQ(total, 4 * 417);  // four frames of 128 kbit/s at 44.1 kHz without padding
 }
 
+TEST(CoreDriver, FlushRefusesABufferBelowTheMinimumCapacity) {
+  const auto in = core_sine(576 * 8, 2, 440, 44100, 0.5);
+  Drive d(core_front_settings(44100, 128000, 2));
+  int32_t produced = 0, total = 0;
+  for (int32_t g = 0; g < 8; ++g) {
+    ASSERT_EQ(d.call(in.data() + 1152 * g, 1152, &produced), 0);
+    total += produced;
+  }
+  ASSERT_EQ(d.call(nullptr, 0, &produced), 0);  // quantises the last granule
+  total += produced;
+  const int32_t capacity = int32_t(d.out_.size());
+  std::vector<uint8_t> small(size_t(capacity - 1), 0xAB);
+  int32_t bytes = 12345;
+  EXPECT_EQ(core_flush_sse2(d.h_, small.data(), capacity - 1, &bytes), 2);
+  EXPECT_EQ(core_flush_x87(d.h_, nullptr, capacity, &bytes), 2);
+  EXPECT_EQ(bytes, 12345);
+  for (uint8_t b : small) ASSERT_EQ(b, 0xAB);
+  // Sentinels past the capacity show that nothing is written beyond it.
+  std::vector<uint8_t> room(size_t(capacity) + 64, 0xCD);
+  ASSERT_EQ(core_flush_sse2(d.h_, room.data(), capacity, &bytes), 0);
+  EXPECT_GT(bytes, 0);
+  EXPECT_LE(bytes, capacity);
+  for (size_t i = size_t(capacity); i < room.size(); ++i) ASSERT_EQ(room[i], 0xCD);
+  EXPECT_EQ(total + bytes, 4 * 417);  // the frames the drain protocol gives
+}
+
 TEST(CoreDriver, ArgumentErrorsChangeNothing) {
   const auto in = core_sine(576 * 4, 2, 440, 44100, 0.5);
   Drive d(core_front_settings(44100, 128000, 2));

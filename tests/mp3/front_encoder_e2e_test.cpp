@@ -190,11 +190,11 @@ TEST(Mp3encCommand, EncodesAGoodFileAndRefusesABadOne) {
     f.write(reinterpret_cast<const char*>(pcm.data()), data);
   }
   const std::string mp3 = dir + "mp3enc_out.mp3";
-  EXPECT_EQ(std::system(("bin/mp3enc " + wav + " " + mp3 + " --bit-rate 40000 >/dev/null").c_str()), 0);
+  EXPECT_EQ(std::system((std::string(MP3ENC_PATH) + " " + wav + " " + mp3 + " --bit-rate 40000 >/dev/null").c_str()), 0);
   EXPECT_EQ(run("ffmpeg -v error -i " + mp3 + " -f f32le - 2>&1 >/dev/null"), "");
   const std::string bad = dir + "mp3enc_bad.wav";
   std::ofstream(bad) << "this is not a wave file";
-  const std::string message = run("bin/mp3enc " + bad + " " + mp3 + " 2>&1; echo exit=$?");
+  const std::string message = run(std::string(MP3ENC_PATH) + " " + bad + " " + mp3 + " 2>&1; echo exit=$?");
   EXPECT_NE(message.find("not a RIFF WAVE file"), std::string::npos) << message;
   EXPECT_NE(message.find("exit=1"), std::string::npos) << message;
   std::remove(wav.c_str());

@@ -45,20 +45,28 @@ TEST(PsyModel, SilenceGivesTheAbsoluteThresholdAndNoiseNeverLess) {
   ASSERT_EQ(r.coded_bands, cfg.bands_below_lowpass);
   for (int b = 0; b < r.coded_bands; ++b) EXPECT_FLOAT_EQ(r.allowed_distortion[b], cfg.ath[b]) << b;
   EXPECT_EQ(m.record->pe_total, 0.0f);
+  // Granules of independent channels and of one signal in both (which codes as mid/side): the
+  // floor holds for the thresholds of either coding.
+  int ms_granules = 0, lr_granules = 0;
   for (int g = 0; g < 12; ++g) {
-    const auto noise = test::analysis_noise(2 * 576, g % 3 == 0 ? 20000.0 : 300.0, uint32_t(g + 1));
+    auto noise = test::analysis_noise(2 * 576, g % 3 == 0 ? 20000.0 : 300.0, uint32_t(g + 1));
+    if (g % 2 == 1)
+      for (int i = 0; i < 576; ++i) noise[2 * i + 1] = noise[2 * i];
     m.granule(noise.data());
+    ++(m.result->mid_side ? ms_granules : lr_granules);
     for (int c = 0; c < 2; ++c) {
       const PsyChannelResult& rc = m.result->channel[c];
       const PsyConfig& k = rc.block_type == 2 ? m.state->short_config : cfg;
       for (int b = 0; b < rc.coded_bands; ++b) {
         const int band = rc.windows == 3 ? b / 3 : b;
         if (m.result->intensity && c == 1) continue;
-        ASSERT_GE(rc.allowed_distortion[b] * (m.result->mid_side ? 1.0f : 1.0f), k.ath[band] * 0.999f)
-            << "granule " << g << " channel " << c << " band " << b;
+        ASSERT_GE(rc.allowed_distortion[b], k.ath[band] * 0.999f)
+            << "granule " << g << " channel " << c << " band " << b << " mid/side " << m.result->mid_side;
       }
     }
   }
+  EXPECT_GT(ms_granules, 0);
+  EXPECT_GT(lr_granules, 0);
 }
 
 // The balance a standard decoder derives from the positions and the intensity_scale of the stream.

@@ -313,5 +313,22 @@ TEST(ErrorRecords, NamesChainsAndFallback) {
   mem_free_if_set(nullptr);
 }
 
+TEST(ErrorRecords, TheSharedOutOfMemoryRecordIsNeverChainedOnto) {
+  // What a caller holds when error() found no memory.
+  ErrorRecord* shared = &error_out_of_memory_record;
+  EXPECT_EQ(error_chain("a\\b.c", 1, "outer", shared), shared);
+  EXPECT_EQ(error_chain("", 0, "outer2", shared), shared);
+  EXPECT_EQ(error_out_of_memory_record.next, nullptr);
+  error_free(shared);
+  EXPECT_STREQ(error_out_of_memory_record.message, "errorhnd: the error handler has run out of memory");
+  // A later error's chain is its own.
+  ErrorRecord* later = error("", 0, "", "later");
+  error_chain("", 0, "outer", later);
+  ASSERT_NE(later->next, nullptr);
+  EXPECT_EQ(later->next->next, nullptr);
+  EXPECT_EQ(error_out_of_memory_record.next, nullptr);
+  error_free(later);
+}
+
 }  // namespace
 }  // namespace mp3

@@ -70,7 +70,7 @@ TEST(SurroundMp3enc, SixChannelWavDecodesAsCleanStereo) {
   const std::string dir = testing::TempDir();
   const std::string wav = dir + "surround_in.wav", mp3 = dir + "surround_out.mp3";
   write_wav(wav, rate, 6, pcm);
-  ASSERT_EQ(std::system(("bin/mp3enc " + wav + " " + mp3 + " --bit-rate 192000 >/dev/null").c_str()), 0);
+  ASSERT_EQ(std::system((std::string(MP3ENC_PATH) + " " + wav + " " + mp3 + " --bit-rate 192000 >/dev/null").c_str()), 0);
   EXPECT_EQ(run("ffmpeg -v error -i " + mp3 + " -f f32le - 2>&1 >/dev/null"), "");
   EXPECT_EQ(run("mpg123 -q -e f32 -s " + mp3 + " 2>&1 >/dev/null"), "");
   const std::string probe = run("ffprobe -v error -select_streams a:0 -show_entries stream=channels,sample_rate "
@@ -109,7 +109,7 @@ TEST(SurroundMp3enc, BusySixChannelsEncodeWholeAtTheRangeEnds) {
     const std::string dir = testing::TempDir();
     const std::string wav = dir + "surround_busy.wav", mp3 = dir + "surround_busy.mp3";
     write_wav(wav, c.rate, 6, pcm);
-    ASSERT_EQ(std::system(("bin/mp3enc " + wav + " " + mp3 + " --bit-rate " + std::to_string(c.bit_rate) +
+    ASSERT_EQ(std::system((std::string(MP3ENC_PATH) + " " + wav + " " + mp3 + " --bit-rate " + std::to_string(c.bit_rate) +
                            " >/dev/null").c_str()),
               0)
         << c.rate << " " << c.bit_rate;

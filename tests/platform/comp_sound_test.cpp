@@ -38,7 +38,7 @@ void WriteTone(const std::string& path, int rate, int channels, double seconds, 
 class CompSound : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = testing::MakeTempFolder();
+    dir_ = temp_.path();
     WriteTone(dir_ + "/mono.wav", 44100, 1, 3.0, 440, 0.5);
     WriteTone(dir_ + "/stereo48.wav", 48000, 2, 3.0, 1000, 0.25);
   }
@@ -78,6 +78,7 @@ class CompSound : public ::testing::Test {
     return out;
   }
 
+  testing::TempMediaFolder temp_;
   std::string dir_;
 };
 

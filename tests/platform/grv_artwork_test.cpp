@@ -117,7 +117,8 @@ TEST_F(ArtworkImport, DamagedFilesAreReadOrRefusedButNeverCrash) {
 }
 
 TEST_F(ArtworkImport, TheEngineAndTheRendererDrawTheSameArtwork) {
-  const std::string folder = tessary::testing::MakeTempFolder();
+  const tessary::testing::TempMediaFolder temp;
+  const std::string& folder = temp.path();
   const std::string path = folder + "/drawing.drafton";
   std::ofstream(path) << kDrawing;
   const tessary::artwork::Artwork art = tessary::artwork::ReadArtwork(path);
@@ -181,7 +182,8 @@ TEST_F(ArtworkImport, TheEngineAndTheRendererDrawTheSameArtwork) {
 }
 
 TEST_F(ArtworkImport, ModuleDYMpHandsOutTheRecordAndTheLayer) {
-  const std::string folder = tessary::testing::MakeTempFolder();
+  const tessary::testing::TempMediaFolder temp;
+  const std::string& folder = temp.path();
   std::ofstream(folder + "/a.drafton") << kDrawing;
   std::ofstream(folder + "/b.drafton") << Ops("{\"op\": \"restore\"}");
   const std::string project = R"({"project": "P", "items": [

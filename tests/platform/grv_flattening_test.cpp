@@ -1,6 +1,7 @@
 // The flattening port of the graphics engine stand-in, on the exporter's road: settings, a port
 // clipped to the page, the artwork played in, ShowPageB into a new display-list port. What comes
-// out carries no alpha, blending, group or page clip, with colours baked over white; progress
+// out carries no blending, group or page clip; what is drawn with alpha over nothing keeps it in
+// its colour, what may cover earlier paint comes out with its colour baked over white; progress
 // rises to 1 and a stop from the progress object ends the page early.
 #include <gtest/gtest.h>
 
@@ -21,12 +22,14 @@ using MIV_T_NMT::CGRVPaint;
 
 std::vector<std::string>* gOps = nullptr;
 
+// "rgb r g b", or "rgba r g b a" for a colour with an alpha channel, in hundredths.
 std::string Color(MIVContainerHandle paint) {
   CGRVPaint p(paint);
   const float* v = p.GetConstantValues();
   if (v == nullptr) return "paint type " + std::to_string(p.GetType());
-  std::string out = "rgb";
-  for (int i = 0; i < 3; ++i) out += " " + std::to_string(std::lround(v[i] * 100));
+  const int32_t n = p.GetColorSpace().NumComponents();
+  std::string out = n == 4 ? "rgba" : "rgb";
+  for (int i = 0; i < n; ++i) out += " " + std::to_string(std::lround(v[i] * 100));
   return out;
 }
 
@@ -35,6 +38,7 @@ MIVErrorHandle OnServer(MIVContainerHandle, MIVContainerHandle paint, uintptr_t,
   return gOps->push_back(Color(paint)), nullptr;
 }
 MIVErrorHandle OnFill(MIVContainerHandle) { return gOps->push_back("fill"), nullptr; }
+MIVErrorHandle OnStroke(MIVContainerHandle) { return gOps->push_back("stroke"), nullptr; }
 MIVErrorHandle OnClip(MIVContainerHandle) { return gOps->push_back("clip"), nullptr; }
 MIVErrorHandle OnAlpha(MIVContainerHandle, float a, int32_t) {
   return gOps->push_back("alpha " + std::to_string(std::lround(a * 100))), nullptr;
@@ -64,6 +68,7 @@ class GrvFlattening : public GrvTest {
     const char* i = "WatchingPort";
     RegisterProgramProc(i, "SetColorServer", "GRVPortSetColorServerProcV4", MIVProcPtr(&OnServer));
     RegisterProgramProc(i, "Fill", "GRVPortFillProcV2", MIVProcPtr(&OnFill));
+    RegisterProgramProc(i, "Stroke", "GRVPortStrokeProcV2", MIVProcPtr(&OnStroke));
     RegisterProgramProc(i, "Clip", "GRVPortClipProcV2", MIVProcPtr(&OnClip));
     RegisterProgramProc(i, "SetAlpha", "GRVPortSetAlphaProc", MIVProcPtr(&OnAlpha));
     RegisterProgramProc(i, "SetBlendingMode", "GRVPortSetBlendingModeProc", MIVProcPtr(&OnBlend));
@@ -133,13 +138,14 @@ class GrvFlattening : public GrvTest {
   std::vector<std::string> ops_;
 };
 
-TEST_F(GrvFlattening, ThePageComesOutOpaqueWithColoursOverWhite) {
+TEST_F(GrvFlattening, AlphaOverNothingStaysAndWhatCoversPaintIsBakedOverWhite) {
   Fractions fractions;
   CGRVDisplayListPort page = Flatten(Artwork(), &fractions);
   Watch(page);
-  // Red at half alpha over white; black at half the group's half over white; the group is a
-  // save and restore; the artwork's own clip stays, the page clip does not.
-  EXPECT_EQ(ops_, (std::vector<std::string>{"rgb 100 50 50", "fill", "save", "rgb 75 75 75",
+  // Red at half alpha over nothing, its screen mode dropped; black at half the group's half
+  // over the red, baked over white; the group is a save and restore; the artwork's own clip
+  // stays, the page clip does not.
+  EXPECT_EQ(ops_, (std::vector<std::string>{"rgba 100 0 0 50", "fill", "save", "rgb 75 75 75",
                                             "fill", "restore", "clip"}));
   ASSERT_GE(fractions.seen.size(), 2u);
   for (size_t i = 1; i < fractions.seen.size(); ++i)
@@ -155,6 +161,59 @@ TEST_F(GrvFlattening, AStopFromTheProgressEndsThePageThere) {
   EXPECT_EQ(stopped.seen.size(), 3u);
   EXPECT_GT(GRVStandInRecordedCount(page.Container()), 0);
   EXPECT_LT(GRVStandInRecordedCount(page.Container()), whole);
+}
+
+// Whether a transparent fill or stroke covers earlier paint goes by their bounds, a stroke's
+// widened by its width and joins.
+TEST_F(GrvFlattening, WhatCoversEarlierPaintIsToldByTheBounds) {
+  struct Shape {
+    float alpha;
+    float x, y, w, h;   // a rectangle, or with stroke a line from (x, y) to (x + w, y + h)
+    float stroke = 0;   // line width
+  };
+  struct Case {
+    const char* name;
+    std::vector<Shape> shapes;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"apart", {{0.5f, 0, 0, 4, 4}, {0.5f, 10, 10, 4, 4}}, {"rgba 0 0 100 50", "fill", "rgba 0 0 100 50", "fill"}},
+      {"edge to edge", {{0.5f, 0, 0, 4, 4}, {0.5f, 4, 0, 4, 4}}, {"rgba 0 0 100 50", "fill", "rgba 0 0 100 50", "fill"}},
+      {"overlapping", {{0.5f, 0, 0, 6, 6}, {0.5f, 4, 4, 6, 6}}, {"rgba 0 0 100 50", "fill", "rgb 50 50 100", "fill"}},
+      {"over opaque paint", {{1, 0, 0, 10, 10}, {0.25f, 2, 2, 2, 2}}, {"rgb 0 0 100", "fill", "rgb 75 75 100", "fill"}},
+      {"opaque over transparent", {{0.5f, 0, 0, 10, 10}, {1, 2, 2, 2, 2}}, {"rgba 0 0 100 50", "fill", "rgb 0 0 100", "fill"}},
+      {"a stroke over the fill's edge", {{1, 0, 0, 4, 4}, {0.5f, 4.5f, 0, 0, 4, 2}},
+       {"rgb 0 0 100", "fill", "rgb 50 50 100", "stroke"}},
+      {"a stroke beside the fill", {{1, 0, 0, 4, 4}, {0.5f, 8, 0, 0, 4, 2}},
+       {"rgb 0 0 100", "fill", "rgba 0 0 100 50", "stroke"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ops_.clear();
+    CGRVDisplayListPort art(CGRVDisplayListPort::NewPort(nullptr), true);
+    MIVContainerHandle a = art.Container();
+    MIVContainerHandle rgb = NewSpace(kGRVCsRGB);
+    const float blue[3] = {0, 0, 1};
+    MIVContainerHandle paint = NewConstant(rgb, blue);
+    GrvMethod<GRVPortSetServerMethod>(a, "SetColorServer", "GRVPortSetColorServerProcV4")(a, paint, 0, 0);
+    for (const Shape& shape : c.shapes) {
+      GrvMethod<GRVPortSetAlphaMethod>(a, "SetAlpha", "GRVPortSetAlphaProc")(a, shape.alpha, 0);
+      if (shape.stroke > 0) {
+        GrvMethod<GRVPortFloatMethod>(a, "SetLineWidth", "GRVPortSetLineWidthProc")(a, shape.stroke);
+        GrvMethod<GRVPortPointMethod>(a, "MoveTo", "GRVPortMoveToProc")(a, shape.x, shape.y);
+        GrvMethod<GRVPortPointMethod>(a, "LineTo", "GRVPortLineToProc")(a, shape.x + shape.w, shape.y + shape.h);
+        GrvMethod<GRVPortMethod>(a, "Stroke", "GRVPortStrokeProcV2")(a);
+      } else {
+        GrvMethod<GRVPortRectMethod>(a, "Rect", "GRVPortRectProc")(a, shape.x, shape.y, shape.w, shape.h);
+        GrvMethod<GRVPortMethod>(a, "Fill", "GRVPortFillProcV2")(a);
+      }
+    }
+    Release(rgb);
+    Release(paint);
+    Fractions fractions;
+    Watch(Flatten(art, &fractions));
+    EXPECT_EQ(ops_, c.expected);
+  }
 }
 
 TEST_F(GrvFlattening, APaintWhoseColoursCannotBeBakedKeepsItsAlpha) {

@@ -188,6 +188,25 @@ TEST_F(GrvRaster, ClipAlphaAndBlendingComposite) {
   EXPECT_EQ(canvas.At(3, 1), (std::vector<int>{255, 128, 64, 0}));  // orange times half gray
 }
 
+TEST_F(GrvRaster, AConstantColoursAlphaChannelCompositesAsConstantAlphaDoes) {
+  auto make = GrvProc<GRVNewColorSpaceBaseProc>("GRVNewColorSpaceInterface", "NewBaseColorSpace",
+                                                "GRVNewColorSpaceBaseProcV5");
+  MIVContainerHandle rgba = nullptr;
+  ASSERT_EQ(make(&rgba, kGRVCsRGB, 0x3), nullptr);
+  const float halfRed[4] = {1, 0, 0, 0.5f};
+  Canvas canvas(2, 1);
+  canvas.Paint(Constant(kGRVCsRGB, {1, 0.5f, 0}));
+  canvas.FillRect(0, 0, 2, 1);
+  canvas.Paint(NewConstant(rgba, halfRed));
+  canvas.FillRect(0, 0, 1, 1);
+  GrvMethod<GRVPortSetAlphaMethod>(canvas.Port(), "SetAlpha", "GRVPortSetAlphaProc")(canvas.Port(), 0.5f, 0);
+  canvas.Paint(Constant(kGRVCsRGB, {1, 0, 0}));
+  canvas.FillRect(1, 0, 1, 1);
+  Release(rgba);
+  EXPECT_EQ(canvas.At(0, 0), (std::vector<int>{255, 255, 64, 0}));  // half red over the orange
+  EXPECT_EQ(canvas.At(1, 0), canvas.At(0, 0));
+}
+
 TEST_F(GrvRaster, StrokesHaveTheirWidthAndDashes) {
   Canvas canvas(12, 8);
   canvas.Paint(Constant(kGRVCsGray, {1}));

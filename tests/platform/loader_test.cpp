@@ -12,7 +12,6 @@
 namespace tessary::model {
 namespace {
 
-using tessary::testing::MakeTempFolder;
 
 // Every feature the exporter reads, in one project. Paths are relative to the project file.
 const char kFullProject[] = R"({
@@ -51,34 +50,37 @@ const char kFullProject[] = R"({
                       "scale": [50, 200], "rotation": 90, "opacity": 80}},
        {"source": "seq"}, {"source": "tone"}, {"source": "art"}, {"source": "inner"},
        {"type": "shape", "name": "Shape"}, {"type": "camera"}
-     ]}
+     ]},
+    {"id": "walk", "type": "artwork", "files": ["media/w1.drafton", "media/absent.drafton"], "frame_rate": 2,
+     "width": 10, "height": 10}
   ]
 })";
 
 class LoaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = MakeTempFolder();
+    dir_ = temp_.path();
     std::filesystem::create_directories(dir_ + "/media");
     testing::WritePngHeader(dir_ + "/media/logo.png", 64, 32);
     testing::WriteJpegHeader(dir_ + "/media/photo.jpg", 40, 30);
     testing::WritePngHeader(dir_ + "/media/f1.png", 8, 8);
     testing::WritePngHeader(dir_ + "/media/f2.png", 8, 8);
     testing::WriteWav(dir_ + "/media/tone.wav", 22050, 2, 2205);
+    std::ofstream(dir_ + "/media/w1.drafton") << R"({"drafton": 1, "ops": []})";
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   std::unique_ptr<Project> Load(const std::string& text) {
     std::ofstream(dir_ + "/p.json") << text;
     return LoadProjectFile(dir_ + "/p.json");
   }
 
+  tessary::testing::TempMediaFolder temp_;
   std::string dir_;
 };
 
 TEST_F(LoaderTest, AProjectWithEveryFeatureLoads) {
   const auto p = Load(kFullProject);
-  ASSERT_EQ(p->items.size(), 8u);
+  ASSERT_EQ(p->items.size(), 9u);
   EXPECT_EQ(p->name, "Everything");
   EXPECT_EQ(p->items[1]->name, "logo.png");
   EXPECT_EQ(p->items[1]->width, 64);
@@ -90,6 +92,17 @@ TEST_F(LoaderTest, AProjectWithEveryFeatureLoads) {
   EXPECT_EQ(p->items[4]->sound.frames, 2205);
   EXPECT_EQ(p->items[5]->file_type(), QXGP_FileType_DRAFTON);
   EXPECT_EQ(p->items[5]->artwork_layers, 3);
+  EXPECT_FALSE(p->items[5]->artwork_sequence);
+  // An artwork sequence may name a file that is not there: that frame is missing footage.
+  const Item& walk = *p->items[8];
+  EXPECT_TRUE(walk.artwork_sequence);
+  EXPECT_EQ(walk.file_type(), QXGP_FileType_DRAFTON);
+  EXPECT_EQ(walk.name, "w1.drafton");
+  ASSERT_EQ(walk.files.size(), 2u);
+  EXPECT_EQ(walk.files[1], dir_ + "/media/absent.drafton");
+  EXPECT_EQ(walk.SequenceFrameAt({1, 2}), 1u);  // 0.5 s at 2 frames a second
+  EXPECT_EQ(walk.SequenceFrameAt({1, 3}), 0u);
+  EXPECT_EQ(walk.SequenceFrameAt({9, 1}), 1u);  // the last frame holds
 
   const Item* main = p->FindComposition("Main");
   ASSERT_NE(main, nullptr);
@@ -158,6 +171,12 @@ TEST_F(LoaderTest, EveryBadFileGivesOneMessageNamingThePlace) {
        "is not a PNG or JPEG image"},
       {R"({"project": "P", "items": [{"id": "i", "type": "sound", "file": "media/logo.png"}]})", "/items/0/file",
        "is not a readable sound file"},
+      {R"({"project": "P", "items": [{"id": "a", "type": "artwork", "file": "media/logo.png", "files": ["x"],
+           "width": 1, "height": 1}]})", "/items/0/file", "an artwork has a \"file\" or a sequence of \"files\""},
+      {R"({"project": "P", "items": [{"id": "a", "type": "artwork", "files": [], "width": 1, "height": 1}]})",
+       "/items/0/files", "an artwork sequence needs at least one file"},
+      {R"({"project": "P", "items": [{"id": "a", "type": "artwork", "file": "media/logo.png", "frame_rate": 5,
+           "width": 1, "height": 1}]})", "/items/0/frame_rate", "only an artwork sequence"},
       {R"({"project": "P", "items": [{"id": "c", "type": "composition", "width": 1, "height": 1, "frame_rate": 10,
            "duration": 1, "layers": [{"source": "ghost"}]}]})", "/items/0/layers/0/source", "no item has the id \"ghost\""},
       {R"({"project": "P", "items": [{"id": "c", "type": "composition", "width": 1, "height": 1, "frame_rate": 10,

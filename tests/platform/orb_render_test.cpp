@@ -82,13 +82,68 @@ TEST_F(OrbRender, SufficiencyComparesItemTimeQualityAndMatte) {
   ORB_DisposeRenderOptions(b);
 }
 
+// Footage of images shows one file for a span of times: a render at any time of that span serves
+// the others. A composition serves only its own time and step.
+TEST(OrbRenderFootage, SufficiencyOfImageFootageFollowsTheFileShown) {
+  const tessary::testing::TempMediaFolder folder;
+  const std::string dir = folder.path();
+  struct Cleanup {
+    ~Cleanup() { tessary::SetProject(nullptr); }
+  } cleanup;
+  for (const char* f : {"/a.png", "/b.png", "/c.png", "/still.png"}) tessary::testing::WritePngHeader(dir + f, 4, 2);
+  tessary::SetProject(tessary::model::LoadProjectText(R"({"project": "P", "items": [
+    {"id": "seq", "type": "still_sequence", "files": ["a.png", "b.png", "c.png"], "frame_rate": 6},
+    {"id": "still", "type": "image", "file": "still.png"},
+    {"id": "c", "type": "composition", "name": "C", "width": 4, "height": 2, "frame_rate": 30, "duration": 4,
+     "layers": [{"source": "seq"}, {"source": "still"}]}]})", dir + "/p.json"));
+  const auto& items = tessary::host::S().project->items;
+  struct Case {
+    const char* name;
+    size_t item;
+    int32_t requested, cached;  // thirtieths of a second
+    int32_t requested_step = 1;
+    uint8_t requested_quality = 0;
+    bool sufficient;
+  };
+  const Case cases[] = {
+      {"sequence, one image", 0, 4, 0, 1, 0, true},          // 0.8 and 0 of the first image
+      {"sequence, the next image", 0, 5, 4, 1, 0, false},    // the second image from 5/30 s
+      {"sequence, other step", 0, 9, 6, 2, 0, true},         // both within the second image
+      {"sequence, holding its last", 0, 100, 15, 1, 0, true},  // past 3 images at 6 a second
+      {"sequence, better quality asked", 0, 1, 0, 1, 1, false},
+      {"still image", 1, 90, 0, 3, 0, true},
+      {"composition, another time", 2, 1, 0, 1, 0, false},
+      {"composition, same time", 2, 7, 7, 1, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QXGP_ItemH item = tessary::host::ItemHandle(items[c.item].get());
+    ORB_RenderOptionsH requested = nullptr, cached = nullptr;
+    ASSERT_EQ(ORB_NewItemRenderOptions(item, &requested), 0);
+    ASSERT_EQ(ORB_NewItemRenderOptions(item, &cached), 0);
+    const Z_Time rt{c.requested, 30}, ct{c.cached, 30}, rs{c.requested_step, 30}, cs{1, 30};
+    ORB_RenderOptionsSetTime(requested, &rt);
+    ORB_RenderOptionsSetTime(cached, &ct);
+    ORB_RenderOptionsSetTimeStep(requested, &rs);
+    ORB_RenderOptionsSetTimeStep(cached, &cs);
+    ORB_RenderOptionsSetItemQuality(requested, c.requested_quality);
+    ORB_RenderOptionsSetItemQuality(cached, 0);
+    uint8_t sufficient = 2;
+    EXPECT_EQ(ORB_IsItemROSufficient(item, requested, cached, &sufficient), 0);
+    EXPECT_EQ(sufficient != 0, c.sufficient);
+    ORB_DisposeRenderOptions(requested);
+    ORB_DisposeRenderOptions(cached);
+  }
+}
+
 std::vector<uint8_t> ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
 TEST_F(OrbRender, JpegModuleWritesTheFrameAtTheOptionsQualityIntoAnExclusiveFile) {
-  const std::string dir = tessary::testing::MakeTempFolder();
+  const tessary::testing::TempMediaFolder temp;
+  const std::string& dir = temp.path();
   tessary::SetSaveDialogAnswer({false, dir + "/frame.jpg"});
   STOR_FileSpecH file = nullptr;
   ASSERT_EQ(STOR_CreateLocSaveInteractive(0, "x.jpg", "Save", &file), 0);
@@ -143,7 +198,6 @@ TEST_F(OrbRender, JpegModuleWritesTheFrameAtTheOptionsQualityIntoAnExclusiveFile
   STOR_Delete(file);
   STOR_Dispose(file);
   EXPECT_FALSE(std::filesystem::exists(dir + "/frame.jpg"));
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

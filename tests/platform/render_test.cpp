@@ -113,6 +113,36 @@ TEST(HostRender, FeatureTheRendererCannotDrawIsLogged) {
   EXPECT_NE(all.find("layer \"T\": text blur drawn as the plain layer"), std::string::npos) << all;
 }
 
+// Each frame of an artwork sequence draws its own file; a frame whose file is missing draws
+// nothing and says so.
+TEST(HostRender, AnArtworkSequenceDrawsTheFileOfTheFrame) {
+  const testing::TempMediaFolder folder;
+  const std::string dir = folder.path();
+  const auto square = [&](const std::string& file, const char* rgb) {
+    std::ofstream(dir + "/" + file) << R"({"drafton": 1, "ops": [{"op": "color", "rgb": )" << rgb
+                                    << R"(}, {"op": "rect", "rect": [0, 0, 10, 10]}, {"op": "fill"}]})";
+  };
+  square("r.drafton", "[1, 0, 0]");
+  square("b.drafton", "[0, 0, 1]");
+  auto project = model::LoadProjectText(R"({"project": "P", "items": [
+    {"id": "seq", "type": "artwork", "files": ["r.drafton", "b.drafton", "gone.drafton"], "frame_rate": 10,
+     "width": 10, "height": 10},
+    {"id": "c", "type": "composition", "name": "C", "width": 10, "height": 10, "frame_rate": 10, "duration": 1,
+     "layers": [{"source": "seq", "name": "Seq"}]}]})", dir + "/p.json");
+  const struct {
+    Z_Time time;
+    uint32_t argb;
+  } cases[] = {{{0, 10}, 0xffff0000u}, {{1, 10}, 0xff0000ffu}, {{2, 10}, 0u}};
+  for (const auto& c : cases) {
+    RenderLog log;
+    EXPECT_EQ(RenderItem(*project->FindComposition("C"), c.time, log).Pixel(5, 5), c.argb) << c.time.value;
+    std::string all;
+    for (const std::string& line : log.Lines()) all += line + "\n";
+    EXPECT_EQ(all.find("gone.drafton: at /: the artwork file cannot be opened") != std::string::npos, c.argb == 0)
+        << all;
+  }
+}
+
 // DejaVu Sans "I" is a bar from 0.098 to 0.197 em across and 0.729 em tall on the baseline.
 TEST(HostRender, TextLayersDrawTheirGlyphsWithEachCharactersOpacity) {
   const std::string text = R"({"type": "text", "transform": {"position": [2, 18]}, "text": {"text": "I", "size": 20,
@@ -142,7 +172,8 @@ bool HasSegment(const std::vector<uint8_t>& file, uint8_t marker, const std::str
 }
 
 TEST(HostJpegModule, WritesJfifWithApplicationAndCommentSegmentsThatDecodesClose) {
-  const std::string folder = testing::MakeTempFolder();
+  const testing::TempMediaFolder temp;
+  const std::string& folder = temp.path();
   const Image source = Render(R"({"source": "red", "transform": {"position": [5, 5]}}, {"source": "blue"})");
   const std::string path = folder + "/frame.jpg";
   std::string error;
@@ -172,7 +203,6 @@ TEST(HostJpegModule, WritesJfifWithApplicationAndCommentSegmentsThatDecodesClose
   const double mse = squared / (20 * 20 * 3);
   const double psnr = mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
   EXPECT_GT(psnr, 30.0);
-  std::filesystem::remove_all(folder);
 }
 
 TEST(HostJpegModule, FailureLeavesNoFileAndSaysWhy) {

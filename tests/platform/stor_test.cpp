@@ -24,7 +24,7 @@ std::string Contents(const std::string& path) {
 class StorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = tessary::testing::MakeTempFolder();
+    dir_ = temp_.path();
     tessary::ClearFileFaults();
     tessary::ClearMessages();
     // A spec for the folder: through a file in it.
@@ -35,8 +35,8 @@ class StorTest : public ::testing::Test {
   void TearDown() override {
     STOR_Dispose(spec_);
     tessary::ClearFileFaults();
-    std::filesystem::remove_all(dir_);
   }
+  tessary::testing::TempMediaFolder temp_;
   std::string dir_;
   STOR_FileSpecH spec_ = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "platform/tessary/fx_export_protocol.h"
 
 #include "platform/tessary/fx_suites.h"
+#include "platform/tessary/host/host_state.h"
 #include "platform/tessary/host_control.h"
 #include "platform/tessary/mod_hv.h"
 #include "platform/tessary/mod_nvx.h"
@@ -316,6 +317,37 @@ TEST_F(ProjectSuites, OutlinesCompareByShape) {
   streams->DisposeStreamValue(&a);
   streams->DisposeStream(stream);
   masks->DisposeMask(mask);
+}
+
+// The host switches a track matte's video off: it shows only through the layer below it.
+TEST(LayerVideo, ATrackMatteReadsAsVideoOffAndInactive) {
+  SetProject(model::LoadProjectText(R"({"project": "M", "items": [
+    {"id": "s", "type": "solid", "width": 8, "height": 8, "color": "#ffffff"},
+    {"id": "c", "type": "composition", "name": "C", "width": 16, "height": 16, "frame_rate": 10, "duration": 1,
+     "layers": [{"name": "Matte", "source": "s"}, {"name": "Matted", "source": "s", "track_matte": "alpha"},
+                {"name": "Plain", "source": "s"}, {"name": "Off", "source": "s", "video": false}]}]})",
+                                    "matte.json"));
+  const auto* layers = Get<QXGP_LayerSuite5>(QXGP_LAYER_SUITE, 5);
+  const auto* comps = Get<QXGP_CompSuite4>(QXGP_COMP_SUITE, 4);
+  QXGP_CompH comp = nullptr;
+  comps->GetCompFromItem(host::ItemHandle(GetProject()->items[1].get()), &comp);
+  const uint8_t expected[4] = {0, 1, 1, 0};
+  for (int32_t i = 0; i < 4; ++i) {
+    QXGP_LayerH layer = nullptr;
+    ASSERT_EQ(layers->GetCompLayerByIndex(comp, i, &layer), 0);
+    uint8_t video = 2, active = 2;
+    int32_t flags = 0;
+    EXPECT_EQ(layers->IsVideoActive(layer, &video), 0);
+    EXPECT_EQ(layers->GetLayerFlags(layer, &flags), 0);
+    const Z_Time t{1, 2};
+    EXPECT_EQ(ORB_LayerActive(layer, &t, 0, &active, nullptr, nullptr), 0);
+    EXPECT_EQ(video, expected[i]) << i;
+    EXPECT_EQ((flags & QXGP_LayerFlag_VIDEO_ACTIVE) != 0, expected[i] != 0) << i;
+    EXPECT_EQ(active, expected[i]) << i;
+  }
+  BasicSuite()->ReleaseSuite(QXGP_LAYER_SUITE, 5);
+  BasicSuite()->ReleaseSuite(QXGP_COMP_SUITE, 4);
+  SetProject(nullptr);
 }
 
 }  // namespace

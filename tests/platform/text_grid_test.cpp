@@ -8,6 +8,7 @@
 #include "platform/tessary/mod_orb_text.h"
 #include "platform/tessary/model/loader.h"
 #include "platform/tessary/suites/suite_tables.h"
+#include "platform/tessary/text/text_engine.h"
 
 namespace tessary {
 namespace {
@@ -103,6 +104,54 @@ TEST_F(TextGrid, GlyphOutlinesAreClosedContoursGivenBackWithTheirArray) {
     EXPECT_EQ(ORB_GetTextLayer(layer)->AcquireTextOutlines({0, 1}, 2, 4, true, &l), QX_ERR_PARAMETER);
   }
   EXPECT_EQ(CurrentLiveCounts(), before);
+}
+
+bool SameChar(const WRD_GridChar& a, const WRD_GridChar& b) {
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c)
+      if (a.char_transform.mat[r][c] != b.char_transform.mat[r][c] ||
+          a.glyph_transform.mat[r][c] != b.glyph_transform.mat[r][c])
+        return false;
+  for (int i = 0; i < 4; ++i)
+    if (a.fill[i] != b.fill[i] || a.stroke[i] != b.stroke[i]) return false;
+  return a.code == b.code && a.blank == b.blank && a.font == b.font && a.glyph == b.glyph && a.opacity == b.opacity &&
+         a.stroke_width == b.stroke_width && a.stroke_over_fill == b.stroke_over_fill;
+}
+
+// The layer is laid out once per time and shared by its characters' grids, yet every grid and
+// outline is what laying the document at that time out afresh gives, whichever time was asked
+// before and whichever project held a layer at the same place.
+TEST_F(TextGrid, SharedLayoutsFollowTheDocumentAcrossTimesAndProjects) {
+  const std::string keys = R"({"keys": [{"time": 0, "value": {"text": "Hi", "size": 20}},
+                                        {"time": 0.5, "value": {"text": "Hello", "size": 30, "tracking": 50}}]})";
+  for (const std::string& variant : {keys, std::string(R"({"text": "Ho", "size": 25})")}) {
+    const QXGP_LayerH layer = Load(variant);
+    const model::Layer& l = *host::FindLayer(layer);
+    for (const Z_Time t : {Z_Time{0, 1}, Z_Time{1, 2}, Z_Time{0, 1}, Z_Time{3, 4}, Z_Time{1, 4}, Z_Time{1, 2}}) {
+      const model::TextDocument document = l.text.At(t);
+      const std::vector<WRD_GridChar> fresh = text::LayOut(document);
+      const auto grid = Grid(layer, t);
+      ASSERT_EQ(grid->NumChars(), static_cast<int32_t>(fresh.size())) << document.text;
+      for (int32_t i = 0; i < grid->NumChars(); ++i) {
+        EXPECT_TRUE(SameChar(grid->GetChar(i), fresh[static_cast<size_t>(i)])) << document.text << " " << i;
+        ORB_TextShapesArray outlines;
+        ASSERT_EQ(ORB_GetTextLayer(layer)->AcquireTextOutlines(t, i, i + 1, true, &outlines), 0);
+        const std::vector<model::MaskPath> paths = text::GlyphOutlines(document, fresh[static_cast<size_t>(i)]);
+        ASSERT_EQ(outlines.Size(), static_cast<int32_t>(paths.size())) << document.text << " " << i;
+        for (int32_t k = 0; k < outlines.Size(); ++k) {
+          int32_t segments = 0;
+          ASSERT_EQ(suites::MaskOutlineSuite()->GetMaskOutlineNumSegments(outlines[k], &segments), 0);
+          ASSERT_EQ(segments, static_cast<int32_t>(paths[static_cast<size_t>(k)].vertices.size()));
+          QXGP_MaskVertex v{};
+          ASSERT_EQ(suites::MaskOutlineSuite()->GetMaskOutlineVertexInfo(outlines[k], 0, &v), 0);
+          EXPECT_EQ(v.x, paths[static_cast<size_t>(k)].vertices[0].x);
+          EXPECT_EQ(v.y, paths[static_cast<size_t>(k)].vertices[0].y);
+        }
+      }
+      // Two grids of one time share the characters rather than laying them out again.
+      EXPECT_EQ(&Grid(layer, t)->GetChar(0), &Grid(layer, t)->GetChar(0));
+    }
+  }
 }
 
 TEST_F(TextGrid, TheDocumentStreamFindsKeysAtOrAfterATime) {

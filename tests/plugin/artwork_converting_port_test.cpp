@@ -14,6 +14,7 @@
 #include "swf/model/fill_style.h"
 #include "swf/model/frame.h"
 #include "swf/model/movie_clip.h"
+#include "swf/geometry/segments.h"
 #include "swf/model/shape.h"
 #include "tests/plugin/support/artwork_ports.h"
 
@@ -23,6 +24,7 @@ namespace {
 using namespace pelagon::artwork;
 using namespace port_procs;
 using Xy = E (*)(H, float, float);
+using Curve = E (*)(H, float, float, float, float, float, float);
 
 // What reached the port below the converting procs.
 std::vector<std::string> gRaster;
@@ -59,8 +61,8 @@ class ConvertingPort : public ArtworkPortTest {
     CallPort<Xy>(port_, "LineTo", "GRVPortLineToProc", 30.0f, 10.0f);
     CallPort<Xy>(port_, "LineTo", "GRVPortLineToProc", 30.0f, 40.0f);
   }
-  void SetPaint(int32_t family, std::vector<float> values) {
-    H space = GRVNewColorSpaceBase(family, false, true, false, false, false);
+  void SetPaint(int32_t family, std::vector<float> values, bool alpha = false) {
+    H space = GRVNewColorSpaceBase(family, alpha, true, false, false, false);
     H paint = GRVNewConstantServer(space, values.data());
     EXPECT_EQ(CallPort<ServerProc>(port_, "SetColorServer", "GRVPortSetColorServerProcV4", paint, 0, 0), nullptr);
     ReleaseContainer(paint);
@@ -73,6 +75,28 @@ class ConvertingPort : public ArtworkPortTest {
     for (const auto& d : frame_->Definitions())
       if (auto* s = dynamic_cast<SwfShape*>(d.get())) out.push_back(s);
     return out;
+  }
+  // A square as a closed subpath of the current path.
+  void Square(float x, float y, float side) {
+    CallPort<Xy>(port_, "MoveTo", "GRVPortMoveToProc", x, y);
+    CallPort<Xy>(port_, "LineTo", "GRVPortLineToProc", x + side, y);
+    CallPort<Xy>(port_, "LineTo", "GRVPortLineToProc", x + side, y + side);
+    CallPort<Xy>(port_, "LineTo", "GRVPortLineToProc", x, y + side);
+    CallPort<NoArgs>(port_, "ClosePath", "GRVPortClosePathProc");
+  }
+  // Straight segments, curved segments and moves of a shape's outline.
+  struct Kinds {
+    size_t straight = 0, curved = 0, moves = 0;
+  };
+  Kinds SegmentKinds(const SwfShape* shape) const {
+    Kinds kinds;
+    for (const auto& path : shape->Outline().Paths())
+      for (const auto& segment : path->segments) {
+        if (dynamic_cast<const SwfStraightSegment*>(segment.get())) ++kinds.straight;
+        if (dynamic_cast<const SwfCurveSegment*>(segment.get())) ++kinds.curved;
+        if (dynamic_cast<const SwfDisplacement*>(segment.get())) ++kinds.moves;
+      }
+    return kinds;
   }
   size_t Segments(const SwfShape* shape) const {
     size_t n = 0;
@@ -123,6 +147,38 @@ TEST_F(ConvertingPort, AFillIsClosedAStrokeIsNotAndEvenOddFillsConvertToo) {
   impl_->Finish();
 }
 
+// SWF fills by crossing, so overlapping subpaths of a non-zero fill become the outline of what
+// they cover; an even-odd fill, and a non-zero fill without overlap, keep their segments.
+TEST_F(ConvertingPort, OverlappingSubpathsOfANonZeroFillBecomeTheirOutline) {
+  CallPort<NoArgs>(port_, "NewPath", "GRVPortNewPathProc");
+  Square(0, 0, 20);
+  Square(10, 10, 20);
+  Draw("Fill", "GRVPortFillProcV2");
+  CallPort<NoArgs>(port_, "NewPath", "GRVPortNewPathProc");
+  Square(0, 0, 20);
+  Square(10, 10, 20);
+  Draw("EOFill", "GRVPortEOFillProcV2");
+  CallPort<NoArgs>(port_, "NewPath", "GRVPortNewPathProc");
+  Square(0, 0, 20);
+  Square(40, 0, 20);
+  CallPort<Xy>(port_, "MoveTo", "GRVPortMoveToProc", 70.0f, 0.0f);
+  CallPort<Curve>(port_, "CurveTo", "GRVPortCurveToProc", 80.0f, 0.0f, 90.0f, 10.0f, 90.0f, 20.0f);
+  Draw("Fill", "GRVPortFillProcV2");
+  const std::vector<SwfShape*> shapes = Shapes();
+  ASSERT_EQ(shapes.size(), 3u);
+  // The union of the squares: one polygon of eight corners.
+  EXPECT_EQ(SegmentKinds(shapes[0]).straight, 8u);
+  EXPECT_EQ(SegmentKinds(shapes[0]).curved, 0u);
+  // Two squares of four sides each, as drawn: one move more.
+  EXPECT_EQ(SegmentKinds(shapes[1]).straight, 8u);
+  EXPECT_EQ(SegmentKinds(shapes[1]).moves, SegmentKinds(shapes[0]).moves + 1);
+  // Apart: the squares and the curve as drawn, the curve's subpath closed by a line.
+  EXPECT_EQ(SegmentKinds(shapes[2]).straight, 9u);
+  EXPECT_GE(SegmentKinds(shapes[2]).curved, 1u);
+  EXPECT_EQ(gRaster, (std::vector<std::string>{"fill", "eofill", "fill"}));
+  impl_->Finish();
+}
+
 TEST_F(ConvertingPort, AFillOfAnOpenPathGetsItsClosingLine) {
   Triangle();
   Draw("Fill", "GRVPortFillProcV2");
@@ -136,6 +192,7 @@ struct ColorCase {
   int32_t family;
   std::vector<float> values;
   float r, g, b, a;
+  bool alpha_channel = false;  // the space holds the colour's alpha after its colour components
 };
 
 TEST_F(ConvertingPort, FillColoursComeFromTheConstantPaint) {
@@ -146,9 +203,11 @@ TEST_F(ConvertingPort, FillColoursComeFromTheConstantPaint) {
       {"CMYK", kGRVCsCMYK, {0.0f, 0.5f, 1.0f, 0.5f}, 0.5f, 0.25f, 0.0f, 1.0f},
       // Not a colour SWF can take: transparent black.
       {"Lab", kGRVCsLab, {50, 0, 0}, 0, 0, 0, 0},
+      {"RGB with alpha", kGRVCsRGB, {0.25f, 0.5f, 1.0f, 0.5f}, 0.25f, 0.5f, 1.0f, 0.5f, true},
+      {"gray with alpha", kGRVCsGray, {0.5f, 0.25f}, 0.5f, 0.5f, 0.5f, 0.25f, true},
   };
   for (const ColorCase& c : cases) {
-    SetPaint(c.family, c.values);
+    SetPaint(c.family, c.values, c.alpha_channel);
     Triangle();
     Draw("Fill", "GRVPortFillProcV2");
   }

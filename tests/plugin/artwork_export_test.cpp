@@ -1,7 +1,7 @@
 // Whole exports of a composition with a Drafton artwork layer, the artwork read from its file by
 // the host: converted into a sprite of per-fill shapes, rasterised or converted
 // anyway as the settings say, flattened first, one layer by its comments, stopped while
-// flattening, and without a checking port.
+// flattening, without a checking port, and an artwork sequence.
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -42,7 +42,11 @@ class ArtworkExport : public PluginTest {
                        R"(", "width": 20, "height": 10, "layers": )" + std::to_string(layers);
     if (layer >= 0) item += R"(, "layer": )" + std::to_string(layer);
     item += "}";
-    std::string json = ProjectJson(1, R"([{"name": "Art", "source": "art"}, {"name": "Back", "source": "red"}])");
+    StartWith(item, R"([{"name": "Art", "source": "art"}, {"name": "Back", "source": "red"}])");
+  }
+  // A one-second composition (4 frames) of the layers, with the item (JSON) among the footage.
+  void StartWith(const std::string& item, const std::string& layers) {
+    std::string json = ProjectJson(1, layers);
     json.insert(json.find("{\"id\": \"c\""), item + ",\n");
     LoadProject(json);
     ASSERT_EQ(StartPlugin(), 0);
@@ -100,12 +104,9 @@ TEST_F(ArtworkExport, ConstantFillsAndStrokesBecomeASpriteOfShapesOnTheLayersDep
 // Two layers of one artwork: the clip converted for the first serves the second as well.
 TEST_F(ArtworkExport, OneArtworkOnTwoLayersIsConvertedOnce) {
   Artwork("badge.drafton", R"({"op": "color", "rgb": [1, 0, 0]}, {"op": "rect", "rect": [0, 0, 20, 10]}, {"op": "fill"})");
-  std::string json = ProjectJson(1, R"([{"name": "Art", "source": "art"}, {"name": "Again", "source": "art"}])");
-  json.insert(json.find("{\"id\": \"c\""),
-              R"({"id": "art", "type": "artwork", "name": "Badge", "file": "badge.drafton", "width": 20, "height": 10},
-)");
-  LoadProject(json);
-  ASSERT_EQ(StartPlugin(), 0);
+  ASSERT_NO_FATAL_FAILURE(
+      StartWith(R"({"id": "art", "type": "artwork", "name": "Badge", "file": "badge.drafton", "width": 20, "height": 10})",
+                R"([{"name": "Art", "source": "art"}, {"name": "Again", "source": "art"}])"));
   const SwfFileInfo swf = Export("two.swf", kRasterize);
   ASSERT_EQ(outcome_.result, 0);
   ASSERT_EQ(swf.Count(39), 1);
@@ -201,6 +202,23 @@ TEST_F(ArtworkExport, NoConvertingPortIsReportedOnceAndTheFileStaysWhole) {
     EXPECT_TRUE(swf.valid);
     MIVBrokerTestClearFailures();
   }
+}
+
+// Every frame spec of an artwork sequence goes back to the host (the fixture counts them), also
+// when the conversion fails part way.
+TEST_F(ArtworkExport, AnArtworkSequenceGivesEveryFrameSpecBack) {
+  Artwork("a.drafton", R"({"op": "color", "rgb": [1, 0, 0]}, {"op": "rect", "rect": [0, 0, 20, 10]}, {"op": "fill"})");
+  Artwork("b.drafton", R"({"op": "color", "rgb": [0, 1, 0]}, {"op": "rect", "rect": [0, 0, 10, 10]}, {"op": "fill"})");
+  ASSERT_NO_FATAL_FAILURE(StartWith(R"({"id": "art", "type": "artwork", "name": "Walk", "width": 20, "height": 10,
+    "frame_rate": 4, "files": ["a.drafton", "b.drafton", "b.drafton", "gone.drafton"]})",
+                                    R"([{"name": "Art", "source": "art"}])"));
+  const SwfFileInfo swf = Export("seq.swf", kRasterize);
+  ASSERT_EQ(outcome_.result, 0);
+  EXPECT_EQ(swf.Count(39), 2);
+  EXPECT_EQ(swf.Count(35) + swf.Count(21), 1);  // the missing frame
+  MIVBrokerTestFailProc("GRVRasterPortNewImagePortV3Proc", "refused", "GRV", 4);
+  Export("failed.swf", kRasterize);
+  EXPECT_EQ(outcome_.result, 4);
 }
 
 }  // namespace

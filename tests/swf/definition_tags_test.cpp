@@ -81,6 +81,47 @@ TEST(DefineShapeTag, BoundsBeyondTheRectWidthRaise) {
   EXPECT_NO_THROW(tag->SetBounds(-((1 << 30) - 1), 0, (1 << 30) - 1, 10));
 }
 
+// DefineShape has only the one-byte style count; DefineShape2 and 3 have the 255 escape.
+TEST(DefineShapeTag, StyleCountsOfTheFirstShapeTagStayBelowTheEscape) {
+  struct Case {
+    uint32_t code;
+    uint32_t fills;
+    uint32_t lines_in_new_styles;
+    bool writes;
+  } const cases[] = {{2, 254, 0, true},    {2, 255, 0, false},   {2, 1, 255, false},
+                     {2, 1, 254, true},    {22, 255, 0, true},   {22, 1, 300, true},
+                     {32, 300, 0, true}};
+  for (const Case& c : cases) {
+    auto tag = Make<DefineShapeTag>(c.code);
+    tag->SetCharacterId(1);
+    tag->SetBounds(0, 0, 100, 100);
+    for (uint32_t i = 0; i < c.fills; ++i) tag->StylesShape()->NewSolidFill();
+    DrawSquare(tag->Shape(), 100);
+    if (c.lines_in_new_styles) {
+      tag->NewStylesRecord();
+      for (uint32_t i = 0; i < c.lines_in_new_styles; ++i) tag->StylesShape()->NewLineStyle();
+    }
+    if (c.writes) {
+      const Bytes bytes = ExpectCountMatchesWrite(*tag);
+      // id (2 bytes), the bounds (5 bytes, as in the red square), then the fill count: one byte
+      // below 255, else the escape byte and the count as U16.
+      ASSERT_GT(bytes.size(), 9u);
+      EXPECT_EQ(bytes[7], c.fills < 255 ? c.fills : 255u) << c.code << " " << c.fills;
+      if (c.fills >= 255) {
+        EXPECT_EQ(bytes[8] | bytes[9] << 8, static_cast<int>(c.fills));
+      }
+      continue;
+    }
+    try {
+      WriteTagBytes(*tag);
+      ADD_FAILURE() << "DefineShape with " << c.fills << " fills and " << c.lines_in_new_styles
+                    << " new lines was written";
+    } catch (const SwfException& e) {
+      EXPECT_EQ(e.code, kSwfErrorFieldOverflow) << c.code;
+    }
+  }
+}
+
 TEST(DefineSpriteTag, NestedTagsWithTheirOwnHeaders) {
   auto sprite = Make<DefineSpriteTag>(39);
   sprite->SetCharacterId(2);

@@ -60,6 +60,32 @@ TEST(GeomDash, ZeroLengthDashesAreFiveTwipMarks) {
     EXPECT_EQ(curveLines[0], "line 5 0");
 }
 
+TEST(GeomDash, ASegmentNeedingTooManyDashesIsAGeometryError) {
+    // 10^8 twips in dashes and gaps of 2 twips.
+    SwfDashPattern pattern = Pattern({0.1f, 0.1f});
+    RecordOutline outline;
+    SwfStraightSegment straight(&outline, {0, 0}, {1e8, 0});
+    try {
+        straight.EmitDashed(&pattern, 0, 0);
+        ADD_FAILURE() << "no exception";
+    } catch (const SwfException& e) {
+        EXPECT_EQ(e.code, 10);
+        EXPECT_EQ(e.object, &straight);
+    }
+    // The refusal comes before the records could exhaust memory.
+    EXPECT_LE(outline.Shape().Records().size(), 2u * (1u << 18));
+
+    // The same segment in dashes and gaps of 100000 twips: 500 dashes.
+    RecordOutline coarseOutline;
+    SwfDashPattern coarse = Pattern({5000.0f, 5000.0f});
+    SwfStraightSegment longSegment(&coarseOutline, {0, 0}, {1e8, 0});
+    longSegment.EmitDashed(&coarse, 0, 0);
+    int moves = 0;
+    for (const std::string& line : DescribeRecords(coarseOutline.Shape()))
+        moves += line.rfind("move", 0) == 0;
+    EXPECT_EQ(moves, 500);
+}
+
 TEST(GeomDash, LongGapCarriesThroughWithoutDrawing) {
     RecordOutline outline;
     SwfDashPattern pattern = Pattern({1, 1});

@@ -215,6 +215,39 @@ TEST(ModelMovie, FrameCountAfterAFailureCountsTheShowFramesWritten) {
   EXPECT_EQ(m.fileLength, f.stream.Bytes().size());
 }
 
+TEST(ModelMovie, EndFileWritesTheFramesMadeSinceTheLastFlush) {
+  MovieFixture f;
+  f.Begin();
+  AddBitmap(f.movie.NewFrame(true));
+  f.movie.FlushFrames();
+  AddBitmap(f.movie.NewFrame(true));
+  f.movie.NewFrame(true);
+  f.movie.EndFile();
+  modeltest::ReadMovie m = ReadSwf(f.stream.Bytes());
+  EXPECT_EQ(m.frameCount, 3);
+  EXPECT_EQ(modeltest::TagsOfCode(m.tags, 1).size(), 3u);
+  EXPECT_EQ(m.fileLength, f.stream.Bytes().size());
+}
+
+TEST(ModelMovie, EndFileReportsFramesItCannotWriteAndStillEndsTheFile) {
+  MovieFixture f;
+  f.Begin();
+  AddBitmap(f.movie.NewFrame(true));
+  f.movie.FlushFrames();
+  SwfFrame* broken = f.movie.NewFrame(true);
+  broken->NewJPEGBitmap()->Use();  // a bitmap without data cannot be written
+  try {
+    f.movie.EndFile();
+    ADD_FAILURE() << "no exception";
+  } catch (const SwfException& e) {
+    EXPECT_EQ(e.object, broken);
+  }
+  modeltest::ReadMovie m = ReadSwf(f.stream.Bytes());
+  EXPECT_EQ(m.frameCount, 1);
+  EXPECT_EQ(m.fileLength, f.stream.Bytes().size());
+  EXPECT_EQ(Codes(m.tags).back(), '0');
+}
+
 TEST(ModelMovie, StreamFailureGivesCode4WithTheWriter) {
   MovieFixture f;
   f.Begin();

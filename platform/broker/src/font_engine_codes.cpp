@@ -86,8 +86,7 @@ std::vector<Glyph> DecodeCodes(FT_Face face, int32_t kind, const uint8_t* codes,
       case 1:
       case 9: {
         auto unit = [&](uint32_t offset) -> uint32_t {
-          return kind == 1 ? Load<char16_t>(p + offset)
-                           : (uint32_t{p[offset]} << 8) | p[offset + 1];
+          return Load<char16_t>(p + offset);
         };
         length = 2;
         if (left < 2) break;

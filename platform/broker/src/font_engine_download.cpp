@@ -159,7 +159,7 @@ MIVErrorHandle StreamCMap(TLObj cmap, TLObj stream) {
   if (MIVErrorHandle e = Armed("TLCMapStreamCMapProc")) return e;
   CMap* c = Get<CMap>(cmap);
   if (c == nullptr) return TLError("not a CMap", 3);
-  return Write(stream, std::string("%!PS-Adobe-3.0 Resource-CMap\n/CMapName /") +
+  return Write(stream, std::string("%!TLStandInCMap 1\n/CMapName /") +
                            c->name + " def /WMode " + (c->vertical ? "1" : "0") +
                            " def\n%%EOF\n");
 }

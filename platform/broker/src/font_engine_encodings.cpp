@@ -60,10 +60,10 @@ const char* IconvNameOf(const Encoding& e) {
   if (e.kind == TL_NOT_PREDEFINED) return IconvNameOfCodePage(e.codePage);
   switch (e.kind) {
     case 0: return "ISO-8859-1";
-    case 1: case 13: return "UTF-16LE";
+    case 1: case 9: case 13: return "UTF-16LE";
     case 2: case 3: return "CP1252";
     case 8: return "UTF-32LE";
-    case 9: case 12: return "UTF-16BE";
+    case 12: return "UTF-16BE";
     default: return nullptr;
   }
 }

@@ -110,8 +110,9 @@ MIVErrorHandle GetBaselineDeltas(TLObj instance, TLWord from, TLWord to, float* 
 uint32_t CodeBytes(int32_t kind, uint32_t code, uint8_t* out) {
   switch (kind) {
     case 1:
+    case 9:
     case 12: {
-      if (kind == 1 && code > 0xFFFF) {
+      if (kind != 12 && code > 0xFFFF) {
         const uint16_t pair[2] = {static_cast<uint16_t>(0xD800 + ((code - 0x10000) >> 10)),
                                   static_cast<uint16_t>(0xDC00 + ((code - 0x10000) & 0x3FF))};
         std::memcpy(out, pair, 4);
@@ -121,10 +122,6 @@ uint32_t CodeBytes(int32_t kind, uint32_t code, uint8_t* out) {
       std::memcpy(out, &unit, 2);
       return 2;
     }
-    case 9:
-      out[0] = static_cast<uint8_t>(code >> 8);
-      out[1] = static_cast<uint8_t>(code);
-      return 2;
     case 8:
     case 13:
       std::memcpy(out, &code, 4);

@@ -252,6 +252,17 @@ bool ToRGB(MIVContainerHandle colorSpace, const float* values, float* rgb) {
 
 PaintPayload* PaintOf(MIVContainerHandle c) { return PayloadOf<PaintPayload>(c); }
 
+MIVErrorHandle NewDeviceColorSpace(MIVContainerHandle* out, int32_t family, uint32_t mask) {
+  return NewBaseColorSpace(out, family, mask);
+}
+
+float ConstantAlphaOf(const PaintPayload& paint) {
+  const auto* cs = SpaceOf(paint.colorSpace.Get());
+  if (paint.type != kGRVConstantPaintServer || cs == nullptr) return 1.0f;
+  const auto at = static_cast<size_t>(ColorComponents(*cs));
+  return AllComponents(*cs) > ColorComponents(*cs) && at < paint.values.size() ? Unit(paint.values[at]) : 1.0f;
+}
+
 MIVErrorHandle NewPaintContainer(MIVContainerHandle* out, std::unique_ptr<PaintPayload> paint) {
   return CreateBuiltInContainer(out, "GRVPaint", std::move(paint));
 }

@@ -1,9 +1,13 @@
 // Flattening settings and the flattening port. The port records what is drawn into it; ShowPageB
-// replays the recording into the destination without transparency: constant alpha (with the
-// alpha of enclosing groups) is baked into constant and shading colours as the colour over
-// white, blending modes are dropped, and transparency groups are drawn inline (a save and a
-// restore in their place). Images, patterns and colours that do not convert keep their alpha
-// (set around them); soft masks pass unchanged.
+// replays the recording into the destination without transparency where transparency meets
+// other artwork. What is drawn with constant alpha (with the alpha of enclosing groups) over
+// nothing drawn before it keeps its transparency: a constant colour as that colour with an alpha
+// channel, any other paint, shading or image with the alpha set around it. Where it may cover
+// something drawn before it (their bounds meet), its constant and shading colours are baked as
+// the colour over white; images, patterns and colours that do not convert keep their alpha (set
+// around them). Blending modes are dropped (over nothing a blend shows the colour itself),
+// transparency groups are drawn inline (a save and a restore in their place), soft masks pass
+// unchanged.
 //
 // The settings' flags and values are kept as given: this flattener has one way of working, so
 // they change nothing of its result.
@@ -105,6 +109,73 @@ MIVErrorHandle NewFlatPort(MIVContainerHandle settings, MIVContainerHandle color
   return NewPortContainer(out, "GRVFlatteningPort", std::move(port));
 }
 
+// Device-space bounds of what an operation paints, to tell whether it may cover earlier paint.
+// Larger than the paint is safe: an operation then counts as covering, and is baked.
+struct Bounds {
+  float l = 0, t = 0, r = 0, b = 0;
+  bool everywhere = false;
+  bool Meets(const Bounds& o) const {
+    if (everywhere || o.everywhere) return true;
+    return l < o.r && o.l < r && t < o.b && o.t < b;
+  }
+};
+
+// The bounds of the current path's points (curve controls included, which hold the curve), or
+// false for an empty path.
+bool PathBounds(const std::vector<Segment>& path, Bounds* out) {
+  bool any = false;
+  for (const Segment& s : path) {
+    const int points = s.kind == Segment::kCurve ? 3 : s.kind == Segment::kClose ? 0 : 1;
+    for (int i = 0; i < points; ++i) {
+      const float x = s.p[2 * i], y = s.p[2 * i + 1];
+      if (!std::isfinite(x) || !std::isfinite(y)) out->everywhere = true;
+      if (!any) {
+        *out = Bounds{x, y, x, y, out->everywhere};
+        any = true;
+      }
+      out->l = std::min(out->l, x);
+      out->r = std::max(out->r, x);
+      out->t = std::min(out->t, y);
+      out->b = std::max(out->b, y);
+    }
+  }
+  return any;
+}
+
+// What op paints in the port's state before it, or false when it paints nothing. Text, images
+// and shading fills count as painting everywhere.
+bool PaintedBounds(const PortPayload& state, const DrawOp& op, Bounds* out) {
+  switch (op.op) {
+    case Op::kFill:
+    case Op::kEOFill: return PathBounds(state.path, out);
+    case Op::kStroke: {
+      if (!PathBounds(state.path, out)) return false;
+      // Half the width through the matrix, times what a square cap or, where segments meet, a
+      // miter join can add.
+      const GState& g = state.states.back();
+      const auto& m = g.ctm;
+      const float scale = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2] + m[3] * m[3]);
+      const bool joins = std::count_if(state.path.begin(), state.path.end(),
+                                       [](const Segment& s) { return s.kind != Segment::kMove; }) > 1;
+      const float reach = std::max(joins && g.join == 0 ? g.miterLimit : 0.0f, std::sqrt(2.0f));
+      const float pad = 0.5f * std::fabs(g.lineWidth) * scale * reach;
+      if (!std::isfinite(pad)) {
+        out->everywhere = true;
+        return true;
+      }
+      out->l -= pad;
+      out->t -= pad;
+      out->r += pad;
+      out->b += pad;
+      return true;
+    }
+    case Op::kShow:
+    case Op::kImage:
+    case Op::kShadingFill: out->everywhere = true; return true;
+    default: return false;
+  }
+}
+
 // Colour over white at alpha a, per channel.
 float OverWhite(float c, float a) { return a * c + (1 - a); }
 
@@ -153,6 +224,23 @@ MIVErrorHandle Baked(MIVContainerHandle paint, float a, MIVContainerHandle rgb, 
   return nullptr;
 }
 
+// The constant colour of paint (null: the default black) with alpha a in its alpha channel, in
+// RGB; *made is false when the colour does not convert.
+MIVErrorHandle WithAlphaChannel(MIVContainerHandle paint, float a, MIVContainerHandle rgba,
+                                ContainerRef* out, bool* made) {
+  const PaintPayload* p = PaintOf(paint);
+  *made = false;
+  if (p != nullptr && p->type != kGRVConstantPaintServer) return nullptr;
+  float c[4] = {0, 0, 0, a};
+  if (p != nullptr && !ToRGB(p->colorSpace.Get(), p->values.data(), c)) return nullptr;
+  MIVContainerHandle server = nullptr;
+  if (MIVErrorHandle e = NewConstantPaint(&server, rgba, c)) return e;
+  *out = ContainerRef(server);
+  ReleaseContainer(server);
+  *made = true;
+  return nullptr;
+}
+
 DrawOp Simple(Op code) {
   DrawOp op;
   op.op = code;
@@ -178,7 +266,12 @@ MIVErrorHandle ShowPageB(MIVContainerHandle port, MIVContainerHandle destination
   if (LiveContainer(destination) == nullptr) return MakeError("invalid destination port", "GRV", 4);
   const std::vector<DrawOp> ops = flat->recording->ops;
   const ContainerRef keep(destination);
+  MIVContainerHandle rgbaSpace = nullptr;
+  if (MIVErrorHandle e = NewDeviceColorSpace(&rgbaSpace, kGRVCsRGB, 0x3)) return e;
+  const ContainerRef rgba(rgbaSpace);
+  ReleaseContainer(rgbaSpace);
   PortPayload sim;  // the state the recording builds, read for alpha and colour
+  std::vector<Bounds> painted;  // what the page holds so far
   const size_t n = ops.size();
   const size_t every = std::max<size_t>(1, n / 50);
   for (size_t i = 0; i < n; ++i) {
@@ -186,8 +279,18 @@ MIVErrorHandle ShowPageB(MIVContainerHandle port, MIVContainerHandle destination
       return nullptr;
     const DrawOp& op = ops[i];
     const GState before = sim.Top();
+    Bounds bounds;
+    const bool paints = PaintedBounds(sim, op, &bounds);
+    bool overNothing = false;
+    if (paints) {
+      overNothing = std::none_of(painted.begin(), painted.end(),
+                                 [&](const Bounds& b) { return b.Meets(bounds); });
+      painted.push_back(bounds);
+    }
     if (MIVErrorHandle e = sim.Apply(nullptr, op)) return e;
     const float a = std::clamp(before.alpha * before.groupAlpha, 0.0f, 1.0f);
+    // Transparency over nothing stays; a soft mask is the destination's to apply either way.
+    const bool keepAlpha = a < 1.0f && overNothing && before.alphaServer.Get() == nullptr;
     MIVErrorHandle e = nullptr;
     switch (op.op) {
       case Op::kSetAlpha:
@@ -201,15 +304,20 @@ MIVErrorHandle ShowPageB(MIVContainerHandle port, MIVContainerHandle destination
       case Op::kShow: {
         DrawOp set = Simple(Op::kSetColorServer);
         bool baked = true;
-        if ((e = Baked(before.colorServer.Get(), a, flat->space.Get(), &set.object, &baked))) break;
+        if (keepAlpha) {
+          if ((e = WithAlphaChannel(before.colorServer.Get(), a, rgba.Get(), &set.object, &baked))) break;
+          if (!baked) set.object = before.colorServer;
+        } else if ((e = Baked(before.colorServer.Get(), a, flat->space.Get(), &set.object, &baked))) {
+          break;
+        }
         if ((e = CallPortMethod(destination, set))) break;
         e = WithAlpha(destination, baked ? 1.0f : a, op);
         break;
       }
       case Op::kShadingFill: {
         DrawOp fill = op;
-        bool baked = true;
-        if ((e = Baked(op.object.Get(), a, flat->space.Get(), &fill.object, &baked))) break;
+        bool baked = false;
+        if (!keepAlpha && (e = Baked(op.object.Get(), a, flat->space.Get(), &fill.object, &baked))) break;
         e = WithAlpha(destination, baked ? 1.0f : a, fill);
         break;
       }

@@ -156,6 +156,8 @@ int32_t ColorComponentsOf(MIVContainerHandle colorSpace);
 int32_t AllComponentsOf(MIVContainerHandle colorSpace);  // alpha included
 // RGB 0..1 of values in colorSpace; false when the space does not convert.
 bool ToRGB(MIVContainerHandle colorSpace, const float* values, float* rgb);
+// A new gray, RGB, CMYK or Lab space; mask as NewBaseColorSpace takes it (0x1: an alpha channel).
+MIVErrorHandle NewDeviceColorSpace(MIVContainerHandle* out, int32_t family, uint32_t mask);
 
 // Paint servers.
 struct PaintPayload : Payload {
@@ -172,6 +174,9 @@ struct PaintPayload : Payload {
   float step[2] = {0, 0};
 };
 PaintPayload* PaintOf(MIVContainerHandle c);
+// The alpha of a constant colour: the component after its colours when its space has an alpha
+// channel, else 1.
+float ConstantAlphaOf(const PaintPayload& paint);
 MIVErrorHandle NewPaintContainer(MIVContainerHandle* out, std::unique_ptr<PaintPayload> paint);
 // A new constant paint in colorSpace (values copied, as many as the space has components).
 MIVErrorHandle NewConstantPaint(MIVContainerHandle* out, MIVContainerHandle colorSpace,

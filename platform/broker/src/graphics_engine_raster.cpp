@@ -1,7 +1,8 @@
 // Images over the caller's memory (or the engine's own) and raster ports that paint into them:
 // fills, strokes and shading fills with constant, shading and pattern paints, images, clips,
-// constant alpha with the groups' alpha, and the separable blending modes. Transparency groups
-// are composited inline (no offscreen group). Text is not drawn.
+// constant alpha with the groups' alpha and the alpha channel of constant colours, and the
+// separable blending modes. Transparency groups are composited inline (no offscreen group).
+// Text is not drawn.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -211,10 +212,12 @@ struct RasterPortPayload : PortPayload {
     const float alpha = std::clamp(g.alpha * g.groupAlpha, 0.0f, 1.0f);
     const PaintPayload* p = PaintOf(paint);
     float constant[3] = {0, 0, 0};
+    float constantAlpha = 1.0f;
     if (p == nullptr) {
       // No colour server: the engine's default, opaque black.
     } else if (p->type == kGRVConstantPaintServer) {
       if (!ToRGB(p->colorSpace.Get(), p->values.data(), constant)) return nullptr;  // Lab
+      constantAlpha = ConstantAlphaOf(*p);
     }
     double inv[6];
     const bool invertible = Invert(g.ctm, inv);
@@ -230,7 +233,7 @@ struct RasterPortPayload : PortPayload {
       for (int32_t x = 0; x < img->width; ++x) {
         const uint8_t c = cover.At(x, y);
         if (c == 0) continue;
-        float src[4] = {constant[0], constant[1], constant[2], 1.0f};
+        float src[4] = {constant[0], constant[1], constant[2], constantAlpha};
         if (p && p->type != kGRVConstantPaintServer) {
           if (!invertible) continue;
           float u[2];

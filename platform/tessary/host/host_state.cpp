@@ -41,6 +41,15 @@ QXErr CompToLayerTime(const model::Layer& layer, const Z_Time& comp_time, Z_Time
   return Z_SubTime(&comp_time, &layer.start_time, layer_time);
 }
 
+bool VideoActive(const model::Layer& layer) {
+  if (!layer.video || (layer.source && layer.source->kind == model::Item::Kind::kSound)) return false;
+  if (!layer.parent) return true;
+  const auto& layers = layer.parent->layers;
+  for (size_t i = 0; i + 1 < layers.size(); ++i)
+    if (layers[i].get() == &layer) return !layers[i + 1]->track_matte;
+  return true;
+}
+
 }  // namespace tessary::host
 
 namespace tessary {

@@ -66,4 +66,9 @@ void CopyName(const std::string& name, char* out, size_t size);
 // Layer time of a composition time, exactly (QX_ERR_RANGE when it does not fit).
 QXErr CompToLayerTime(const model::Layer& layer, const Z_Time& comp_time, Z_Time* layer_time);
 
+// The layer's video switch as the host shows it. A layer of sound footage has no picture, so it
+// has no video switch and reads as off; a layer used as the track matte of the layer below it is
+// switched off by the host (it shows only through that layer), whatever the project file says.
+bool VideoActive(const model::Layer& layer);
+
 }  // namespace tessary::host

@@ -1,4 +1,5 @@
 #include "platform/tessary/host/live_objects.h"
+#include "platform/tessary/host/footage_specs.h"
 #include "platform/tessary/host/render_objects.h"
 
 #include "platform/tessary/suites/memory_handles.h"
@@ -37,6 +38,7 @@ LiveCounts CurrentLiveCounts() {
   c.streams = suites::Refs().streams.size();
   c.outline_values = suites::Refs().outlines.size();
   c.file_specs = host::FileSpecs().size();
+  c.seq_specs = host::BuiltSeqSpecs().size();
   c.lists = host::Lists().size();
   c.tracked_objects = host::tracked_objects;
   c.render_objects = host::LiveRenderObjects();

@@ -1,5 +1,6 @@
 #include "platform/tessary/model/loader.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -27,12 +28,13 @@ struct Context {
   std::map<std::string, Item*> by_id;
 };
 
-std::string ResolveFile(const JsonNode& node, const Context& ctx) {
+// must_exist false: a file that may be absent (a missing frame of an artwork sequence).
+std::string ResolveFile(const JsonNode& node, const Context& ctx, bool must_exist = true) {
   const std::string rel = node.NonEmptyString();
   fs::path p(rel);
   if (p.is_relative()) p = ctx.base / p;
   p = p.lexically_normal();
-  if (ctx.options.probe_media) {
+  if (must_exist && ctx.options.probe_media) {
     std::error_code ec;
     if (!fs::is_regular_file(p, ec)) node.Fail("the file \"" + p.string() + "\" does not exist");
   }
@@ -107,9 +109,19 @@ void ReadItem(const JsonNode& n, Item& item, const Context& ctx) {
     }
     item.name = n.OptString("name", DefaultName(item.files[0]));
   } else if (type == "artwork") {
-    n.AllowOnly({"id", "type", "name", "file", "width", "height", "layers", "layer", "merged"});
+    n.AllowOnly({"id", "type", "name", "file", "files", "frame_rate", "width", "height", "layers", "layer", "merged"});
     item.kind = Item::Kind::kArtwork;
-    item.files.push_back(ResolveFile(n.Get("file"), ctx));
+    if (n.Find("files")) {
+      if (n.Find("file")) n.Get("file").Fail("an artwork has a \"file\" or a sequence of \"files\", not both");
+      const JsonNode files = n.Get("files");
+      if (files.Size() == 0) files.Fail("an artwork sequence needs at least one file");
+      for (size_t i = 0; i < files.Size(); ++i) item.files.push_back(ResolveFile(files.At(i), ctx, false));
+      item.artwork_sequence = true;
+      item.sequence_rate = n.Find("frame_rate") ? n.Get("frame_rate").NumberIn(0.01, 1000) : 30.0;
+    } else {
+      if (n.Find("frame_rate")) n.Get("frame_rate").Fail("only an artwork sequence (\"files\") has a frame rate");
+      item.files.push_back(ResolveFile(n.Get("file"), ctx));
+    }
     ReadSize(n, item);
     item.artwork_layers = n.Find("layers") ? n.Get("layers").Int(1, 10000) : 1;
     if (n.Find("layer")) item.artwork_layer = n.Get("layer").Int(0, item.artwork_layers - 1);
@@ -279,6 +291,14 @@ uint32_t Item::file_type() const {
     case Kind::kComposition: return 0;
   }
   return 0;
+}
+
+size_t Item::SequenceFrameAt(const Z_Time& source_time) const {
+  if (files.empty() || source_time.scale == 0) return 0;
+  // value x rate / scale rather than seconds x rate: a time on a frame boundary stays on it.
+  const double frame = std::floor(static_cast<double>(source_time.value) * sequence_rate / source_time.scale);
+  if (!(frame > 0)) return 0;
+  return frame >= static_cast<double>(files.size() - 1) ? files.size() - 1 : static_cast<size_t>(frame);
 }
 
 }  // namespace tessary::model

@@ -14,6 +14,7 @@ namespace tessary::model {
 
 struct Color {
   double red = 0, green = 0, blue = 0;
+  bool operator==(const Color&) const = default;
 };
 
 // What a text animator does to a range of characters (grid indices first .. last - 1; last -1:
@@ -113,14 +114,19 @@ struct Item {
   int32_t width = 0, height = 0;
   Color color;                      // solids
   std::vector<std::string> files;   // absolute paths: one for footage, every frame for a sequence
-  double sequence_rate = 0;         // still sequences: frames per second
+  double sequence_rate = 0;         // still sequences (and artwork sequences): frames per second
   SoundInfo sound;                  // sound footage
   int32_t artwork_layers = 1;       // artwork footage
   int32_t artwork_layer = -1;       // the visible layer it stands for, -1 for the whole artwork
   bool artwork_merged = false;      // drawn whole whatever layer it stands for
+  bool artwork_sequence = false;    // artwork of one file per frame (files), which need not all be there
   uint32_t image_type = 0;          // images and sequences: QXGP_FileType_PNG or _JPEG
   std::unique_ptr<Composition> comp;
   uint32_t file_type() const;       // QXGP_FileType_*; 0 for a composition
+  // Still and artwork sequences: the index in files of the frame shown at a source time,
+  // floor(seconds x sequence_rate), held at the first file before the start and the last after
+  // the end.
+  size_t SequenceFrameAt(const Z_Time& source_time) const;
 };
 
 struct Project {

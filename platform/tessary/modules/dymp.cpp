@@ -1,5 +1,6 @@
-// Module D_YMp: artwork footage read into the graphics engine once per item and kept until the
-// project is closed (ForgetArtworkImports).
+// Module D_YMp: artwork files read into the graphics engine once each and kept until the project
+// is closed (ForgetArtworkImports). Footage of one file and the frames of an artwork sequence
+// share the imports: a file shown by several frames is read once.
 #include <map>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "platform/broker/miv_core_procs.h"
 #include "platform/tessary/artwork/artwork.h"
 #include "platform/tessary/artwork/artwork_import.h"
+#include "platform/tessary/host/footage_specs.h"
 #include "platform/tessary/host/host_state.h"
 #include "platform/tessary/host_control.h"
 #include "platform/tessary/mod_dymp.h"
@@ -20,8 +22,9 @@ struct Import {
   bool tried = false;
 };
 
-std::map<const Item*, Import>& Imports() {
-  static auto* imports = new std::map<const Item*, Import>();
+// By the file's absolute path.
+std::map<std::string, Import>& Imports() {
+  static auto* imports = new std::map<std::string, Import>();
   return *imports;
 }
 
@@ -40,21 +43,27 @@ int32_t Fixed(int32_t pixels) {
   return static_cast<int32_t>(BigEndian(static_cast<uint32_t>(pixels) << 16));
 }
 
-Import& Imported(const Item* item) {
-  Import& entry = Imports()[item];
+// name: the footage's, for the message when the file cannot be read.
+Import& Imported(const std::string& file, const std::string& name) {
+  Import& entry = Imports()[file];
   if (entry.tried) return entry;
   entry.tried = true;
   std::string error;
   try {
-    if (item->files.empty()) throw std::runtime_error("the artwork has no file");
-    const tessary::artwork::Artwork art = tessary::artwork::ReadArtwork(item->files[0]);
+    const tessary::artwork::Artwork art = tessary::artwork::ReadArtwork(file);
     entry.port = tessary::artwork::ImportArtwork(art, &error);
   } catch (const std::exception& e) {
     error = e.what();
   }
-  if (entry.port == nullptr)
-    tessary::host::ShowMessage("The artwork \"" + item->name + "\" cannot be read: " + error);
+  if (entry.port == nullptr) tessary::host::ShowMessage("The artwork \"" + name + "\" cannot be read: " + error);
   return entry;
+}
+
+// The spec's one file; null with *error for a still sequence or an unknown spec.
+const KEL_SeqSpecOpaque* OneFileSpec(KEL_SeqSpecH spec, QXErr* error) {
+  const KEL_SeqSpecOpaque* s = tessary::host::FindSeqSpec(spec);
+  *error = !s ? QX_ERR_PARAMETER : s->sequence || s->files.size() != 1 ? QX_ERR_STRUCT : QX_ERR_NONE;
+  return *error == QX_ERR_NONE ? s : nullptr;
 }
 
 }  // namespace
@@ -64,9 +73,10 @@ namespace tessary {
 void ForgetArtworkImports() {
   auto release = reinterpret_cast<MIVContainerReleaseProc>(
       MIVBrokerGetProc("MIVContainerInterface", "Release", "MIVReleaseContainerProc"));
-  for (auto& [item, entry] : Imports())
+  for (auto& [file, entry] : Imports())
     if (entry.port && release) release(entry.port);
   Imports().clear();
+  host::ForgetFootageSpecs();
 }
 
 }  // namespace tessary
@@ -76,12 +86,15 @@ QXErr D_YMp_GetFootageRecord(QXGP_FootageH footage, D_YMp_FootageRecord* record)
   const Item* item = ArtworkItem(footage, &error);
   if (item == nullptr) return error;
   if (record == nullptr) return QX_ERR_PARAMETER;
-  record->display_list = Imported(item).port;
+  KEL_SeqSpecOpaque* spec = tessary::host::OwnFootageSpec(item);
+  record->spec = spec;
+  record->display_list = spec->sequence ? nullptr : Imported(item->files.at(0), item->name).port;
   record->bounds[0] = record->bounds[1] = 0;
   record->bounds[2] = Fixed(item->width);
   record->bounds[3] = Fixed(item->height);
   record->layer_count = BigEndian(static_cast<uint32_t>(item->artwork_layers));
   record->flags = item->artwork_merged ? 1 : 0;
+  record->changed = spec->sequence && spec->changed ? 1 : 0;
   return QX_ERR_NONE;
 }
 
@@ -90,7 +103,8 @@ QXErr D_YMp_IsMissing(QXGP_FootageH footage, uint8_t* missing) {
   const Item* item = ArtworkItem(footage, &error);
   if (item == nullptr) return error;
   if (missing == nullptr) return QX_ERR_PARAMETER;
-  *missing = Imported(item).port == nullptr ? 1 : 0;
+  if (item->artwork_sequence) return KEL_IsMissingSilent(tessary::host::OwnFootageSpec(item), missing);
+  *missing = Imported(item->files.at(0), item->name).port == nullptr ? 1 : 0;
   return QX_ERR_NONE;
 }
 
@@ -103,10 +117,20 @@ QXErr D_YMp_GetVisIndex(QXGP_FootageH footage, int32_t* index) {
   return QX_ERR_NONE;
 }
 
-QXErr D_YMp_ReloadPurged(QXGP_FootageH footage) {
+QXErr D_YMp_ReloadPurged(KEL_SeqSpecH spec) {
   QXErr error = QX_ERR_NONE;
-  const Item* item = ArtworkItem(footage, &error);
-  if (item == nullptr) return error;
-  Imported(item);
+  const KEL_SeqSpecOpaque* s = OneFileSpec(spec, &error);
+  if (s == nullptr) return error;
+  Imported(s->files[0], s->name);
+  return QX_ERR_NONE;
+}
+
+QXErr D_YMp_GetDisplayList(KEL_SeqSpecH spec, MIVContainerHandle* list) {
+  if (list) *list = nullptr;
+  QXErr error = QX_ERR_NONE;
+  const KEL_SeqSpecOpaque* s = OneFileSpec(spec, &error);
+  if (s == nullptr) return error;
+  if (list == nullptr) return QX_ERR_PARAMETER;
+  *list = Imported(s->files[0], s->name).port;
   return QX_ERR_NONE;
 }

@@ -21,7 +21,8 @@ QX_API QXErr ORB_LayerActive(QXGP_LayerH layer, const Z_Time* comp_time, int32_t
   if (layer_time)
     if (QXErr err = tessary::host::CompToLayerTime(*l, *comp_time, layer_time)) return err;
   using tessary::model::CompareTimes;
-  *active = l->video && CompareTimes(l->in_point, *comp_time) <= 0 && CompareTimes(*comp_time, l->out_point) < 0;
+  *active = tessary::host::VideoActive(*l) && CompareTimes(l->in_point, *comp_time) <= 0 &&
+            CompareTimes(*comp_time, l->out_point) < 0;
   return QX_ERR_NONE;
 }
 

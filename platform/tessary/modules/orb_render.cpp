@@ -6,6 +6,7 @@
 #include "platform/tessary/host/work_timers.h"
 #include "platform/tessary/model/animated.h"
 #include "platform/tessary/render/comp_renderer.h"
+#include "platform/tessary/render/footage_frame.h"
 #include "platform/tessary/render/render_log.h"
 
 namespace tessary::host {
@@ -113,11 +114,17 @@ QX_API QXErr ORB_IsItemROSufficient(QXGP_ItemH item, ORB_RenderOptionsH requeste
   if (!r || !c || !sufficient || !tessary::host::FindItem(item)) return QX_ERR_PARAMETER;
   using tessary::model::CompareTimes;
   using Kind = tessary::model::Item::Kind;
-  // A solid or a still image looks the same at every time, so a render made at another time serves.
-  const bool still = r->item && (r->item->kind == Kind::kSolid || r->item->kind == Kind::kImage);
-  *sufficient = r->item == c->item &&
-                (still || (CompareTimes(r->time, c->time) == 0 && CompareTimes(r->step, c->step) == 0)) &&
-                r->quality <= c->quality && r->matte_mode == c->matte_mode;
+  // Footage of images is drawn from one file whatever the time step: a render made at another
+  // time serves when that time shows the same file. A composition may change at any time, so
+  // only a render at the same time and step serves.
+  const tessary::model::Item* shown = r->item;
+  const bool footage = shown && (shown->kind == Kind::kImage || shown->kind == Kind::kStillSequence);
+  const bool same_time = CompareTimes(r->time, c->time) == 0 && CompareTimes(r->step, c->step) == 0;
+  const bool same_picture =
+      (shown && shown->kind == Kind::kSolid) ||
+      (footage && tessary::render::FootageFileIndex(*shown, r->time) == tessary::render::FootageFileIndex(*shown, c->time));
+  *sufficient = r->item == c->item && (same_time || same_picture) && r->quality <= c->quality &&
+                r->matte_mode == c->matte_mode;
   return QX_ERR_NONE;
 }
 
@@ -179,5 +186,11 @@ QX_API QXErr ORB_LayerToSourceTimeSpan(QXGP_LayerH layer, const Z_Time* layer_ti
     return QX_ERR_PARAMETER;
   *source_time = *layer_time;
   *source_duration = *time_step;
+  return QX_ERR_NONE;
+}
+
+QX_API QXErr ORB_LayerToSourceTime(QXGP_LayerH layer, Z_Time* time) {
+  if (!tessary::host::FindLayer(layer) || !time) return QX_ERR_PARAMETER;
+  // A source runs at layer time in this host: the time stays as it is.
   return QX_ERR_NONE;
 }

@@ -8,8 +8,10 @@
 
 #include "platform/tessary/artwork/artwork.h"
 #include "platform/tessary/gp_suites.h"
+#include "platform/tessary/host/host_state.h"
 #include "platform/tessary/render/artwork_cairo.h"
 #include "platform/tessary/render/effect_draw.h"
+#include "platform/tessary/render/footage_frame.h"
 #include "platform/tessary/render/footage_reader.h"
 #include "platform/tessary/render/text_draw.h"
 
@@ -38,20 +40,6 @@ struct Context {
   ~Context() { cairo_destroy(c); }
 };
 
-double Seconds(const Z_Time& t) { return t.scale ? static_cast<double>(t.value) / t.scale : 0.0; }
-
-Z_Time Subtract(const Z_Time& a, const Z_Time& b) {
-  // Exact in a common scale; the scales here are frame rates and small.
-  const int64_t scale = static_cast<int64_t>(a.scale) * b.scale;
-  int64_t value = static_cast<int64_t>(a.value) * b.scale - static_cast<int64_t>(b.value) * a.scale;
-  int64_t s = scale;
-  while ((value > INT32_MAX || value < INT32_MIN || s > UINT32_MAX) && s > 1) {
-    value /= 2;
-    s /= 2;
-  }
-  return Z_Time{static_cast<int32_t>(value), static_cast<uint32_t>(std::max<int64_t>(s, 1))};
-}
-
 std::string LayerName(const Layer& layer) {
   if (!layer.name.empty()) return layer.name;
   return layer.source ? layer.source->name : std::string("text layer");
@@ -74,11 +62,11 @@ Image ToImage(cairo_surface_t* surface) {
 
 cairo_surface_t* RenderItemSurface(const Item& item, const Z_Time& time, RenderLog& log, int depth);
 
-void LayerMatrix(cairo_t* c, const Layer& layer, const Z_Time& comp_time) {
-  const model::Vec2 anchor = layer.anchor.At(comp_time);
-  const model::Vec2 position = layer.position.At(comp_time);
-  const model::Vec2 scale = layer.scale.At(comp_time);
-  const double rotation = layer.rotation.At(comp_time);
+void LayerMatrix(cairo_t* c, const Layer& layer, const Z_Time& layer_time) {
+  const model::Vec2 anchor = layer.anchor.At(layer_time);
+  const model::Vec2 position = layer.position.At(layer_time);
+  const model::Vec2 scale = layer.scale.At(layer_time);
+  const double rotation = layer.rotation.At(layer_time);
   cairo_translate(c, position[0], position[1]);
   cairo_rotate(c, rotation * M_PI / 180.0);
   cairo_scale(c, scale[0] / 100.0, scale[1] / 100.0);
@@ -98,17 +86,18 @@ void PathOf(cairo_t* c, const model::MaskPath& path) {
   cairo_close_path(c);
 }
 
-// The layer's masks as coverage in the source's space, or null when no mask hides anything.
-cairo_surface_t* MaskCoverage(const Layer& layer, int32_t width, int32_t height, const Z_Time& comp_time,
-                              RenderLog& log) {
+// The layer's masks as coverage of a width x height surface onto which to_target maps the layer's
+// pixels, or null when no mask hides anything.
+cairo_surface_t* MaskCoverage(const Layer& layer, int32_t width, int32_t height, const cairo_matrix_t& to_target,
+                              const Z_Time& layer_time, RenderLog& log) {
   bool any = false;
-  for (const model::Mask& m : layer.masks) any |= m.mode != QXGP_MaskMode_NONE && m.path.At(comp_time).closed;
+  for (const model::Mask& m : layer.masks) any |= m.mode != QXGP_MaskMode_NONE && m.path.At(layer_time).closed;
   if (!any) return nullptr;
   cairo_surface_t* coverage = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
   Context acc(coverage);
   bool first = true;
   for (const model::Mask& m : layer.masks) {
-    const model::MaskPath path = m.path.At(comp_time);
+    const model::MaskPath path = m.path.At(layer_time);
     if (m.mode == QXGP_MaskMode_NONE || !path.closed) continue;
     // A first subtracting (or intersecting) mask works on the whole layer, as the host does.
     if (first && (m.mode == QXGP_MaskMode_SUBTRACT || m.mode == QXGP_MaskMode_INTERSECT ||
@@ -118,13 +107,13 @@ cairo_surface_t* MaskCoverage(const Layer& layer, int32_t width, int32_t height,
       cairo_paint(acc.c);
     }
     first = false;
-    const model::Vec2 feather = m.feather.At(comp_time);
+    const model::Vec2 feather = m.feather.At(layer_time);
     if (feather[0] != 0 || feather[1] != 0) log.Approximated(LayerName(layer), "mask feather");
-    if (m.expansion.At(comp_time) != 0) log.Approximated(LayerName(layer), "mask expansion");
+    if (m.expansion.At(layer_time) != 0) log.Approximated(LayerName(layer), "mask expansion");
     Surface one(cairo_image_surface_create(CAIRO_FORMAT_A8, width, height));
     {
       Context mc(one.s);
-      const double opacity = std::clamp(m.opacity.At(comp_time) / 100.0, 0.0, 1.0);
+      const double opacity = std::clamp(m.opacity.At(layer_time) / 100.0, 0.0, 1.0);
       if (m.inverted) {
         cairo_set_source_rgba(mc.c, 0, 0, 0, opacity);
         cairo_paint(mc.c);
@@ -132,6 +121,7 @@ cairo_surface_t* MaskCoverage(const Layer& layer, int32_t width, int32_t height,
       } else {
         cairo_set_source_rgba(mc.c, 0, 0, 0, opacity);
       }
+      cairo_set_matrix(mc.c, &to_target);
       PathOf(mc.c, path);
       cairo_fill(mc.c);
     }
@@ -190,34 +180,62 @@ bool LayerActive(const Layer& layer, const Z_Time& t) {
          model::CompareTimes(t, layer.out_point) < 0;
 }
 
-// One layer drawn alone on a surface of the composition's size.
+// A solid is a rectangle of one colour: drawn as a shape, with its masks at the composition's
+// resolution, it keeps crisp edges at any scale, as the host draws it.
+void DrawSolid(cairo_t* c, const Layer& layer, const Z_Time& layer_time, double opacity, int32_t width,
+               int32_t height, RenderLog& log) {
+  const Item& solid = *layer.source;
+  LayerMatrix(c, layer, layer_time);
+  cairo_matrix_t to_comp;
+  cairo_get_matrix(c, &to_comp);
+  Surface coverage(MaskCoverage(layer, width, height, to_comp, layer_time, log));
+  if (coverage.s) cairo_push_group(c);
+  cairo_rectangle(c, 0, 0, solid.width, solid.height);
+  cairo_set_source_rgba(c, solid.color.red, solid.color.green, solid.color.blue, opacity);
+  cairo_fill(c);
+  if (!coverage.s) return;
+  cairo_pop_group_to_source(c);
+  cairo_identity_matrix(c);
+  cairo_mask_surface(c, coverage.s, 0, 0);
+}
+
+// One layer drawn alone on a surface of the composition's size. Its keyframes, masks and source
+// are read at its layer time.
 cairo_surface_t* DrawLayer(const Layer& layer, const Composition& comp, const Z_Time& t, RenderLog& log, int depth) {
   cairo_surface_t* out = NewSurface(comp.item->width, comp.item->height);
+  Z_Time layer_time{0, 1};
+  if (host::CompToLayerTime(layer, t, &layer_time)) return out;
+  const double opacity = std::clamp(layer.opacity.At(layer_time) / 100.0, 0.0, 1.0);
   if (!layer.source) {
     if (layer.object_type == QXGP_ObjectType_TEXT) {
       Context c(out);
-      LayerMatrix(c.c, layer, t);
-      DrawTextLayer(c.c, layer, t, std::clamp(layer.opacity.At(t) / 100.0, 0.0, 1.0), log);
+      LayerMatrix(c.c, layer, layer_time);
+      DrawTextLayer(c.c, layer, t, opacity, log);
     }
     return out;
   }
   if (const model::Effect* effect = DrawingEffect(layer)) {
     Context c(out);
-    LayerMatrix(c.c, layer, t);
-    DrawEffect(c.c, layer, *effect, t, std::clamp(layer.opacity.At(t) / 100.0, 0.0, 1.0), log);
+    LayerMatrix(c.c, layer, layer_time);
+    DrawEffect(c.c, layer, *effect, t, opacity, log);
     return out;
   }
   if (layer.three_d) log.Approximated(LayerName(layer), "3-D layer");
   if (layer.motion_blur) log.Approximated(LayerName(layer), "motion blur");
   if (layer.effects_active && !layer.effects.empty()) log.Approximated(LayerName(layer), "effects");
-  const Z_Time source_time = Subtract(t, layer.start_time);
-  Surface source(RenderItemSurface(*layer.source, source_time, log, depth + 1));
+  if (layer.source->kind == Item::Kind::kSolid) {
+    Context c(out);
+    DrawSolid(c.c, layer, layer_time, opacity, comp.item->width, comp.item->height, log);
+    return out;
+  }
+  Surface source(RenderItemSurface(*layer.source, layer_time, log, depth + 1));
   const int32_t w = cairo_image_surface_get_width(source.s), h = cairo_image_surface_get_height(source.s);
-  Surface coverage(MaskCoverage(layer, w, h, t, log));
+  cairo_matrix_t in_source;
+  cairo_matrix_init_identity(&in_source);
+  Surface coverage(MaskCoverage(layer, w, h, in_source, layer_time, log));
   Context c(out);
-  LayerMatrix(c.c, layer, t);
+  LayerMatrix(c.c, layer, layer_time);
   cairo_set_source_surface(c.c, source.s, 0, 0);
-  const double opacity = std::clamp(layer.opacity.At(t) / 100.0, 0.0, 1.0);
   if (coverage.s) {
     cairo_push_group(c.c);
     cairo_set_source_surface(c.c, source.s, 0, 0);
@@ -303,11 +321,7 @@ cairo_surface_t* RenderItemSurface(const Item& item, const Z_Time& time, RenderL
     }
     case Item::Kind::kImage:
     case Item::Kind::kStillSequence: {
-      size_t index = 0;
-      if (item.kind == Item::Kind::kStillSequence && !item.files.empty()) {
-        const double frame = std::floor(Seconds(time) * item.sequence_rate);
-        index = frame <= 0 ? 0 : std::min(item.files.size() - 1, static_cast<size_t>(std::min(frame, 1e9)));
-      }
+      const size_t index = FootageFileIndex(item, time);
       cairo_surface_t* read = item.files.empty() ? nullptr : ReadFootageSurface(item.files[index], item.image_type);
       if (read) return read;
       log.NotDrawn(item.name, "unreadable footage");
@@ -319,7 +333,9 @@ cairo_surface_t* RenderItemSurface(const Item& item, const Z_Time& time, RenderL
     case Item::Kind::kArtwork: {
       cairo_surface_t* out = NewSurface(item.width, item.height);
       try {
-        const artwork::Artwork art = artwork::ReadArtwork(item.files.at(0));
+        // A sequence's frame whose file is missing is drawn as unreadable: empty, logged.
+        const artwork::Artwork art =
+            artwork::ReadArtwork(item.files.at(item.artwork_sequence ? item.SequenceFrameAt(time) : 0));
         // One layer of a multi-layer artwork, as the exporter selects it.
         const bool oneLayer = !item.artwork_merged && item.artwork_layer >= 0 && item.artwork_layers > 1;
         Context c(out);

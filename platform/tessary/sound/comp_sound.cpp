@@ -1,5 +1,7 @@
 // ORB_RenderCompSound: the composition's sound layers read from their WAV files, converted to the
-// asked channel count and rate and mixed into a new world.
+// asked channel count and rate and mixed into a new world. A nested composition's layer brings the
+// sound of that composition, shifted by the layer's start, cut to its in and out points and
+// scaled by its level, down to any depth.
 #include <samplerate.h>
 #include <sndfile.h>
 
@@ -66,20 +68,56 @@ std::vector<float> MapChannels(const std::vector<float>& in, int in_channels, in
   return out;
 }
 
+// Where a composition's sound lands in the rendered one: the top composition's time of the
+// composition's time 0 (an exact fraction, the sum of the starts of the layers that nest it),
+// the spans of top composition time that the nesting layers let through, and their summed levels.
+struct Nesting {
+  __int128 offset_num = 0, offset_den = 1;
+  std::vector<std::pair<double, double>> spans;
+  double level_db = 0;
+};
+
+__int128 Gcd(__int128 a, __int128 b) {
+  if (a < 0) a = -a;
+  while (b != 0) {
+    const __int128 r = a % b;
+    a = b;
+    b = r;
+  }
+  return a;
+}
+
+// The nesting of the composition that `layer` (a layer of a composition nested as `outer`) brings.
+Nesting Inside(const Nesting& outer, const Layer& layer) {
+  Nesting inner = outer;
+  const double shift = static_cast<double>(outer.offset_num) / static_cast<double>(outer.offset_den);
+  inner.spans.emplace_back(Seconds(layer.in_point) + shift, Seconds(layer.out_point) + shift);
+  const Z_Time& st = layer.start_time;
+  inner.offset_num = outer.offset_num * st.scale + static_cast<__int128>(st.value) * outer.offset_den;
+  inner.offset_den = outer.offset_den * st.scale;
+  const __int128 g = Gcd(inner.offset_num, inner.offset_den);
+  if (g > 1) {
+    inner.offset_num /= g;
+    inner.offset_den /= g;
+  }
+  inner.level_db += layer.audio_level;
+  return inner;
+}
+
 // Mixes one layer's sound into mix (frames x channels floats) for the output frames
-// first_frame .. first_frame + frames - 1 at rate.
-QXErr MixLayer(const Layer& layer, const Item& source, int64_t first_frame, int32_t frames, int32_t rate,
-               int32_t channels, std::vector<float>& mix) {
+// first_frame .. first_frame + frames - 1 at rate; `nesting` places the layer's composition.
+QXErr MixLayer(const Layer& layer, const Item& source, const Nesting& nesting, int64_t first_frame, int32_t frames,
+               int32_t rate, int32_t channels, std::vector<float>& mix) {
   SoundFile file(source.files.empty() ? std::string() : source.files[0]);
   if (!file.ok()) return QX_ERR_FILE;
   const int32_t src_rate = file.info().samplerate;
   const double ratio = static_cast<double>(rate) / src_rate;
   // Source position of the first output frame, (first_frame / rate - start) x src_rate, as a
   // whole part and a fraction worked out exactly, so that renders of neighbouring spans agree on
-  // which source frame comes next.
-  const Z_Time& st = layer.start_time;
-  const __int128 num = (static_cast<__int128>(first_frame) * st.scale - static_cast<__int128>(st.value) * rate) * src_rate;
-  const __int128 den = static_cast<__int128>(rate) * st.scale;
+  // which source frame comes next. The start is the layer's own plus its composition's offset.
+  const Nesting placed = Inside(nesting, layer);
+  const __int128 num = (static_cast<__int128>(first_frame) * placed.offset_den - placed.offset_num * rate) * src_rate;
+  const __int128 den = static_cast<__int128>(rate) * placed.offset_den;
   __int128 whole = num / den;
   if (num % den != 0 && num < 0) --whole;
   const double fraction = static_cast<double>(num - whole * den) / static_cast<double>(den);
@@ -112,11 +150,12 @@ QXErr MixLayer(const Layer& layer, const Item& source, int64_t first_frame, int3
   }
   offset = static_cast<int64_t>(std::llround((static_cast<double>(pad) + fraction) * ratio));
 
-  const double gain = std::pow(10.0, layer.audio_level / 20.0);
-  const double in_s = Seconds(layer.in_point), out_s = Seconds(layer.out_point);
+  const double gain = std::pow(10.0, placed.level_db / 20.0);
   for (int32_t k = 0; k < frames; ++k) {
     const double t = static_cast<double>(first_frame + k) / rate;
-    if (t < in_s || t >= out_s) continue;
+    if (std::any_of(placed.spans.begin(), placed.spans.end(),
+                    [t](const std::pair<double, double>& span) { return t < span.first || t >= span.second; }))
+      continue;
     const int64_t j = offset + k;
     if (j < 0 || static_cast<size_t>((j + 1) * channels) > converted.size()) continue;
     for (int32_t c = 0; c < channels; ++c)
@@ -130,6 +169,22 @@ int16_t ToSample(float v) {
   if (!(scaled > -32768.0f)) return -32768;  // also NaN
   if (scaled > 32767.0f) return 32767;
   return static_cast<int16_t>(scaled);
+}
+
+// Every audible sound layer of comp and of the compositions nested in it, mixed into mix.
+QXErr MixComposition(const tessary::model::Composition& comp, const Nesting& nesting, int64_t first_frame,
+                     int32_t frames, int32_t rate, int32_t channels, std::vector<float>& mix) {
+  for (const auto& layer : comp.layers) {
+    if (!layer->audio || layer->guide || !layer->source) continue;
+    QXErr e = QX_ERR_NONE;
+    if (layer->source->kind == Item::Kind::kSound) {
+      e = MixLayer(*layer, *layer->source, nesting, first_frame, frames, rate, channels, mix);
+    } else if (layer->source->kind == Item::Kind::kComposition && layer->source->comp) {
+      e = MixComposition(*layer->source->comp, Inside(nesting, *layer), first_frame, frames, rate, channels, mix);
+    }
+    if (e) return e;
+  }
+  return QX_ERR_NONE;
 }
 
 }  // namespace
@@ -153,13 +208,10 @@ QX_API QXErr ORB_RenderCompSound(QXGP_ItemH comp_item, int32_t, void*, const Z_T
   if (!w) return QX_ERR_OUT_OF_MEMORY;
   try {
     std::vector<float> mix(static_cast<size_t>(frames) * static_cast<size_t>(format->channels), 0.0f);
-    for (const auto& layer : item->comp->layers) {
-      if (!layer->audio || layer->guide || !layer->source || layer->source->kind != Item::Kind::kSound) continue;
-      if (QXErr e = MixLayer(*layer, *layer->source, first, static_cast<int32_t>(frames), format->sample_rate,
-                             format->channels, mix)) {
-        delete w;
-        return e;
-      }
+    if (QXErr e = MixComposition(*item->comp, Nesting{}, first, static_cast<int32_t>(frames), format->sample_rate,
+                                 format->channels, mix)) {
+      delete w;
+      return e;
     }
     w->format = *format;
     w->frames = static_cast<int32_t>(frames);

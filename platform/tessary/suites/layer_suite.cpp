@@ -60,12 +60,6 @@ QXErr GetLayerName(QXGP_LayerH layer, char name[QXGP_MAX_LAYER_NAME_SIZE], char 
   return QX_ERR_NONE;
 }
 
-// A layer of sound footage has no picture, so the host shows no video switch for it: it reads as
-// off whatever the project file says.
-bool VideoActive(const model::Layer* l) {
-  return l->video && !(l->source && l->source->kind == model::Item::Kind::kSound);
-}
-
 QXErr GetLayerQuality(QXGP_LayerH layer, int32_t* quality) {
   const model::Layer* l = FindLayer(layer);
   if (!l || !quality) return QX_ERR_PARAMETER;
@@ -77,7 +71,7 @@ QXErr GetLayerFlags(QXGP_LayerH layer, int32_t* flags) {
   const model::Layer* l = FindLayer(layer);
   if (!l || !flags) return QX_ERR_PARAMETER;
   int32_t f = 0;
-  if (VideoActive(l)) f |= QXGP_LayerFlag_VIDEO_ACTIVE;
+  if (host::VideoActive(*l)) f |= QXGP_LayerFlag_VIDEO_ACTIVE;
   if (l->audio) f |= QXGP_LayerFlag_AUDIO_ACTIVE;
   if (l->effects_active && !l->effects.empty()) f |= QXGP_LayerFlag_EFFECTS_ACTIVE;
   if (l->motion_blur) f |= QXGP_LayerFlag_MOTION_BLUR;
@@ -91,7 +85,7 @@ QXErr GetLayerFlags(QXGP_LayerH layer, int32_t* flags) {
 QXErr IsVideoActive(QXGP_LayerH layer, uint8_t* active) {
   const model::Layer* l = FindLayer(layer);
   if (!l || !active) return QX_ERR_PARAMETER;
-  *active = VideoActive(l) ? 1 : 0;
+  *active = host::VideoActive(*l) ? 1 : 0;
   return QX_ERR_NONE;
 }
 

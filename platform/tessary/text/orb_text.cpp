@@ -6,6 +6,7 @@
 #include "platform/tessary/host/host_state.h"
 #include "platform/tessary/mod_orb_text.h"
 #include "platform/tessary/suites/references.h"
+#include "platform/tessary/text/layout_cache.h"
 #include "platform/tessary/text/text_engine.h"
 #include "platform/tessary/text/text_objects.h"
 
@@ -37,12 +38,15 @@ void WRD_GridChar::GetBlur(double* x, double* y) const {
   if (y) *y = blur_y;
 }
 
-WRD_TextGrid::WRD_TextGrid(std::vector<WRD_GridChar> chars) : chars_(std::move(chars)) {}
-int32_t WRD_TextGrid::NumChars() const { return static_cast<int32_t>(chars_.size()); }
-const WRD_GridChar& WRD_TextGrid::GetChar(int32_t index) const { return chars_.at(static_cast<size_t>(index)); }
+WRD_TextGrid::WRD_TextGrid(std::vector<WRD_GridChar> chars)
+    : chars_(std::make_shared<const std::vector<WRD_GridChar>>(std::move(chars))) {}
+WRD_TextGrid::WRD_TextGrid(std::shared_ptr<const std::vector<WRD_GridChar>> chars)
+    : chars_(chars ? std::move(chars) : std::make_shared<const std::vector<WRD_GridChar>>()) {}
+int32_t WRD_TextGrid::NumChars() const { return static_cast<int32_t>(chars_->size()); }
+const WRD_GridChar& WRD_TextGrid::GetChar(int32_t index) const { return chars_->at(static_cast<size_t>(index)); }
 int32_t WRD_TextGrid::NumRenderableChars() const {
   int32_t n = 0;
-  for (const WRD_GridChar& c : chars_) n += c.IsRenderable(false) ? 1 : 0;
+  for (const WRD_GridChar& c : *chars_) n += c.IsRenderable(false) ? 1 : 0;
   return n;
 }
 
@@ -77,7 +81,7 @@ QXErr ORB_TextLayer::GetTextGrid(const Z_Time& layer_time, std::unique_ptr<WRD_T
   const tessary::model::Layer* l = FindLayer(layer_);
   if (!l || !grid || layer_time.scale == 0) return QX_ERR_PARAMETER;
   try {
-    *grid = std::make_unique<WRD_TextGrid>(tessary::text::LayOut(l->text.At(layer_time)));
+    *grid = std::make_unique<WRD_TextGrid>(tessary::text::LaidOutAt(*l, layer_time).chars);
   } catch (const std::bad_alloc&) {
     return QX_ERR_OUT_OF_MEMORY;
   }
@@ -89,11 +93,11 @@ QXErr ORB_TextLayer::AcquireTextOutlines(const Z_Time& layer_time, int32_t first
   const tessary::model::Layer* l = FindLayer(layer_);
   if (!l || !out || layer_time.scale == 0 || first < 0 || last < first) return QX_ERR_PARAMETER;
   try {
-    const tessary::model::TextDocument document = l->text.At(layer_time);
-    const std::vector<WRD_GridChar> chars = tessary::text::LayOut(document);
+    const tessary::text::LaidOutText text = tessary::text::LaidOutAt(*l, layer_time);
+    const std::vector<WRD_GridChar>& chars = *text.chars;
     if (static_cast<size_t>(last) > chars.size()) return QX_ERR_PARAMETER;
     for (int32_t i = first; i < last; ++i)
-      for (tessary::model::MaskPath& path : tessary::text::GlyphOutlines(document, chars[static_cast<size_t>(i)]))
+      for (tessary::model::MaskPath& path : tessary::text::GlyphOutlines(text.document, chars[static_cast<size_t>(i)]))
         out->Append(reinterpret_cast<QXGP_MaskOutlineValH>(
             tessary::suites::Refs().outlines.Add(new tessary::suites::OutlineValue{std::move(path)})));
   } catch (const std::bad_alloc&) {

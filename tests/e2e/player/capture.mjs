@@ -4,10 +4,9 @@
 // stops; the page waits for that command and two animation frames, then screenshots the player.
 // Writes OUT_FOLDER/frame-N.png; prints every console error of the page to stderr and exits 1
 // when there was one (Ruffle's note about tag 25 is expected and ignored).
-import { readFileSync, writeFileSync, mkdirSync } from 'node:fs';
-import { inflateSync } from 'node:zlib';
+import { writeFileSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { launchChromium, servePage, tagBytes } from './harness.mjs';
+import { header, launchChromium, readMovie, runPage, servePage, withStopAt } from './harness.mjs';
 
 const [moviePath, outFolder, ...frameArgs] = process.argv.slice(2);
 if (!moviePath || !outFolder || frameArgs.length === 0) {
@@ -19,62 +18,6 @@ const frames = frameArgs.map((f) => {
   if (!Number.isInteger(n) || n < 0) { console.error(`capture.mjs: not a frame number: ${f}`); process.exit(2); }
   return n;
 });
-
-function readMovie(path) {
-  const file = readFileSync(path);
-  const signature = file.subarray(0, 3).toString('latin1');
-  if (signature === 'FWS') return file;
-  if (signature === 'CWS') return Buffer.concat([Buffer.from('FWS'), file.subarray(3, 8), inflateSync(file.subarray(8))]);
-  throw new Error(`${path}: not an SWF file`);
-}
-
-// Frame size in twips and where the tags start.
-function header(movie) {
-  const nbits = movie[8] >> 3;
-  const bits = 5 + 4 * nbits;
-  const rectBytes = Math.ceil(bits / 8);
-  let pos = 0;
-  const field = () => {
-    let v = 0;
-    for (let i = 0; i < nbits; ++i, ++pos) {
-      const bit = (movie[8 + (pos >> 3)] >> (7 - (pos & 7))) & 1;
-      v = v * 2 + bit;
-    }
-    if (nbits && v >= 2 ** (nbits - 1)) v -= 2 ** nbits;
-    return v;
-  };
-  pos = 5;
-  const xmin = field(), xmax = field(), ymin = field(), ymax = field();
-  return { width: Math.round((xmax - xmin) / 20), height: Math.round((ymax - ymin) / 20), tagsAt: 8 + rectBytes + 4 };
-}
-
-// A copy of the movie that reports and stops in frame n.
-function withStopAt(movie, n, tagsAt) {
-  const url = Buffer.from('FSCommand:frame\0', 'latin1');
-  const target = Buffer.from(`${n}\0`, 'latin1');
-  const getUrl = Buffer.alloc(3);
-  getUrl[0] = 0x83;
-  getUrl.writeUInt16LE(url.length + target.length, 1);
-  const action = tagBytes(12, Buffer.concat([getUrl, url, target, Buffer.from([0x07, 0x00])]));
-  let pos = tagsAt, frame = 0;
-  while (pos + 2 <= movie.length) {
-    const word = movie.readUInt16LE(pos);
-    const code = word >> 6;
-    let length = word & 63, start = pos + 2;
-    if (length === 63) { length = movie.readUInt32LE(pos + 2); start = pos + 6; }
-    if (code === 1) {
-      if (frame === n) {
-        const out = Buffer.concat([movie.subarray(0, pos), action, movie.subarray(pos)]);
-        out.writeUInt32LE(out.length, 4);
-        return out;
-      }
-      ++frame;
-    }
-    if (code === 0) break;
-    pos = start + length;
-  }
-  throw new Error(`the movie has no frame ${n} (it has ${frame})`);
-}
 
 const movie = readMovie(moviePath);
 const { width, height, tagsAt } = header(movie);
@@ -102,19 +45,9 @@ window.showFrame = (url) => new Promise((resolve) => {
 </script></body></html>`;
 
 const server = await servePage(page, copies, 'capture.mjs');
-const origin = server.origin;
-
 const browser = await launchChromium();
-const errors = [];
-let failed = false;
-try {
-  const context = await browser.newContext({ viewport: { width: width + 40, height: height + 40 }, deviceScaleFactor: 1 });
-  const tab = await context.newPage();
-  tab.on('console', (m) => {
-    if (m.type() === 'error' && !/Unknown tag code: 25\b/.test(m.text())) errors.push(m.text());
-  });
-  tab.on('pageerror', (e) => errors.push(String(e)));
-  await tab.goto(origin + '/');
+await runPage('capture.mjs', server, browser,
+              { viewport: { width: width + 40, height: height + 40 }, deviceScaleFactor: 1 }, async (tab) => {
   mkdirSync(outFolder, { recursive: true });
   for (const n of frames) {
     const shown = await tab.evaluate((url) => window.showFrame(url), `/frame-${n}.swf`);
@@ -122,12 +55,4 @@ try {
     const shot = await tab.locator('#player').screenshot({ timeout: 20000 });
     writeFileSync(join(outFolder, `frame-${n}.png`), shot);
   }
-} catch (e) {
-  console.error(`capture.mjs: ${e.message}`);
-  failed = true;
-} finally {
-  await browser.close();
-  server.close();
-}
-for (const e of errors) console.error(`page error: ${e}`);
-process.exit(failed || errors.length ? 1 : 0);
+});

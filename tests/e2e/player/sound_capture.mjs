@@ -7,7 +7,7 @@
 // first recorded sample), frames: {index: audio time}, left: [samples of channel 0]}.
 // Console errors of the page fail it (Ruffle's note about tag 25 is expected and ignored).
 import { readFileSync, writeFileSync } from 'node:fs';
-import { launchChromium, servePage, tagBytes } from './harness.mjs';
+import { launchChromium, runPage, servePage, tagBytes } from './harness.mjs';
 
 const [moviePath, outPath] = process.argv.slice(2);
 if (!moviePath || !outPath) {
@@ -89,27 +89,9 @@ window.play = (url, last) => new Promise((resolve) => {
 </script></body></html>`;
 
 const server = await servePage(page, new Map([['/movie.swf', copy]]), 'sound_capture.mjs');
-const origin = server.origin;
-
 const browser = await launchChromium(['--autoplay-policy=no-user-gesture-required']);
-const errors = [];
-let failed = false;
-try {
-  const tab = await (await browser.newContext()).newPage();
-  tab.on('console', (m) => {
-    if (m.type() === 'error' && !/Unknown tag code: 25\b/.test(m.text())) errors.push(m.text());
-  });
-  tab.on('pageerror', (e) => errors.push(String(e)));
-  await tab.goto(origin + '/');
+await runPage('sound_capture.mjs', server, browser, {}, async (tab) => {
   await tab.evaluate(([url, last]) => window.play(url, last), ['/movie.swf', frameCount - 1]);
   const recording = await tab.evaluate(() => window.recording);
   writeFileSync(outPath, JSON.stringify(recording));
-} catch (e) {
-  console.error(`sound_capture.mjs: ${e.message}`);
-  failed = true;
-} finally {
-  await browser.close();
-  server.close();
-}
-for (const e of errors) console.error(`page error: ${e}`);
-process.exit(failed || errors.length ? 1 : 0);
+});

@@ -36,6 +36,22 @@ bool CaptureFrames(const std::string& movie, const std::string& folder, const st
   return true;
 }
 
+bool PlayReportPage(const std::string& folder, const std::string& page, const std::string& movie, int frame,
+                    tessary::render::Image* shot, std::string* element, std::string* why) {
+  const std::string png = folder + "/report-frame-" + std::to_string(frame) + ".png";
+  const auto result = tessary::testing::RunProgram(
+      "/usr/bin/node", {kPlayerFolder + "/report_page.mjs", folder, page, movie, std::to_string(frame), png}, {},
+      kPlayerFolder);
+  if (result.exit_code != 0) {
+    *why = "report page failed (" + std::to_string(result.exit_code) + "): " + result.err;
+    return false;
+  }
+  const std::string key = "\"element\":\"";
+  const size_t at = result.out.find(key);
+  *element = at == std::string::npos ? "" : result.out.substr(at + key.size(), result.out.find('"', at + key.size()) - at - key.size());
+  return tessary::render::ReadPng(png, shot, why);
+}
+
 FrameDifference CompareFrames(const tessary::render::Image& a, const tessary::render::Image& b, int tolerance) {
   FrameDifference d;
   if (a.width != b.width || a.height != b.height) {

@@ -17,6 +17,13 @@ bool PlayerHarnessReady(std::string* why);
 bool CaptureFrames(const std::string& movie, const std::string& folder, const std::vector<int>& frames,
                    std::vector<tessary::render::Image>* shots, std::string* why);
 
+// Opens the export report's page (folder/page, beside Plyrix.js and the movie) in the harness's
+// browser with Ruffle's page script loaded, waits until the movie plays to frame (0-based) and
+// reads the player's screenshot; *element becomes the tag name of the player that took the
+// page's markup. False with *why (the page's errors too).
+bool PlayReportPage(const std::string& folder, const std::string& page, const std::string& movie, int frame,
+                    tessary::render::Image* shot, std::string* element, std::string* why);
+
 struct FrameDifference {
   double mismatched = 1;  // share of pixels with a colour channel off by more than the tolerance
   double psnr = 0;        // over the colour channels, dB (99 for equal frames)

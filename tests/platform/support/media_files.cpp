@@ -60,10 +60,15 @@ void WriteWav(const std::string& path, int rate, int channels, int frames) {
   Save(path, v);
 }
 
-std::string MakeTempFolder() {
+TempMediaFolder::TempMediaFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "tessary-media-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
-  return pattern;
+  path_ = pattern;
+}
+
+TempMediaFolder::~TempMediaFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
 }
 
 }  // namespace tessary::testing

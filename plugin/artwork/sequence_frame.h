@@ -1,0 +1,29 @@
+// Which artwork file a Drafton item shows at a frame: the footage's own file, or for a still
+// sequence the file of the frame at the layer's source time; and whether that is other artwork
+// than the footage showed before (the change indicator the host keeps in the footage's record).
+#pragma once
+
+#include <optional>
+
+#include "engines/grv/grv_clients.h"
+#include "platform/tessary/mod_dymp.h"
+#include "plugin/display_list.h"
+#include "plugin/suite_table.h"
+
+namespace pelagon::artwork {
+
+// *missing: the file is not there or does not read as artwork (the host then renders its
+// placeholder). *list: the file's recording with a reference of the exporter's own, unless
+// missing. *record: the footage's own record. *sequence_spec: the frame spec built of a still
+// sequence, else null; set as soon as it is built, also when a later step fails, and given back
+// by the caller (KEL_DisposeSeqSpec).
+QXErr ResolveStillSequenceFrame(const SuiteTable* suites, const RenderItem& item, const Z_Time& time, bool* missing,
+                                std::optional<MIV_T_NMT::CGRVDisplayListPort>* list, D_YMp_FootageRecord* record,
+                                KEL_SeqSpecH* sequence_spec);
+
+// Whether the item shows other artwork at time than when it was last converted. The host sets
+// its indicator when it resolves a still sequence's frame, so the frame is resolved first; a
+// footage of one file never changes during an export.
+QXErr DraftonItemChanged(const SuiteTable* suites, const RenderItem& item, const Z_Time& time, bool* changed);
+
+}  // namespace pelagon::artwork
