@@ -7,10 +7,13 @@
 #include <memory>
 #include <optional>
 
+#include "app/comp_frames.h"
 #include "app/dialog_answers.h"
+#include "app/export_account.h"
 #include "app/progress_display.h"
 #include "platform/mox/scripted_user.h"
 #include "platform/tessary/host_control.h"
+#include "platform/tessary/mod_z.h"
 #include "platform/tessary/model/loader.h"
 #include "platform/tessary/plugin_host.h"
 
@@ -64,6 +67,20 @@ int RunExport(const ExportOptions& options, const std::string& program_path) {
                              : options.project + ": no composition is named \"" + options.comp + "\"");
     return kExitUsage;
   }
+  // An export of no frame would be an empty movie that looks like a success.
+  const std::optional<Z_Time> frame = FrameDuration(*comp->comp);
+  if (!frame) {
+    Say(options.project + ": the composition \"" + comp->name + "\" has a frame rate the host cannot time");
+    return kExitUsage;
+  }
+  if (WorkAreaFrames(*comp->comp, *frame) == 0) {
+    char span[96];
+    std::snprintf(span, sizeof span, "%.9g s at %.9g frames per second", Z_TimeToSeconds(&comp->comp->work_duration),
+                  comp->comp->frame_rate);
+    Say(options.project + ": the work area of the composition \"" + comp->name + "\" holds no whole frame (" + span +
+        "): there is nothing to export; lengthen the work area");
+    return kExitUsage;
+  }
   try {
     SetPreferencesFile(options.prefs.empty() ? DefaultPreferencesFile() : options.prefs);
   } catch (const std::runtime_error& e) {
@@ -87,8 +104,12 @@ int RunExport(const ExportOptions& options, const std::string& program_path) {
   SetSaveDialogAnswer({false, options.output});
   moxlyt::SetScriptedUser(DialogAnswers(options));
 
-  ProgressDisplay display(isatty(STDERR_FILENO) ? ProgressDisplay::Mode::kBar : ProgressDisplay::Mode::kLines, stderr);
-  SetProgressSink(options.quiet ? nullptr : &display);
+  // Quiet or not, the display keeps what it showed last, for the account of a stopped export.
+  ProgressDisplay display(options.quiet                ? ProgressDisplay::Mode::kQuiet
+                          : isatty(STDERR_FILENO) != 0 ? ProgressDisplay::Mode::kBar
+                                                       : ProgressDisplay::Mode::kLines,
+                          stderr);
+  SetProgressSink(&display);
 
   const std::string plugin_path = options.plugin.empty() ? DefaultPluginPath(program_path) : options.plugin;
   std::unique_ptr<LoadedPlugin> plugin;
@@ -108,6 +129,7 @@ int RunExport(const ExportOptions& options, const std::string& program_path) {
     return kExitFailed;
   }
   const size_t messages_before = Messages().size();
+  ClearFileFailures();
   const CommandOutcome outcome = RunMenuCommand(command->command);
   const bool shown = Messages().size() > messages_before;
   const QXErr death = plugin->Shutdown();
@@ -122,14 +144,28 @@ int RunExport(const ExportOptions& options, const std::string& program_path) {
     Say("the command \"" + command->name + "\" is not available for the composition \"" + comp->name + "\"");
     return kExitFailed;
   }
-  if (outcome.result == QX_ERR_USER_CANCEL) return kExitCancelled;
+  const std::string movie = options.output.empty() ? LastSaveDialog().second : options.output;
+  if (outcome.result == QX_ERR_USER_CANCEL) {
+    // The plug-in stops without a movie only before its first frame.
+    if (UserAbortSeen()) Say(StoppedBeforeFramesText(movie));
+    return kExitCancelled;
+  }
   if (outcome.result != QX_ERR_NONE) {
-    if (!shown) Say("the export failed (error " + ErrorText(outcome.result) + ")");
+    // The files and the system's reasons say more than any code.
+    const std::vector<FileFailure> failures = FileFailures();
+    for (const FileFailure& failure : failures) Say(FileFailureText(failure));
+    if (failures.empty() && !shown) Say("the export failed (error " + ErrorText(outcome.result) + ")");
     return kExitFailed;
   }
   if (death != QX_ERR_NONE) {
     Say("the plug-in failed to shut down (error " + ErrorText(death) + ")");
     return kExitFailed;
+  }
+  // The plug-in ends a stop in its frame loop as a success with the frames so far, as its Stop
+  // button does; from the command line that must not pass for a whole export.
+  if (UserAbortSeen()) {
+    Say(StoppedInFramesText(display.last_current(), display.last_maximum(), movie));
+    return kExitCancelled;
   }
   return kExitOk;
 }

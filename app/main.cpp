@@ -1,6 +1,7 @@
 // tessary: the host stand-in as a program. See app/README.md.
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,13 @@ namespace {
 
 // Ctrl-C asks the running export to stop, as the progress dialog's Stop button would.
 void OnInterrupt(int) { tessary::RequestUserAbort(); }
+
+// Test-only settings of the host stand-in, for tests of the command as a user runs it: a Ctrl-C at
+// the n-th look at the Stop button, and a disk that is full after n bytes.
+void SetTestFaults() {
+  if (const char* n = std::getenv("TESSARY_TEST_INTERRUPT_AT_CHECK")) tessary::SetInterruptAtCheck(std::atoi(n));
+  if (const char* n = std::getenv("TESSARY_TEST_FAIL_WRITES_AFTER")) tessary::FailWritesAfter(std::atoll(n));
+}
 
 }  // namespace
 
@@ -30,5 +38,6 @@ int main(int argc, char** argv) {
   }
   if (command.kind == tessary::app::Command::kRender) return tessary::app::RunRender(command.render);
   std::signal(SIGINT, OnInterrupt);
+  SetTestFaults();
   return tessary::app::RunExport(command.options, argv[0]);
 }

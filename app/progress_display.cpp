@@ -5,6 +5,7 @@ namespace tessary::app {
 void ProgressDisplay::Started(const std::string& title) {
   last_current_ = last_maximum_ = -1;
   last_status_.clear();
+  if (mode_ == Mode::kQuiet) return;
   std::fprintf(out_, "%s\n", title.c_str());
   std::fflush(out_);
 }
@@ -14,6 +15,7 @@ void ProgressDisplay::Progress(int32_t current, int32_t maximum, const std::stri
   last_current_ = current;
   last_maximum_ = maximum;
   last_status_ = status;
+  if (mode_ == Mode::kQuiet) return;
   if (mode_ == Mode::kLines) {
     std::fprintf(out_, "%d/%d %s\n", current, maximum, status.c_str());
   } else {

@@ -1,5 +1,6 @@
 // The progress dialog on the terminal: a bar redrawn in place when stderr is a terminal, plain
-// lines otherwise (one per change), nothing with --quiet.
+// lines otherwise (one per change), nothing with --quiet. What it showed last is kept, shown or
+// not, so that the command can say where an export stopped.
 #pragma once
 
 #include <cstdio>
@@ -11,11 +12,13 @@ namespace tessary::app {
 
 class ProgressDisplay : public ProgressSink {
  public:
-  enum class Mode { kBar, kLines };
+  enum class Mode { kBar, kLines, kQuiet };
   ProgressDisplay(Mode mode, std::FILE* out) : mode_(mode), out_(out) {}
   void Started(const std::string& title) override;
   void Progress(int32_t current, int32_t maximum, const std::string& status) override;
   void Stopped() override;
+  int32_t last_current() const { return last_current_; }
+  int32_t last_maximum() const { return last_maximum_; }
 
  private:
   Mode mode_;

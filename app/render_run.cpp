@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/comp_frames.h"
 #include "app/export_run.h"
 #include "app/options.h"
 #include "platform/tessary/mod_z.h"
@@ -59,10 +60,19 @@ int RunRender(const RenderOptions& options) {
     std::fprintf(stderr, "tessary: no composition \"%s\" in %s\n", options.comp.c_str(), options.project.c_str());
     return kExitUsage;
   }
-  Z_Time frame_duration{0, 1};
-  const double fixed = std::round(item->comp->frame_rate * 65536.0);
-  if (Z_FrameRate2Duration(static_cast<int32_t>(fixed), &frame_duration) != 0 || frame_duration.scale == 0) {
+  const std::optional<Z_Time> frame = FrameDuration(*item->comp);
+  if (!frame) {
     std::fprintf(stderr, "tessary: the composition's frame rate is not usable\n");
+    return kExitUsage;
+  }
+  const Z_Time frame_duration = *frame;
+  const int32_t frames = CompositionFrames(*item->comp, frame_duration);
+  if (options.frame >= frames) {
+    if (frames == 0)
+      std::fprintf(stderr, "tessary: the composition \"%s\" has no frame to render\n", item->name.c_str());
+    else
+      std::fprintf(stderr, "tessary: frame %d lies past the last frame of the composition \"%s\" (frames 0 to %d)\n",
+                   options.frame, item->name.c_str(), frames - 1);
     return kExitUsage;
   }
   const int64_t value = static_cast<int64_t>(frame_duration.value) * options.frame;

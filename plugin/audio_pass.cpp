@@ -1,8 +1,8 @@
 #include "plugin/audio_pass.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
-#include <string>
 
 #include "plugin/guarded_call.h"
 #include "plugin/localized_strings.h"
@@ -193,13 +193,12 @@ QXErr RunAudioPass(const ExportSettings& settings, const SuiteTable* suites, CDi
   if (result) return result;
   const StreamLayout layout = LayoutForRate(output_rate, bit_rate, frame_rate);
   if (!(layout.samples_per_swf_frame < 65536.0)) {
-    const std::string text = "The sound cannot be exported at " + std::to_string(frame_rate) +
-                             " frames per second: a frame would last " +
-                             std::to_string(static_cast<int64_t>(std::min(layout.samples_per_swf_frame, 1e15))) +
-                             " samples at " + std::to_string(output_rate) +
-                             " Hz, more than the 65535 a stream sound frame can hold. Raise the frame rate or "
-                             "lower the sample rate.";
-    ReportToUser(suites, text.c_str());
+    char rate_text[32], samples_text[32], hz_text[16], text[512];
+    std::snprintf(rate_text, sizeof rate_text, "%g", frame_rate);
+    std::snprintf(samples_text, sizeof samples_text, "%.0f", std::min(layout.samples_per_swf_frame, 1e15));
+    std::snprintf(hz_text, sizeof hz_text, "%d", static_cast<int>(output_rate));
+    Q_SubString(text, sizeof text, LStr(196), rate_text, samples_text, hz_text);
+    ReportToUser(suites, text);
     return QX_ERR_RANGE;
   }
 

@@ -45,24 +45,6 @@ class ExportProgressDialog : public CDirDlgIntProgress {
 
 }  // namespace
 
-QXErr ReportSwfException(int32_t site, const QXGP_UtilitySuite3* utility, const SwfException& error) {
-  int32_t text = 40;
-  QXErr result = kErrGeneric;
-  switch (error.code) {
-    case 1: text = 38; result = kErrOutOfMemory; break;
-    case 3:
-    case 4: text = -1; break;
-    case 5: text = 39; break;
-    default: break;
-  }
-  if (text >= 0 && utility) {
-    char message[128];
-    Q_SubString(message, sizeof message, LStr(text), site);
-    utility->ReportError(gPluginId, message);
-  }
-  return result;
-}
-
 QXErr MakeJpegModuleKey(int32_t quality) {
   if (gJpegOutputOptions) {
     Q_FreeHandle(gJpegOutputOptions);
@@ -153,6 +135,12 @@ QXErr RunExport(const SuiteTable* suites, QXGP_CompH comp, QXGP_ItemH item, STOR
   if (report && report->IsOpen()) {
     const QXErr closed = report->Close();
     if (!result && !caught) result = closed;
+  }
+  // Only a whole export takes the places of the files that were there; otherwise the new files
+  // go with their objects below and the old ones stay as they were.
+  if (!result && !caught) {
+    result = GuardedHost([&] { stream->Commit(); });
+    if (!result) result = report->CommitFiles();
   }
   report.reset();
   if (progress) {

@@ -131,12 +131,14 @@ QXErr ExportComposition(ExportReport* report, QXGP_CompH comp, SuiteTable* suite
   SwfFrame* last_exported = nullptr;
   int32_t bit_rate = 192000;
   AudioStream audio;
+  bool sound_stopped = false;
   if (begun && !result) {
     bool audio_failed = false;
     if (settings.export_audio) {
       result = RunAudioPass(settings, suites, progress, item, start, duration, frame_rate, initial_latency, movie,
                             &audio, &bit_rate);
       audio_failed = result != kErrNone;
+      sound_stopped = result == kErrUserCancel;
     }
     if (!audio_failed) {
       // 14. The report's tables.
@@ -175,9 +177,7 @@ QXErr ExportComposition(ExportReport* report, QXGP_CompH comp, SuiteTable* suite
             if (QXErr e = EmitSoundStreamBlock(audio.samples_per_mp3_frame, audio.bytes_per_mp3_frame,
                                                audio.samples_per_swf_frame, &audio.latency, &audio.cursor,
                                                &audio.remaining, frame)) {
-              ReportToUser(suites, "The sound cannot be exported at this frame rate: a stream block would hold "
-                                   "more samples than its 16-bit fields can count. Raise the frame rate or "
-                                   "lower the sample rate.");
+              ReportToUser(suites, LStr(197));
               throw e;
             }
           });
@@ -212,8 +212,10 @@ QXErr ExportComposition(ExportReport* report, QXGP_CompH comp, SuiteTable* suite
   }
   if (audio.locked) keep(suites->memory->UnlockMemHandle(audio.handle));
 
-  // 18. A user cancel ends the export as a success with the frames written so far.
-  if (result == kErrUserCancel) result = kErrNone;
+  // 18. A user cancel in the frame loop ends the export as a success with the frames written so
+  // far. One in the sound pass comes before any frame: a movie of no frames is no export the user
+  // wanted, so the cancel stands and nothing takes the place of the files that were there.
+  if (result == kErrUserCancel && !sound_stopped) result = kErrNone;
   if (callback_installed) keep(ORB_SetCallbackFunc(gSavedCallback, gSavedRefcon));
   if (begun && !result) {
     if (!(settings.flags & kOptionLoop)) {

@@ -68,7 +68,8 @@ QXErr ExportReport::Open(STOR_FileSpecH swf_file) {
   if (QXErr e = MakeSiblingFileSpec(swf_file, name, &spec)) return e;
   uint32_t type = 0, creator = 0;
   QXErr e = GetDefaultHTMLTypeAndCreator(&type, &creator);
-  if (!e) e = STOR_Create(0, type, creator, spec);
+  // A report already there stays as it is until the export has succeeded.
+  if (!e) e = STOR_Create(STOR_CREATE_REPLACING, type, creator, spec);
   if (!e) e = STOR_Open(STOR_PERM_WRITE, spec);
   if (e) {
     STOR_Dispose(spec);
@@ -85,12 +86,30 @@ QXErr ExportReport::GetFileName(char name[STOR_MAX_NAME_SIZE]) const {
 
 QXErr ExportReport::Close() {
   if (!file_) return 0;
-  // The spec is given back also when the close fails (a buffered write that failed), so that a
-  // failed report never leaves the host's file reference behind.
+  // The spec is kept for the commit also when the close fails (a buffered write that failed); the
+  // host then refuses to put the damaged file in place.
   const QXErr closed = STOR_Close(file_);
-  const QXErr disposed = STOR_Dispose(file_);
+  STOR_Dispose(closed_file_);  // a report opened again gives up what it kept of the last one
+  closed_file_ = file_;
   file_ = nullptr;
-  return closed ? closed : disposed;
+  return closed;
+}
+
+QXErr ExportReport::CommitFiles() {
+  // The script file's failures never fail the export: the page then names whatever script file
+  // was there before.
+  if (script_file_) STOR_CommitFile(script_file_);
+  const QXErr committed = closed_file_ ? STOR_CommitFile(closed_file_) : 0;
+  STOR_Dispose(script_file_);
+  STOR_Dispose(closed_file_);
+  script_file_ = closed_file_ = nullptr;
+  return committed;
+}
+
+ExportReport::~ExportReport() {
+  STOR_Dispose(file_);
+  STOR_Dispose(closed_file_);
+  STOR_Dispose(script_file_);
 }
 
 QXErr ExportReport::WriteHeader() {
@@ -137,16 +156,23 @@ QXErr ExportReport::WriteProjectTable(const char* project, const char* compositi
   return WriteAll({line.c_str(), kCrLf, kCrLf, "<BR>"});
 }
 
-void ExportReport::WritePlayerScriptFile() const {
+void ExportReport::WritePlayerScriptFile() {
+  STOR_Dispose(script_file_);  // a page written twice keeps the last script file only
+  script_file_ = nullptr;
   try {
     FileSpecHolder folder, script;
     if (QXErr e = STOR_ParentDir(file_, 0, folder.out())) throw e;
     if (QXErr e = STOR_DirInqFileSpecByName(folder.get(), "Plyrix.js", 0, script.out())) throw e;
-    if (QXErr e = STOR_Create(0, QX_FOUR_CHAR('T', 'E', 'X', 'T'), 0xFFFFFFFFu, script.get())) throw e;
-    ResourceFileScope scope(STOR_PERM_WRITE, script.get());
-    TextResource player("Plyrix");
-    int32_t count = static_cast<int32_t>(player.text().size());
-    STOR_Write(script.get(), &count, player.text().data());
+    if (QXErr e = STOR_Create(STOR_CREATE_REPLACING, QX_FOUR_CHAR('T', 'E', 'X', 'T'), 0xFFFFFFFFu, script.get()))
+      throw e;
+    {
+      ResourceFileScope scope(STOR_PERM_WRITE, script.get());
+      TextResource player("Plyrix");
+      int32_t count = static_cast<int32_t>(player.text().size());
+      STOR_Write(script.get(), &count, player.text().data());
+    }
+    // Kept, closed, for the commit at the end of a successful export.
+    script_file_ = script.release();
   } catch (QXErr) {
     // The page is written anyway; it names a script file that may be missing.
   } catch (const std::exception& error) {
@@ -172,6 +198,9 @@ QXErr ExportReport::WriteEmbeddedPage(const char* swf_name, int32_t width, int32
     if (EndsWithSwf(stem)) stem.resize(stem.size() - 4);
     ReplaceAllInString(page, "REPLACE_SRC_NO_EXT_FILENAME", stem);
     ReplaceAllInString(page, "REPLACE_SRC_FILENAME", url.text);
+    // The movie's address as the page's script and markup ask for it: the whole name, whatever
+    // its extension, in a form no quote, space or non-ASCII byte can change.
+    ReplaceAllInString(page, "REPLACE_SRC_URL", PercentEncodeUrl(swf_name));
     if (QXErr e = Write(page.c_str())) throw e;
     result = pending;
   } catch (QXErr e) {
@@ -180,13 +209,13 @@ QXErr ExportReport::WriteEmbeddedPage(const char* swf_name, int32_t width, int32
     result = Q_TranslateAndReportException(error);
   }
   if (result) return result;
-  // Both the address and the text carry the name escaped, so that no character of a file name
-  // can end the attribute or open a tag.
-  const Escaped href(swf_name, true), text(swf_name, false);
-  if (href.error) return href.error;
+  // The address is the name percent-encoded and the text the name escaped, so that no character
+  // of a file name can end the attribute or open a tag, and a UTF-8 name still finds its file.
+  const Escaped text(swf_name, false);
   if (text.error) return text.error;
-  char link[1200];
-  std::snprintf(link, sizeof link, "<A TARGET=\"%s\" HREF=\"%s\">", "_blank", href.text);
+  const std::string href = PercentEncodeUrl(swf_name);
+  char link[3200];
+  std::snprintf(link, sizeof link, "<A TARGET=\"%s\" HREF=\"%s\">", "_blank", href.c_str());
   return WriteAll({kCrLf, "<BR>", kCrLf, link, text.text, "</A>", kCrLf, "<HR>"});
 }
 

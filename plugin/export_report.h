@@ -15,7 +15,8 @@ namespace pelagon {
 class ExportReport : public Q_MemTrackedObject {
  public:
   ExportReport() = default;
-  ~ExportReport() = default;
+  // The report and the player script file that were not committed are removed here.
+  ~ExportReport();
   ExportReport(const ExportReport&) = delete;
   ExportReport& operator=(const ExportReport&) = delete;
 
@@ -23,6 +24,10 @@ class ExportReport : public Q_MemTrackedObject {
   QXErr GetFileName(char name[STOR_MAX_NAME_SIZE]) const;
   QXErr Close();
   bool IsOpen() const { return file_ != nullptr; }
+  // Once the export has succeeded and the report is closed: the report, and the player script
+  // file when it was written whole, take the places of the files at their names; their specs are
+  // given back.
+  QXErr CommitFiles();
 
   QXErr WriteHeader();
   QXErr WriteProjectTable(const char* project, const char* composition);
@@ -44,9 +49,11 @@ class ExportReport : public Q_MemTrackedObject {
   QXErr OpenUnsupportedTable();
   QXErr BeginFeatureCell();
   QXErr WriteEntry(const char* text);
-  void WritePlayerScriptFile() const;
+  void WritePlayerScriptFile();
 
   STOR_FileSpecH file_ = nullptr;
+  STOR_FileSpecH closed_file_ = nullptr;   // the report after Close, until committed or removed
+  STOR_FileSpecH script_file_ = nullptr;   // the player script file, closed, until committed or removed
   uint8_t layer_name_set_ = 0;
   char layer_name_[32] = {};
   uint8_t table_open_ = 0;

@@ -23,6 +23,12 @@ class FileSpecHolder {
   FileSpecHolder& operator=(const FileSpecHolder&) = delete;
   STOR_FileSpecH* out() { return &spec_; }
   STOR_FileSpecH get() const { return spec_; }
+  // Hands the spec over to the caller, who gives it back from then on.
+  STOR_FileSpecH release() {
+    STOR_FileSpecH spec = spec_;
+    spec_ = nullptr;
+    return spec;
+  }
 
  private:
   STOR_FileSpecH spec_ = nullptr;

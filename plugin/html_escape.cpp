@@ -127,6 +127,24 @@ QXErr EscapeHtml(char* text, int32_t limit, bool url_mode) {
   return Q_CopyString(out.c_str(), limit + 1, text);
 }
 
+std::string PercentEncodeUrl(const std::string& name) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(name.size() * 3);
+  for (const unsigned char c : name) {
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                       c == '.' || c == '_' || c == '~';
+    if (plain) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
 void ReplaceAllInString(std::string& text, const std::string& token, const std::string& replacement) {
   if (token.empty()) return;
   size_t at = text.find(token);

@@ -18,6 +18,11 @@ const char* HtmlEntityName(uint32_t code, bool url_mode);
 // is dropped whole). The text buffer must hold at least limit + 1 bytes.
 QXErr EscapeHtml(char* text, int32_t limit, bool url_mode);
 
+// The name as a relative URL: every byte but letters, digits and "-._~" as "%" and two
+// upper-case hexadecimal digits, so that the result means the same bytes in a script's string,
+// an attribute and a request, whatever the name holds (quotes, spaces, UTF-8).
+std::string PercentEncodeUrl(const std::string& name);
+
 // Replaces every occurrence of the token; inserted text is never searched again.
 void ReplaceAllInString(std::string& text, const std::string& token, const std::string& replacement);
 

@@ -12,7 +12,7 @@ void Check(QXErr err) {
 }  // namespace
 
 ONoxStream::ONoxStream(STOR_FileSpecH file, uint32_t creator) : file_(file) {
-  const QXErr err = STOR_Create(0, StringToFourCharCode(LStr(62)), creator, file_);
+  const QXErr err = STOR_Create(STOR_CREATE_REPLACING, StringToFourCharCode(LStr(62)), creator, file_);
   if (err) {
     // The stream is not made, so nothing else would give the reference back.
     STOR_Dispose(file_);
@@ -25,6 +25,8 @@ ONoxStream::~ONoxStream() { STOR_Dispose(file_); }
 void ONoxStream::Open() { Check(STOR_Open(STOR_PERM_WRITE, file_)); }
 
 void ONoxStream::Close() { Check(STOR_Close(file_)); }
+
+void ONoxStream::Commit() { Check(STOR_CommitFile(file_)); }
 
 uint32_t ONoxStream::Tell() {
   uint32_t position = 0;

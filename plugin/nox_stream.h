@@ -12,7 +12,8 @@ namespace pelagon {
 
 class ONoxStream : public OSwfByteStream {
  public:
-  // Takes over the file reference and creates the file (type from "SWFL", the given creator).
+  // Takes over the file reference and creates the file (type from "SWFL", the given creator). A
+  // file already at that name stays as it is until Commit.
   ONoxStream(STOR_FileSpecH file, uint32_t creator);
   // Gives the file reference back to the host; the file is closed by Close, not here.
   ~ONoxStream() override;
@@ -22,6 +23,9 @@ class ONoxStream : public OSwfByteStream {
   STOR_FileSpecH file() const { return file_; }
   void Open();
   void Close();
+  // Puts the closed movie in place of the file at its name; without it, the movie is removed when
+  // the stream goes.
+  void Commit();
 
   uint32_t Tell() override;
   void WriteByteAt(uint32_t value, uint32_t position) override;

@@ -15,14 +15,19 @@ function PlyrixEscape(value) {
 }
 
 // Splits the pairs into the attributes of the object element, its parameters and the attributes
-// of the embed element.
+// of the embed element. The movie's name gets ext added, unless the page names the extension to
+// add itself with an "extension" pair (an empty one when it passes the whole name).
 function PlyrixGetArgs(args, ext, srcParamName, classid, mimeType) {
 	var ret = { objAttrs: {}, params: {}, embedAttrs: {} };
+	for (var k = 0; k + 1 < args.length; k += 2)
+		if (String(args[k]).toLowerCase() == 'extension')
+			ext = String(args[k + 1]);
 	for (var i = 0; i + 1 < args.length; i += 2) {
 		var name = String(args[i]);
 		var value = args[i + 1];
 		switch (name.toLowerCase()) {
 			case 'classid':
+			case 'extension':
 				break;
 			case 'pluginspage':
 				ret.embedAttrs[name] = value;
@@ -56,6 +61,10 @@ function PlyrixGetArgs(args, ext, srcParamName, classid, mimeType) {
 				ret.embedAttrs[name] = ret.params[name] = value;
 		}
 	}
+	// Players know a movie of plain bytes by its .swf name; one named otherwise is given the SWF
+	// format's registered media type instead.
+	if (!/\.swf$/i.test(String(ret.params[srcParamName] || '').split(/[?#]/)[0]))
+		mimeType = 'application/vnd.adobe.flash.movie';
 	ret.objAttrs['type'] = mimeType;
 	ret.objAttrs['data'] = ret.params[srcParamName];
 	ret.embedAttrs['type'] = mimeType;

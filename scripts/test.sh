@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite, then the unit tests once more under
-# AddressSanitizer and UndefinedBehaviorSanitizer in a second build tree.
+# Builds everything and runs the whole test suite, then everything but the browser tests (label
+# player) once more under AddressSanitizer and UndefinedBehaviorSanitizer in a second build tree:
+# the unit tests and the end-to-end runs of tessary, mp3enc and the decoders.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -11,4 +12,4 @@ ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPELAGON_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900 -L unit
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900 -LE player

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/report_errors.h"
 #include "app/export_run.h"
 #include "platform/tessary/host_control.h"
 #include "platform/tessary/render/image.h"
@@ -107,7 +108,7 @@ bool Measure(const char* mode, const fs::path& dir, double seconds, bool rasteri
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Run(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
   if (argc > 2 || !(seconds > 0 && seconds <= 600)) {
     std::fprintf(stderr, "usage: export-throughput [SECONDS]   (0 < SECONDS <= 600)\n");
@@ -119,11 +120,21 @@ int main(int argc, char** argv) {
     return 1;
   }
   const fs::path dir = pattern;
+  // Removed also when an export throws.
+  struct RemovedAtEnd {
+    fs::path dir;
+    ~RemovedAtEnd() {
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+    }
+  } removed{dir};
   tessary::SetMessageSink([](const std::string& message) { std::fprintf(stderr, "tessary: %s\n", message.c_str()); });
   bool ok = WriteFootage((dir / "logo.png").string());
   ok = ok && Measure("vector", dir, seconds, false, argv[0]);
   ok = ok && Measure("rasterize", dir, seconds, true, argv[0]);
-  std::error_code ec;
-  fs::remove_all(dir, ec);
   return ok ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+  return RunReportingErrors("export-throughput", [&] { return Run(argc, argv); });
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/report_errors.h"
 #include "mp3/front/core_api.h"
 
 namespace {
@@ -146,7 +147,7 @@ double noise_to_mask(const std::vector<double>& x, const std::vector<double>& y)
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Run(int argc, char** argv) {
   const int32_t seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
   const auto input = music(seconds);
   std::vector<double> factors;
@@ -211,4 +212,8 @@ int main(int argc, char** argv) {
   std::printf("segmental SNR: %.2f dB\n", segments > 0 ? seg / segments : 0.0);
   std::printf("noise-to-mask ratio: %.2f dB\n", noise_to_mask(x, y));
   return 0;
+}
+
+int main(int argc, char** argv) {
+  return RunReportingErrors("mp3_core_bench", [&] { return Run(argc, argv); });
 }

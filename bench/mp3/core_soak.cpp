@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/report_errors.h"
 #include "mp3/core/core_state.h"
 #include "mp3/front/core_api.h"
 
@@ -57,7 +58,7 @@ std::vector<float> signal(Rng& r, int32_t frames, int32_t channels, double rate)
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Run(int argc, char** argv) {
   const int32_t runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
   const bool decode = argc > 2 && std::strcmp(argv[2], "--decode") == 0;
   const int32_t rates[9] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
@@ -127,4 +128,8 @@ int main(int argc, char** argv) {
   }
   std::printf("%d runs, %d failures\n", runs, failures);
   return failures == 0 ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+  return RunReportingErrors("mp3_core_soak", [&] { return Run(argc, argv); });
 }

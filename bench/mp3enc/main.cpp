@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "bench/mp3enc/wav_reader.h"
 #include "mp3/front/mp3_encoder.h"
+#include "platform/files/replacing_file.h"
 
 namespace {
 
@@ -43,45 +45,71 @@ int main(int argc, char** argv) {
     }
     bit_rate = static_cast<int>(value);
   }
-  mp3enc::WavFile wav;
+  mp3enc::WavReader wav;
   std::string error;
-  if (!mp3enc::read_wav(argv[1], wav, error)) {
+  if (!wav.open(argv[1], error)) {
     std::fprintf(stderr, "mp3enc: %s\n", error.c_str());
     return 1;
   }
   try {
-    const int rate = wav.sample_rate;
-    const int channels = wav.channels;
+    const int rate = wav.sample_rate();
+    const int channels = wav.channels();
     const int mode = 0;
     const short bytes = 2, format = 2;
     MP3::Encoder encoder(rate, bit_rate, channels, mode, bytes, format);
-    std::FILE* out = std::fopen(argv[2], "wb");
+    // Written beside the file it replaces and put in place only when whole; a device such as
+    // /dev/null is written in place.
+    files::Replacement replacement;
+    std::FILE* out = nullptr;
+    int file_error = files::BeginReplacement(argv[2], &replacement);
+    if (file_error == 0) {
+      out = std::fopen(replacement.Written().c_str(), "wb");
+      if (out == nullptr) file_error = errno;
+    }
     if (out == nullptr) {
-      std::fprintf(stderr, "mp3enc: cannot create %s: %s\n", argv[2], std::strerror(errno));
+      files::DiscardReplacement(replacement);
+      std::fprintf(stderr, "mp3enc: cannot create %s: %s\n", argv[2], files::ReasonText(file_error).c_str());
       return 1;
     }
     FileOutput sink(out);
-    // Chunks of about a tenth of a second, as the exporter renders them.
+    // Chunks of about a tenth of a second, as the exporter renders them,
+    // read as they are encoded, so memory stays the same whatever the file's length.
     const std::size_t chunk = static_cast<std::size_t>(rate / 10 > 0 ? rate / 10 : 1) * channels;
+    std::vector<int16_t> block(chunk);
     int result = 0;
-    for (std::size_t at = 0; at < wav.samples.size() && result == 0; at += chunk) {
-      const std::size_t n = std::min(chunk, wav.samples.size() - at);
+    bool read_failed = false;
+    for (std::size_t n = 0; result == 0;) {
+      if (!wav.read(block.data(), chunk, n, error)) {
+        std::fprintf(stderr, "mp3enc: %s\n", error.c_str());
+        read_failed = true;
+        break;
+      }
+      if (n == 0) break;
       const auto size = static_cast<uint32_t>(n * 2);
-      result = encoder.Encode(wav.samples.data() + at, &size, &sink);
+      result = encoder.Encode(block.data(), &size, &sink);
     }
     const uint32_t zero = 0;
-    if (result == 0) result = encoder.Encode(nullptr, &zero, &sink);
+    if (result == 0 && !read_failed) result = encoder.Encode(nullptr, &zero, &sink);
+    // A failed write shows in the stream's error flag or at the close (buffered bytes).
+    const int write_error = std::ferror(out) ? errno : 0;
     const bool closed = std::fclose(out) == 0;
-    if (result != 0 || !closed) {
-      std::fprintf(stderr, "mp3enc: encoding failed (code %d); %s is incomplete\n", result, argv[2]);
-      std::remove(argv[2]);
+    const int close_error = closed ? 0 : errno;
+    if (!read_failed && result == 0 && closed && write_error == 0) file_error = files::CommitReplacement(replacement);
+    if (read_failed || result != 0 || !closed || write_error != 0 || file_error != 0) {
+      // Only the file made here goes; whatever stood at the name stays as it was.
+      files::DiscardReplacement(replacement);
+      const int reason = write_error ? write_error : close_error ? close_error : file_error;
+      if (reason != 0)
+        std::fprintf(stderr, "mp3enc: cannot write %s: %s\n", argv[2], files::ReasonText(reason).c_str());
+      else if (!read_failed)
+        std::fprintf(stderr, "mp3enc: encoding failed (code %d); %s was not written\n", result, argv[2]);
       return 1;
     }
     std::printf("%s: %d Hz, %d channel(s), %d bit/s -> %d Hz\n", argv[2], rate, channels, bit_rate,
                 encoder.OutputSampleRate());
   } catch (const MP3::EncoderError&) {
-    std::fprintf(stderr, "mp3enc: the encoder cannot serve %d Hz, %d channel(s) at %d bit/s\n", wav.sample_rate,
-                 wav.channels, bit_rate);
+    std::fprintf(stderr, "mp3enc: the encoder cannot serve %d Hz, %d channel(s) at %d bit/s\n", wav.sample_rate(),
+                 wav.channels(), bit_rate);
     return 1;
   }
   return 0;

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <string>
 
+#include "bench/report_errors.h"
 #include "platform/tessary/model/loader.h"
 #include "platform/tessary/render/comp_renderer.h"
 #include "platform/tessary/render/jpeg_writer.h"
@@ -40,7 +41,7 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Run(int argc, char** argv) {
   const int frames = argc > 1 ? std::atoi(argv[1]) : 300;
   if (frames <= 0) {
     std::fprintf(stderr, "usage: raster-throughput [FRAMES]\n");
@@ -92,6 +93,10 @@ int main(int argc, char** argv) {
   std::printf("  host render   %5.1f %%\n  JPEG encoding %5.1f %%\n  exporter      %5.1f %% (read back, split, alpha plane)\n",
               100 * Seconds(render) / total, 100 * Seconds(encode) / total, 100 * Seconds(exporter) / total);
   std::printf("  bitmap data %.1f KiB a frame\n", bytes / 1024.0 / frames);
-  std::printf("vector: not measured in this build (the frame pass that places shapes is not there yet)\n");
+  std::printf("vector frames are not rendered on this road; export-throughput measures whole exports, vector and rasterised\n");
   return 0;
+}
+
+int main(int argc, char** argv) {
+  return RunReportingErrors("raster-throughput", [&] { return Run(argc, argv); });
 }

@@ -4,7 +4,8 @@
 // and records the heap in use after each flush. What was written must not stay in memory:
 // the program fails when the heap grows by more than a small bookkeeping amount per frame.
 //
-//   swf-flush-memory [FRAMES]    prints one line per 1000 frames; exit 1 when the bound fails.
+//   swf-flush-memory [FRAMES]    prints one line per 1000 frames; exit 1 when the bound fails or
+//                                the writer gives up (beyond 32,767 frames its character ids run out).
 #include <malloc.h>
 
 #include <atomic>
@@ -14,6 +15,7 @@
 #include <new>
 #include <vector>
 
+#include "bench/report_errors.h"
 #include "swf/model/animation.h"
 #include "swf/model/bitmap.h"
 #include "swf/model/fill_style.h"
@@ -22,10 +24,12 @@
 #include "swf/model/shape.h"
 #include "swf/model/sound.h"
 #include "swf/tags/byte_stream.h"
+#include "swf/tags/swf_exception.h"
 
 namespace {
 
 std::atomic<int64_t> gLiveBytes{0};
+uint32_t gFrame = 0;  // the frame being made, for the message when the writer gives up
 
 void* Allocate(std::size_t size) {
   void* p = std::malloc(size == 0 ? 1 : size);
@@ -79,7 +83,7 @@ void operator delete[](void* p, std::align_val_t) noexcept { Release(p); }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept { Release(p); }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { Release(p); }
 
-int main(int argc, char** argv) {
+static int Run(int argc, char** argv) {
   const uint32_t frames = argc > 1 ? static_cast<uint32_t>(std::strtoul(argv[1], nullptr, 10)) : 10000;
   // What stays per frame is the bookkeeping that later frames may still address: the frame,
   // its bitmap and shape characters (ids, bounds, fill) and the shape's object, about 1.2 KiB;
@@ -100,6 +104,7 @@ int main(int argc, char** argv) {
     movie.BeginFile(&stream, 3);
     SwfObject* shown = nullptr;
     for (uint32_t i = 0; i < frames; ++i) {
+      gFrame = i + 1;
       SwfFrame* frame = movie.NewFrame(true);
       SwfJPEGBitmap* bitmap = frame->NewJPEGBitmap();
       bitmap->Use();
@@ -146,4 +151,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   return 0;
+}
+
+int main(int argc, char** argv) {
+  return RunReportingErrors("swf-flush-memory", [&] {
+    try {
+      return Run(argc, argv);
+    } catch (const SwfException& e) {
+      // Every frame here defines two characters, so the 16-bit ids run out after 32,767 frames.
+      std::fprintf(stderr, "swf-flush-memory: the SWF writer stopped at frame %u: %s (code %d)\n", gFrame,
+                   e.message ? e.message : "no description", static_cast<int>(e.code));
+      return 1;
+    }
+  });
 }

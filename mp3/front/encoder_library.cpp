@@ -189,6 +189,9 @@ int32_t encoder_open(EncoderState** place, int32_t input_rate, int32_t bit_rate,
                               &s->slot_size) != 0) {
     return fail(3);
   }
+  // At a rate so low that one coded frame spans less than one input sample, the stage's input block
+  // holds no sample at all and the first block could never be filled: refused here, not there.
+  if (s->slot_size <= 0) return fail(3);
   int32_t ancillary_rate = 0;
   if (channels == 6) {
     ancillary_rate = static_cast<int32_t>(std::ceil(out_rate * static_cast<double>(0.6180556f)));

@@ -29,8 +29,11 @@ extern "C" {
 /* FindFontSimple "TLFontSetFindFontSimpleProc" (tl_procs.h), its words as the stand-in reads
  * them: (set, const char* name, out font, out matched name, float designVector[4] or 0,
  * int32_t* axisCount or 0, name kind). The font comes without a reference (the set keeps it),
- * 0 when none; the matched name is a new atom or 0; the stand-in's fonts have no design
- * instances, so *axisCount becomes 0.
+ * 0 when none; the matched name is a new atom or 0. A name no font has that names a named
+ * instance of a variable font (its PostScript name for kinds 0 and 3, the family and instance
+ * style for kind 1) finds the variable font itself and hands out the instance's design
+ * coordinates: *axisCount becomes the font's number of axes and designVector receives the
+ * first four; for any other font *axisCount becomes 0 and designVector is not written.
  *
  * FindFont "TLFontSetFindFontProc" (tl_procs.h): (out font, set, script, const int32_t*
  * kinds, kind count, const TLWord* values, value count, int32_t* exact or 0, out matched name,

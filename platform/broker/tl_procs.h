@@ -150,7 +150,9 @@ typedef MIVErrorHandle (*TLFontInstanceGetGlyphIDsProc)(TLObj instance, const vo
                                                         TLWord word);
 /* GetWidth "TLFontInstanceGetWidthProc": the advance of glyphId from the font's design units
  * (not hinted), through the instance's matrix. Horizontal: width = M (advance, 0), i.e.
- * {a adv, b adv}. Vertical: the vertical advance along y first, {d adv, c adv}. The mode flag
+ * {a adv, b adv}. Vertical: the vertical advance along y first, {d adv, c adv}, the advance
+ * being the glyph's vertical advance as FreeType gives it (synthesised from the OS/2 or
+ * horizontal header heights for a font without vertical metrics). The mode flag
  * and value are accepted and not read. Error "TL" ID 1 for a glyph id the font lacks. */
 typedef MIVErrorHandle (*TLFontInstanceGetWidthProc)(TLObj instance, float* width,
                                                      uint32_t glyphId, uint8_t modeFlag,
@@ -160,6 +162,9 @@ typedef MIVErrorHandle (*TLFontInstanceGetWidthProc)(TLObj instance, float* widt
  * every glyph of the text to path (a GRV shared bezier path). A glyph point p in ems (y down)
  * lands at T(M (p + position)), M the text's matrix, position the glyph's from the text's
  * glyph buffer, T the given matrix (0: none). Quadratic segments are raised to cubic exactly.
+ * A text made with flags word 1 (vertical) measures p from the glyph's vertical origin: the
+ * point that FreeType's vertical bearings lead from to the glyph box's top left corner, so that
+ * glyphs placed down a column by their vertical advances stand centred one under another.
  * The clip rectangle (four int32), value and result word are accepted; *result is set to 0. */
 typedef MIVErrorHandle (*TLTextGetOutlinesMethod)(MIVContainerHandle text, const float* matrix,
                                                   const int32_t* clip, TLWord value,

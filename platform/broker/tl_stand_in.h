@@ -1,8 +1,9 @@
 /* Entry points of the stand-in font engine (FreeType and fontconfig behind the TL procs).
  *
  * What a host would get from its own font menus: font dictionaries made from a font file or
- * from a family and style name. Plus test controls: live font-engine objects and an override
- * of the number of design axes a font reports. Not part of the engine's interface to plug-ins.
+ * from a family and style name. Plus test controls: live font-engine objects, an override of
+ * the number of design axes a font reports, and glyph classes withheld from feature runs. Not
+ * part of the engine's interface to plug-ins.
  *
  * Predefined encodings (TLEncodingInterface NewFromPreDefEncoding), one kind each:
  *   0   one byte per code, ISO 8859-1 (the code is the Unicode value)
@@ -43,6 +44,9 @@ int32_t TLStandInFindFontFile(const char* family, const char* style, char* buffe
 int32_t TLStandInTestLiveObjects(void);
 /* From now on every font reports count design axes (count < 0: its own number again). */
 void TLStandInTestOverrideDesignAxes(int32_t count);
+/* From now on ApplyFeatures (TLFontInstanceApplyFeaturesProcV2) calls neither class callback,
+ * as an engine that classifies no glyphs (withhold 0: it calls them again). */
+void TLStandInTestWithholdGlyphClasses(int32_t withhold);
 
 #ifdef __cplusplus
 }

@@ -78,6 +78,12 @@ void SetCancelAtCheck(int n);
 // The user presses the abort key (as Ctrl-C does): EventAvail reports it and dialogs cancel.
 void RequestUserAbort();
 void ClearUserAbort();
+// Whether a plug-in has been told of the abort key (by EventAvail or a cancel check) since the
+// last ClearUserAbort: a key pressed after the last look changed nothing.
+bool UserAbortSeen();
+// The process sends itself SIGINT at the n-th CheckForCancel of a progress dialog (0: never), as
+// a Ctrl-C at that moment would: a fixed point to stop an export at, for tests of the command.
+void SetInterruptAtCheck(int n);
 
 // The save dialog's answer: a path (relative to the current folder) or, when empty, the name the
 // plug-in proposed in the current folder; cancel: the user closes the dialog.
@@ -100,8 +106,20 @@ void SetPreferencesFile(const std::string& path);
 // $XDG_CONFIG_HOME/tessary/preferences.ini, else ~/.config/tessary/preferences.ini.
 std::string DefaultPreferencesFile();
 
+// ---- file system failures ----
+// The failures of the file module to create, write or put a file in place since the last clear,
+// the first of each file, in order: the file by the name the caller gave (never a temporary
+// name), what was being done ("create", "write", "replace") and the system's reason ("no space
+// left on device").
+struct FileFailure {
+  std::string path, action, reason;
+};
+std::vector<FileFailure> FileFailures();
+void ClearFileFailures();
+
 // ---- file system faults, for tests ----
-// Every write after the first `bytes` bytes (counted over all files from now) fails.
+// Every write after the first `bytes` bytes (counted over all files from now) fails, as on a full
+// disk.
 void FailWritesAfter(int64_t bytes);
 // Every ARR_Insert after the next `inserts` ones fails with QX_ERR_OUT_OF_MEMORY, as when the list
 // cannot grow (negative: none fails).

@@ -36,14 +36,27 @@ QX_API QXErr STOR_Dispose(STOR_FileSpecH spec);
 // Creates the file, or empties it when it exists, and records its type and creator. With the flag
 // STOR_CREATE_EXCLUSIVE an existing file (or link) is left alone and the call gives QX_ERR_FILE, so
 // that a file the caller creates for itself is never someone else's.
-enum { STOR_CREATE_EXCLUSIVE = 1 };
+// With STOR_CREATE_REPLACING a file that exists is left as it is: the spec's new file is made
+// beside it under a temporary name of its own (created exclusively) and takes its place only at
+// STOR_CommitFile; a spec disposed of before that removes its new file and nothing else. The spec
+// keeps its name for STOR_InqName and its neighbours. A symbolic link is followed (its file is
+// replaced, the link stays); a name that is no regular file, such as a device, is written in place.
+// A folder at the name gives QX_ERR_FILE at once.
+enum { STOR_CREATE_EXCLUSIVE = 1, STOR_CREATE_REPLACING = 2 };
 QX_API QXErr STOR_Create(int32_t flags, uint32_t file_type, uint32_t creator, STOR_FileSpecH spec);
+// Puts the closed file of a spec created with STOR_CREATE_REPLACING in place of the file at its
+// name, in one step: a reader of the name sees the old file or the new one, whole. A file one of
+// whose writes failed is never put in place: it is removed (a device written in place stays) and
+// the call gives QX_ERR_FILE. A spec with nothing to put in place (created without the flag, or
+// already committed) gives QX_ERR_NONE; an open one QX_ERR_PARAMETER.
+QX_API QXErr STOR_CommitFile(STOR_FileSpecH spec);
 QX_API QXErr STOR_InqTypeCreator(STOR_FileSpecH spec, uint32_t* file_type, uint32_t* creator);
 // Opens an existing file at position 0. QX_ERR_PARAMETER when the spec is already open.
 QX_API QXErr STOR_Open(int32_t permission, STOR_FileSpecH spec);
 QX_API QXErr STOR_OpenPlus(int32_t permission, int32_t flags, STOR_FileSpecH spec);
 // Flushes and closes. A write that failed while buffered is reported here.
 QX_API QXErr STOR_Close(STOR_FileSpecH spec);
+// Removes the file; for a spec whose replacement is pending, only its new file.
 QX_API QXErr STOR_Delete(STOR_FileSpecH spec);
 
 QX_API QXErr STOR_NWrite(STOR_FileSpecH spec, size_t count, const void* bytes);

@@ -24,7 +24,7 @@ void DeleteNOXPortImpl(void* object) {
 
 const char* CheckedFeatureText(CheckedFeature feature) {
   if (feature < kCheckPathFill) return LStr(kFeatureStrings[feature]);
-  if (feature == kCheckPathFill) return "path fill";
+  if (feature == kCheckPathFill) return LStr(204);
   return nullptr;
 }
 

@@ -35,11 +35,13 @@ int32_t SplitJpegStream(const uint8_t* jpeg, size_t count, const std::vector<uin
   JpegStreamBlocks blocks;
   const JpegSplitStatus status = SplitJpegSegments(jpeg, count, blocks);
   if (status != JpegSplitStatus::kOk) {
-    *message = std::string("The rendered JPEG file is damaged: ") + JpegSplitStatusText(status) + ".";
+    char text[384];
+    Q_SubString(text, sizeof text, LStr(198), LStr(JpegSplitStatusLStr(status)));
+    *message = text;
     return 1;
   }
   if (blocks.image.size() > UINT32_MAX || blocks.tables.size() > UINT32_MAX || alpha.size() > UINT32_MAX) {
-    *message = "The rendered frame is too large for an SWF bitmap.";
+    *message = LStr(203);
     return 1;
   }
   SwfJPEGBitmap* made = frame->NewJPEGBitmap();

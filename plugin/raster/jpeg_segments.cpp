@@ -77,15 +77,15 @@ JpegSplitStatus SplitJpegSegments(const uint8_t* jpeg, size_t count, JpegStreamB
   return JpegSplitStatus::kOk;
 }
 
-const char* JpegSplitStatusText(JpegSplitStatus status) {
+int32_t JpegSplitStatusLStr(JpegSplitStatus status) {
   switch (status) {
-    case JpegSplitStatus::kOk: return "ok";
-    case JpegSplitStatus::kEmpty: return "the JPEG data is empty";
-    case JpegSplitStatus::kTruncatedLength: return "a JPEG segment's length runs past the end of the data";
-    case JpegSplitStatus::kBadLength: return "a JPEG segment has a length below two bytes";
-    case JpegSplitStatus::kSegmentPastEnd: return "a JPEG segment runs past the end of the data";
+    case JpegSplitStatus::kOk: break;
+    case JpegSplitStatus::kEmpty: return 199;
+    case JpegSplitStatus::kTruncatedLength: return 200;
+    case JpegSplitStatus::kBadLength: return 201;
+    case JpegSplitStatus::kSegmentPastEnd: return 202;
   }
-  return "unknown JPEG error";
+  return 34;
 }
 
 }  // namespace pelagon

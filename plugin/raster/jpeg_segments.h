@@ -25,6 +25,7 @@ enum class JpegSplitStatus : int32_t {
 // Never reads outside jpeg[0, count); on an error `out` is left empty.
 JpegSplitStatus SplitJpegSegments(const uint8_t* jpeg, size_t count, JpegStreamBlocks& out);
 
-const char* JpegSplitStatusText(JpegSplitStatus status);
+// The LStr index of the text that describes a failed split (the empty text 34 for kOk).
+int32_t JpegSplitStatusLStr(JpegSplitStatus status);
 
 }  // namespace pelagon

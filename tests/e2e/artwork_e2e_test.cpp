@@ -140,6 +140,8 @@ TEST_F(ArtworkThroughTessary, EachUnsupportedFeatureIsReportedAndRasterised) {
        {"axial shading paint (gradient)", "unknown RGB color space"}},
       {"blend mode", R"({"op": "blend", "mode": "multiply"}, )" + fill, {"blending mode"}},
       {"transparency group", R"({"op": "group_begin"}, )" + fill + R"(, {"op": "group_end"})", {"transparency group"}},
+      {"text", fill + R"(, {"op": "text", "text": "Hi", "at": [1, 9], "size": 8})",
+       {"show text (text must be converted to outlines)"}},
   };
   for (const FeatureCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -228,7 +228,10 @@ TEST(AudioExportLimits, AFrameLongerThanSixteenBitsOfSamplesIsRefusedWithAMessag
                                       "--audio", "--sample-rate", "44100", "--channels", "mono", "--bit-rate", "auto"},
                                      {}, dir.path());
   EXPECT_NE(r.exit_code, 0);
-  EXPECT_NE(r.err.find("65535"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("The sound cannot be exported at 0.5 frames per second: a frame would last 88200 samples at "
+                       "44100 Hz, more than the 65535 a stream sound frame can hold."),
+            std::string::npos)
+      << r.err;
 }
 
 // At 22050 Hz stereo below 96 kbit/s the encoder uses intensity stereo; equal channels must

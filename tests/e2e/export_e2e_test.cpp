@@ -62,12 +62,14 @@ TEST_F(TessaryExport, LoopWebLinksAndAnEmptyWorkArea) {
   // The marker at 0.25 s labels the second frame and sends it to its address.
   EXPECT_EQ(ReadSwf(dir_.File("out/clip.swf")).Codes(), "9 25 32 26 1 43 12 1 1 1 1 0");
 
+  // A work area without a whole frame would give an empty movie: refused, and nothing is touched.
+  const auto before = tessary::testing::FolderContents(dir_.File("out"));
   r = Export(0.1, {});
-  ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(Walk("out/clip.swf"), "");
-  const SwfFileInfo swf = ReadSwf(dir_.File("out/clip.swf"));
-  EXPECT_EQ(swf.frame_count, 0);
-  EXPECT_EQ(swf.Codes(), "9 0");
+  EXPECT_EQ(r.exit_code, 2) << r.err;
+  EXPECT_NE(r.err.find("the work area of the composition \"Clip\" holds no whole frame (0.1 s at 4 frames per second)"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(tessary::testing::FolderContents(dir_.File("out")), before);
 }
 
 TEST_F(TessaryExport, CancelWritesNothing) {

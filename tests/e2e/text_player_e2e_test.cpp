@@ -54,6 +54,23 @@ const char kEffectsProject[] = R"({"project": "Effects", "items": [
                    "color": "#0000c0", "width": 3}}]},
      {"name": "Sound", "source": "chord"}]}]})";
 
+// The same word along a bent path written three ways: horizontally, as a vertical column
+// (upright characters hung by their vertical origins) and rotated (the column's characters turned
+// a quarter turn to read along the path), the last one stroked so that the turned outline shows in
+// the stroke too.
+const char kWritingProject[] = R"({"project": "Writing", "items": [
+  {"id": "bg", "type": "solid", "width": 160, "height": 120, "color": "#808080"},
+  {"id": "c", "type": "composition", "name": "C", "width": 160, "height": 120, "frame_rate": 10, "duration": 0.4,
+   "background": "#ffffff", "layers": [
+     {"name": "Horizontal", "source": "bg", "effects": [{"match_name": "KRVN Path Text", "name": "Path Text",
+        "params": {"text": "Agj", "size": 20, "mode": "fill", "fill": "#c02020", "path": [[6, 24], [60, 18]]}}]},
+     {"name": "Vertical", "source": "bg", "effects": [{"match_name": "KRVN Path Text", "name": "Path Text",
+        "params": {"text": "Agj", "size": 20, "mode": "fill", "fill": "#2040c0", "vertical": true,
+                   "path": [[100, 6], [110, 60], [150, 100]]}}]},
+     {"name": "Rotated", "source": "bg", "effects": [{"match_name": "KRVN Path Text", "name": "Path Text",
+        "params": {"text": "Agj", "size": 20, "mode": "stroke_over_fill", "fill": "#20a040", "stroke": "#000000",
+                   "stroke_width": 1, "rotated": true, "path": [[6, 60], [80, 90]]}}]}]}]})";
+
 class TextInPlayer : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -75,6 +92,11 @@ TEST_F(TextInPlayer, TextLayersShowAsTheHostDrawsThem) {
 TEST_F(TextInPlayer, PathTextWaveformAndSpectrumShowAsTheHostDrawsThem) {
   std::vector<Image> shots;
   ExportAndCompare(kEffectsProject, &shots);
+}
+
+TEST_F(TextInPlayer, VerticalAndRotatedPathTextShowAsTheHostDrawsThem) {
+  std::vector<Image> shots;
+  ExportAndCompare(kWritingProject, &shots);
 }
 
 void TextInPlayer::ExportAndCompare(const char* project, std::vector<Image>* shots_out) {

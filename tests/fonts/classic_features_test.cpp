@@ -1,7 +1,11 @@
-// OpenType features and kerning of the classic interface on DejaVu Sans; expected glyphs and
-// kerning come from HarfBuzz shaping the same font's text directly.
+// OpenType features and kerning of the classic interface on DejaVu Sans (and Inter, for vertical
+// runs); expected glyphs and kerning come from HarfBuzz shaping the same font's text directly,
+// vertical advances from FreeType.
 #include <gtest/gtest.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
 #include <hb-ot.h>
 #include <hb.h>
 
@@ -13,6 +17,8 @@
 #include "fonts/classic/tl_classic_calls.h"
 #include "fonts/classic/tl_instance_calls.h"
 #include "fonts/classic/tl_instance_support.h"
+#include "fonts/client/tl_holders.h"
+#include "platform/broker/tl_stand_in.h"
 #include "tests/fonts/support/font_fixture.h"
 
 namespace {
@@ -25,10 +31,10 @@ constexpr uint32_t Tag(const char* s) {
          uint32_t(uint8_t(s[2])) << 8 | uint32_t(uint8_t(s[3]));
 }
 
-// DejaVu Sans as HarfBuzz reads it.
+// A font as HarfBuzz reads it (DejaVu Sans unless another file is named).
 struct HbFont {
-  HbFont() {
-    hb_blob_t* blob = hb_blob_create_from_file(DejaVuSansPath().c_str());
+  explicit HbFont(const std::string& path = DejaVuSansPath()) {
+    hb_blob_t* blob = hb_blob_create_from_file(path.c_str());
     face = hb_face_create(blob, 0);
     hb_blob_destroy(blob);
     font = hb_font_create(face);
@@ -39,12 +45,15 @@ struct HbFont {
   }
   struct Run {
     std::vector<uint32_t> glyphs;
-    std::vector<int32_t> advances;
+    std::vector<int32_t> advances;                   // along x
+    std::vector<int32_t> yAdvances, xOffsets, yOffsets;
   };
-  // text shaped with only the given feature on (every default one off, as in the engine).
-  Run Shape(const char* text, const char* feature) {
+  // text shaped with only the given feature on (every default one off, as in the engine),
+  // from top to bottom when vertical.
+  Run Shape(const char* text, const char* feature, bool vertical = false) {
     std::vector<hb_feature_t> features;
-    for (const char* off : {"kern", "liga", "clig", "calt", "ccmp", "locl", "mark", "mkmk", "rlig"}) {
+    for (const char* off : {"kern", "liga", "clig", "calt", "ccmp", "locl", "mark", "mkmk", "rlig",
+                            "vert", "vkrn"}) {
       hb_feature_t f;
       hb_feature_from_string(off, -1, &f);
       f.value = 0;
@@ -57,6 +66,7 @@ struct HbFont {
     }
     hb_buffer_t* b = hb_buffer_create();
     hb_buffer_add_utf8(b, text, -1, 0, -1);
+    if (vertical) hb_buffer_set_direction(b, HB_DIRECTION_TTB);
     hb_buffer_guess_segment_properties(b);
     hb_shape(font, b, features.data(), static_cast<unsigned>(features.size()));
     unsigned n = 0;
@@ -66,6 +76,9 @@ struct HbFont {
     for (unsigned i = 0; i < n; ++i) {
       r.glyphs.push_back(info[i].codepoint);
       r.advances.push_back(pos[i].x_advance);
+      r.yAdvances.push_back(pos[i].y_advance);
+      r.xOffsets.push_back(pos[i].x_offset);
+      r.yOffsets.push_back(pos[i].y_offset);
     }
     hb_buffer_destroy(b);
     return r;
@@ -253,6 +266,13 @@ TEST_F(ClassicFeatures, ALigatureAppliedToARunReplacesItsGlyphsAsHarfBuzzSays) {
   EXPECT_EQ(records[0].glyphID, ligated.glyphs[0]);
   EXPECT_EQ(classes[1], 0);  // cleared, and only the result's glyph is classified
   EXPECT_NE(classes[0], 0);
+  // Classes asked for and none reported: the run's new length comes back, its glyphs do not.
+  TLStandInTestWithholdGlyphClasses(1);
+  records = Records(plain.glyphs);
+  count = 2;
+  EXPECT_EQ(TLOTFeature(instance_, records.data(), &count, &capacity, 0, &request), 0);
+  EXPECT_EQ(count, 1u);
+  EXPECT_EQ(records[0].glyphID, plain.glyphs[0]);
 }
 
 TEST_F(ClassicFeatures, KerningAppliedToARunPlacesItsGlyphsAlongThePen) {
@@ -293,6 +313,100 @@ TEST_F(ClassicFeatures, KerningAppliedToARunPlacesItsGlyphsAlongThePen) {
   EXPECT_EQ(classes[0], 1);
   EXPECT_EQ(classes[1], 1 | 64);
   EXPECT_EQ(classes[2], 1 | 64);
+}
+
+// An engine that reports no glyph classes: each glyph's offset is added to the place the
+// caller gave it, and the end offset grows by the run's change, with no pen at all.
+TEST_F(ClassicFeatures, WithoutReportedClassesKerningOffsetsAddToEachGlyphsOwnPlace) {
+  const HbFont::Run plain = hb_.Shape("AVA", nullptr), kerned = hb_.Shape("AVA", "kern");
+  ASSERT_NE(kerned.advances, plain.advances);
+  const TLGlyphRecord given[3] = {{65536, 131072, plain.glyphs[0], 0},
+                                  {7, -3, plain.glyphs[1], 0},
+                                  {-100000, 5, plain.glyphs[2], 0}};
+  const uint32_t kern = Tag("kern");
+  const uintptr_t language = reinterpret_cast<uintptr_t>("dflt");
+  TLStandInTestWithholdGlyphClasses(1);
+  uint8_t classes[3];
+  for (uint8_t* classArray : {static_cast<uint8_t*>(nullptr), classes}) {
+    SCOPED_TRACE(classArray ? "class array" : "no class array");
+    std::vector<TLGlyphRecord> records(given, given + 3);
+    std::fill(classes, classes + 3, 0xFF);
+    int32_t end[2] = {1000, -2000};
+    TLFeatureRequest request{2u | (kTLFeaturePosition << 16), 0, 1, &kern, classArray, end,
+                             nullptr, 0, language, 0};
+    uint32_t count = 3, capacity = 3;
+    EXPECT_EQ(TLOTFeature(instance_, records.data(), &count, &capacity, 0, &request), 0);
+    ASSERT_EQ(count, 3u);
+    int32_t shift = 0;  // the kerning after the glyphs before this one, in font units
+    for (uint32_t i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(records[i].glyphID, plain.glyphs[i]);
+      EXPECT_EQ(records[i].x, given[i].x + Fixed(shift));
+      EXPECT_EQ(records[i].y, given[i].y);
+      shift += kerned.advances[i] - plain.advances[i];
+    }
+    EXPECT_EQ(end[0], 1000 + Fixed(shift));
+    EXPECT_EQ(end[1], -2000);
+    if (classArray) {
+      EXPECT_EQ(classes[0], 0);  // cleared, and nothing classified
+      EXPECT_EQ(classes[1], 0);
+      EXPECT_EQ(classes[2], 0);
+    }
+  }
+}
+
+// A vertical instance of Inter at 12 units: with the classes reported, the pen goes down the
+// glyphs' vertical advances (FreeType's), and horizontal kerning moves nothing.
+TEST_F(ClassicFeatures, AVerticalRunMovesThePenDownByTheVerticalAdvances) {
+  char path[1024] = {};
+  ASSERT_EQ(TLStandInFindFontFile("Inter", "Regular", path, sizeof path), 1);
+  MIVContainerHandle inter = nullptr;
+  ASSERT_EQ(TLStandInNewFontFromFile(path, 0, &inter), nullptr);
+  const int32_t twelve[4] = {12 << 16, 0, 0, 12 << 16};
+  MIVContainerHandle vertical = TLCreateFontInstance(inter, twelve, nullptr, nullptr, 1);
+  ASSERT_NE(vertical, nullptr);
+  HbFont hb(path);
+  const char* text = "AVAT";
+  const HbFont::Run plain = hb.Shape(text, nullptr, true), kerned = hb.Shape(text, "kern", true);
+  ASSERT_NE(hb.Shape(text, "kern").advances, hb.Shape(text, nullptr).advances);  // it kerns across
+  ASSERT_EQ(kerned.yAdvances, plain.yAdvances);  // and not down
+  ASSERT_EQ(kerned.xOffsets, plain.xOffsets);
+  ASSERT_EQ(kerned.yOffsets, plain.yOffsets);
+
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  ASSERT_EQ(FT_New_Face(library, path, 0, &face), 0);
+  auto down = [&](uint32_t glyph) {
+    FT_Fixed units = 0;
+    EXPECT_EQ(FT_Get_Advance(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_VERTICAL_LAYOUT, &units), 0);
+    return FixedOffsetFromFloat(static_cast<float>(12.0 * units / face->units_per_EM));
+  };
+  std::vector<TLGlyphRecord> records = Records(plain.glyphs);
+  records[0].x = 3 << 16;
+  records[0].y = -65536;
+  for (size_t i = 1; i < records.size(); ++i) records[i].x = records[i].y = 12345;
+  int32_t end[2] = {0, 0};
+  const uint32_t kern = Tag("kern");
+  TLFeatureRequest request{2u | (kTLFeaturePosition << 16), 0, 1, &kern, nullptr, end, nullptr,
+                           0, reinterpret_cast<uintptr_t>("dflt"), 0};
+  uint32_t count = 4, capacity = 4;
+  EXPECT_EQ(TLOTFeature(vertical, records.data(), &count, &capacity, 0, &request), 0);
+  ASSERT_EQ(count, 4u);
+  int32_t pen = -65536;
+  for (uint32_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    if (i > 0) pen += down(plain.glyphs[i - 1]);
+    EXPECT_EQ(records[i].x, 3 << 16);
+    EXPECT_EQ(records[i].y, pen);
+  }
+  EXPECT_GT(pen, -65536 + 3 * (12 << 16));  // more than an em a glyph
+  EXPECT_EQ(end[0], 3 << 16);
+  EXPECT_EQ(end[1], pen + down(plain.glyphs[3]));
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
+  TLDisposeFontInstance(vertical);
+  tl_client::TLRelease(inter);
 }
 
 TEST_F(ClassicFeatures, RequestsTheFeatureCallRefusesAndTheRoomItNeeds) {

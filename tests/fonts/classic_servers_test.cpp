@@ -3,8 +3,16 @@
 // operation.
 #include <gtest/gtest.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_MULTIPLE_MASTERS_H
+#include <hb-ot.h>
+#include <hb.h>
+
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "fonts/classic/text_runs.h"
@@ -12,6 +20,7 @@
 #include "fonts/classic/tl_font_calls.h"
 #include "fonts/classic/tl_instance_calls.h"
 #include "fonts/classic/tl_servers.h"
+#include "fonts/client/tl_holders.h"
 #include "platform/broker/miv_broker_test.h"
 #include "platform/broker/tl_stand_in.h"
 #include "tests/fonts/support/font_fixture.h"
@@ -293,6 +302,196 @@ TEST_F(ClassicServers, FeaturesTakeRecordsInFloatsAndGiveThemBack) {
   EXPECT_EQ(AsFloat(records[0].y), 2.0f);
   EXPECT_GT(AsFloat(records[1].x), 1.0f);
   server_->DisposeFontInstance(instance);
+}
+
+// The design coordinates FreeType reads for the named instance of the font file at path whose
+// PostScript name (or style, for a name with a space) is name; empty when there is none.
+std::vector<float> InstanceCoordinates(const std::string& path, const std::string& name) {
+  std::vector<float> out;
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  FT_MM_Var* var = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return out;
+  if (FT_New_Face(library, path.c_str(), 0, &face) == 0 && FT_Get_MM_Var(face, &var) == 0) {
+    const bool byStyle = name.find(' ') != std::string::npos;
+    for (FT_UInt i = 0; i < var->num_namedstyles && out.empty(); ++i) {
+      FT_Face instance = nullptr;
+      if (FT_New_Face(library, path.c_str(), static_cast<FT_Long>(i + 1) << 16, &instance) != 0)
+        continue;
+      const char* ps = FT_Get_Postscript_Name(instance);
+      const std::string own = byStyle ? std::string(instance->family_name) + " " +
+                                            instance->style_name
+                                      : (ps ? ps : "");
+      std::vector<FT_Fixed> c(var->num_axis);
+      if (own == name && FT_Get_Var_Design_Coordinates(instance, var->num_axis, c.data()) == 0)
+        for (FT_Fixed v : c) out.push_back(static_cast<float>(v / 65536.0));
+      FT_Done_Face(instance);
+    }
+    FT_Done_MM_Var(library, var);
+  }
+  if (face) FT_Done_Face(face);
+  FT_Done_FreeType(library);
+  return out;
+}
+
+// A named instance of the installed variable font Inter found by name through the server: the
+// design vector comes back as floats for the axis count the search returned, the rest of the
+// caller's vector untouched; a count outside 0 to 4 becomes 4 before the search.
+TEST_F(ClassicServers, FindingAnInstanceByNameGivesItsDesignVectorAsFloats) {
+  const struct {
+    const char* name;
+    uintptr_t kind;
+    float weight;  // the instance's weight as its name says
+  } instances[] = {{"Inter-Bold", 0, 700}, {"Inter Extra Light Italic", 1, 200},
+                   {"inter-black", 3, 900}};
+  for (const auto& row : instances) {
+    SCOPED_TRACE(row.name);
+    float vector[4] = {-7, -7, -7, -7};
+    int32_t count = 9;
+    const char* cmap = "x";
+    int32_t direction = 5;
+    MIVContainerHandle font =
+        server_->FindFontSimple(row.name, row.kind, &cmap, &direction, vector, &count, 0);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(cmap, nullptr);
+    EXPECT_EQ(direction, 0);
+    const char* paths[2] = {};
+    ASSERT_NE(TLGetValue(font, "fullpath", paths, sizeof paths), 0);
+    std::string name = row.name;
+    if (row.kind == 3) name = "Inter-Black";  // the instance's own spelling
+    const std::vector<float> expected = InstanceCoordinates(paths[0], name);
+    ASSERT_FALSE(expected.empty()) << paths[0];
+    int32_t axes = 0;
+    ASSERT_EQ(TLGetValue(font, "numdesignaxes", &axes, sizeof axes), 1);
+    ASSERT_EQ(count, axes);
+    ASSERT_EQ(expected.size(), static_cast<size_t>(axes));
+    ASSERT_LE(axes, 4);
+    for (int32_t a = 0; a < 4; ++a) EXPECT_EQ(vector[a], a < axes ? expected[a] : -7.0f) << a;
+    EXPECT_EQ(vector[0], row.weight);  // Inter's first axis is its weight
+
+    // The classic call hands the same vector out in 16.16.
+    int32_t fixed[4] = {}, fixedCount = 0;
+    EXPECT_EQ(TLFindFontSimple(set_, row.name, row.kind, nullptr, nullptr, fixed, &fixedCount),
+              font);
+    EXPECT_EQ(fixedCount, axes);
+    for (int32_t a = 0; a < axes; ++a) EXPECT_EQ(fixed[a], static_cast<int32_t>(expected[a] * 65536)) << a;
+  }
+
+  // Fonts that are no instance, and no font: a count of 0 and the vector as it was. Without a
+  // name nothing is looked up, so the clamped count is what comes back.
+  const struct {
+    const char* name;
+    int32_t countIn, countOut;
+    bool found;
+  } others[] = {{"Inter", 3, 0, true},       {"DejaVuSans", 9, 0, true},
+                {"NoSuchFont-Bold", 2, 0, false}, {nullptr, 9, 4, false},
+                {nullptr, -1, 4, false},     {nullptr, 3, 3, false}};
+  for (const auto& row : others) {
+    SCOPED_TRACE(row.name ? row.name : "no name");
+    float vector[4] = {-7, -7, -7, -7};
+    int32_t count = row.countIn;
+    EXPECT_EQ(server_->FindFontSimple(row.name, 0, nullptr, nullptr, vector, &count, 0) != nullptr,
+              row.found);
+    EXPECT_EQ(count, row.countOut);
+    for (float v : vector) EXPECT_EQ(v, -7.0f);
+  }
+}
+
+// Alternates of real glyphs of DejaVu Sans and Inter, counted by HarfBuzz over the lookups of
+// the feature; the records go to 16.16 (truncated) and back in the caller's array.
+TEST_F(ClassicServers, AlternatesOfARealGlyphAsHarfBuzzCountsThem) {
+  char inter[1024] = {};
+  ASSERT_EQ(TLStandInFindFontFile("Inter", "Regular", inter, sizeof inter), 1);
+  const struct {
+    std::string path;
+    char32_t character;
+    const char* feature;
+    bool some;
+  } rows[] = {{DejaVuSansPath(), U'I', "aalt", true},
+              {inter, U'1', "aalt", true},
+              {inter, U'a', "aalt", true},
+              {inter, U'a', "liga", false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.path + " " + char(row.character) + " " + row.feature);
+    hb_blob_t* blob = hb_blob_create_from_file(row.path.c_str());
+    hb_face_t* face = hb_face_create(blob, 0);
+    hb_blob_destroy(blob);
+    hb_font_t* hbFont = hb_font_create(face);
+    hb_codepoint_t glyph = 0;
+    ASSERT_TRUE(hb_font_get_nominal_glyph(hbFont, row.character, &glyph));
+    const hb_tag_t tag = hb_tag_from_string(row.feature, 4);
+    std::vector<unsigned> lookups;
+    hb_tag_t tags[256];
+    unsigned count = 256;
+    hb_ot_layout_table_get_feature_tags(face, HB_OT_TAG_GSUB, 0, &count, tags);
+    for (unsigned f = 0; f < count; ++f) {
+      if (tags[f] != tag) continue;
+      unsigned some[64], n = 64;
+      hb_ot_layout_feature_get_lookups(face, HB_OT_TAG_GSUB, f, 0, &n, some);
+      for (unsigned k = 0; k < n; ++k)
+        if (std::find(lookups.begin(), lookups.end(), some[k]) == lookups.end())
+          lookups.push_back(some[k]);
+    }
+    int32_t expected = 0;
+    for (unsigned l : lookups)
+      expected += static_cast<int32_t>(
+          hb_ot_layout_lookup_get_glyph_alternates(face, l, glyph, 0, nullptr, nullptr));
+    hb_font_destroy(hbFont);
+    hb_face_destroy(face);
+    EXPECT_EQ(expected > 0, row.some);
+
+    MIVContainerHandle font = nullptr;
+    ASSERT_EQ(TLStandInNewFontFromFile(row.path.c_str(), 0, &font), nullptr);
+    TLGlyphRecord records[1] = {{W(1.0f / 3), W(-2.5f / 65536), glyph, 0}};
+    const int32_t one = 1;
+    int32_t alternates = -1;
+    EXPECT_EQ(server_->OTNumberOfAlternates(font, records, &one, &alternates, tag), 0);
+    EXPECT_EQ(alternates, expected);
+    // 1/3 is 21845.33 in 16.16 and -2.5 units -2.5: truncated to 21845 and -2.
+    EXPECT_EQ(AsFloat(records[0].x), 0.3333282470703125f);
+    EXPECT_EQ(AsFloat(records[0].y), -2.0f / 65536);
+    EXPECT_EQ(records[0].glyphID, glyph);
+    tl_client::TLRelease(font);
+  }
+}
+
+// A composite of two installed faces made through the server: the float matrices reach the
+// components as their 16.16 truncations, a null entry as the identity.
+TEST_F(ClassicServers, ACompositeOfTwoFacesKeepsTheTruncatedMatrices) {
+  const char* names[2] = {"DejaVuSans", "DejaVuSerif"};
+  const float sheared[6] = {0.5f, 0.25f, -0.125f, 1.5f, 3.3f, -2.7f};
+  const float* matrices[2] = {nullptr, sheared};
+  // 3.3f is 3.29999995 and -2.7f -2.70000005: 216268.797 and -176947.203 in 16.16, truncated.
+  const int32_t expected[2][6] = {{0x10000, 0, 0, 0x10000, 0, 0},
+                                  {32768, 16384, -8192, 98304, 216268, -176947}};
+  const int32_t fonts = TLSyncFontSet(set_, 0, 0);
+  MIVContainerHandle composite =
+      server_->NewCompositeFontFromNames("Identity-H", names, matrices, nullptr, 2);
+  ASSERT_NE(composite, nullptr);
+  EXPECT_EQ(TLSyncFontSet(set_, 0, 0), fonts + 1);
+  int32_t words[12] = {};
+  ASSERT_EQ(TLGetValueSize(composite, "KOMMatrices"), sizeof words);
+  ASSERT_NE(TLGetValue(composite, "KOMMatrices", words, sizeof words), 0);
+  for (int i = 0; i < 2; ++i)
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(words[6 * i + k], expected[i][k]) << i << " " << k;
+  MIVContainerHandle components[2] = {};
+  ASSERT_NE(TLGetValue(composite, "KOMComponentDicts", components, sizeof components), 0);
+  EXPECT_EQ(components[0], TLFindFont(set_, "DejaVuSans", 0));
+  EXPECT_EQ(components[1], TLFindFont(set_, "DejaVuSerif", 0));
+
+  // Sixteen components are made; seventeen are refused before anything is looked up.
+  std::vector<const char*> many(17, "DejaVuSans");
+  std::vector<const float*> manyMatrices(17, sheared);
+  MIVContainerHandle sixteen =
+      server_->NewCompositeFontFromNames("Identity-V", many.data(), manyMatrices.data(), nullptr, 16);
+  ASSERT_NE(sixteen, nullptr);
+  int32_t count = 0;
+  ASSERT_EQ(TLGetValue(sixteen, "NumKOMComponents", &count, sizeof count), 1);
+  EXPECT_EQ(count, 16);
+  EXPECT_EQ(server_->NewCompositeFontFromNames("Identity-V", many.data(), manyMatrices.data(),
+                                               nullptr, 17),
+            nullptr);
+  EXPECT_EQ(TLSyncFontSet(set_, 0, 0), fonts + 2);
 }
 
 TEST_F(ClassicServers, GlyphAccessRoundsRecordsHalfAwayFromZeroAndTheIteratorTruncates) {

@@ -77,6 +77,26 @@ TEST_F(GlyphLocations, VerticalRunKeepsXAndAdvancesY) {
   EXPECT_GT(pen[1], records_[1].y);
 }
 
+TEST_F(GlyphLocations, AVerticalRunAdvancesByFreeTypesVerticalAdvances) {
+  // DejaVu Sans has no vertical metrics: FreeType synthesises the advance from the font's
+  // heights, the same for every glyph, and the run must move by exactly that.
+  Load("A.j");
+  int32_t y = 400;
+  for (int32_t i = 0; i < n_; ++i) {
+    FT_Fixed advance = 0;
+    ASSERT_EQ(FT_Get_Advance(ft_.face, records_[i].glyphID, FT_LOAD_NO_SCALE | FT_LOAD_VERTICAL_LAYOUT, &advance), 0);
+    ASSERT_GT(advance, 0);
+    em_[i] = static_cast<double>(advance) / ft_.face->units_per_EM;
+  }
+  int32_t pen[2] = {300, 400};
+  ASSERT_EQ(TLGetGlyphLocations(font_, records_, n_, nullptr, nullptr, pen, 1), 0);
+  for (int32_t i = 0; i < n_; ++i) {
+    EXPECT_EQ(records_[i].y, y) << i;
+    y += Fixed(em_[i], 1.0);
+  }
+  EXPECT_EQ(pen[1], y);
+}
+
 TEST_F(GlyphLocations, NoGlyphsWriteNothingAndLeaveThePen) {
   Load("A");
   for (int32_t count : {0, -3}) {

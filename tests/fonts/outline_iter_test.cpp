@@ -1,6 +1,7 @@
 // Outlines read step by step, checked against the points of FreeType's own outline.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -160,6 +161,38 @@ TEST_F(OutlineIter, TheMatrixScalesAndThePenPositionMoves) {
     if (plain[i].code != 2 && plain[i].code != 3) continue;
     EXPECT_NEAR(scaled[i].p[0], 2.0 * plain[i].p[0] + 2 * 65536, 2.0);
     EXPECT_NEAR(scaled[i].p[1], 2.0 * plain[i].p[1], 2.0);
+  }
+}
+
+TEST_F(OutlineIter, AVerticalRunHangsEachGlyphByItsVerticalOrigin) {
+  // FreeType's vertical bearings lead from the vertical origin to the top left of the glyph's
+  // box (synthesised here: DejaVu Sans has no vertical metrics), so the outline's box starts
+  // there and is as large as the glyph. The glyphs' extreme points are on the curve, so the
+  // box of the returned points is the glyph's box.
+  const double k = 65536.0 / ft_.face->units_per_EM;
+  for (char c : {'A', 'g', 'j', '.'}) {
+    SCOPED_TRACE(c);
+    ASSERT_EQ(FT_Load_Glyph(ft_.face, FT_Get_Char_Index(ft_.face, c), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING), 0);
+    const FT_Glyph_Metrics m = ft_.face->glyph->metrics;
+    const int32_t pen = 3 * 65536;  // the glyph's place along the column
+    TLGlyphRecord record{0, pen, FT_Get_Char_Index(ft_.face, c), 0};
+    const int32_t count = 1;
+    TLOutlineIter* iter = nullptr;
+    ASSERT_EQ(TLNewCreateOutlineIter(font_, &iter, nullptr, nullptr, &record, &count, kTLOutlineVertical), 0);
+    double lo[2] = {1e12, 1e12}, hi[2] = {-1e12, -1e12};
+    for (const Step& s : ReadAll(iter)) {
+      const int points = s.code == 2 || s.code == 3 ? 1 : s.code == 4 ? 3 : 0;
+      for (int i = 0; i < points; ++i)
+        for (int a = 0; a < 2; ++a) {
+          lo[a] = std::min(lo[a], double(s.p[2 * i + a]));
+          hi[a] = std::max(hi[a], double(s.p[2 * i + a]));
+        }
+    }
+    TLFreeOutlineIter(iter);
+    EXPECT_NEAR(lo[0], m.vertBearingX * k, 2.0);
+    EXPECT_NEAR(lo[1], pen + m.vertBearingY * k, 2.0);
+    EXPECT_NEAR(hi[0], (m.vertBearingX + m.width) * k, 2.0);
+    EXPECT_NEAR(hi[1], pen + (m.vertBearingY + m.height) * k, 2.0);
   }
 }
 

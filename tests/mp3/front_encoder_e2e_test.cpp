@@ -6,10 +6,13 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "mp3/front/mp3_encoder.h"
+#include "tests/mp3/support/command_line.h"
 
 namespace {
 
@@ -84,17 +87,6 @@ Walk walk(const std::vector<uint8_t>& b) {
   return w;
 }
 
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return "popen failed";
-  char buf[4096];
-  std::size_t n = 0;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
 struct Case {
   int32_t rate, channels, bit_rate;
   int32_t out_rate, frame_bytes;
@@ -123,10 +115,10 @@ TEST_P(EncoderE2e, TenSecondsGiveTheImpliedFramesAndDecodeCleanly) {
                            std::to_string(getpid()) + ".mp3";
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                               static_cast<std::streamsize>(bytes.size()));
-  EXPECT_EQ(run("ffmpeg -v error -i " + path + " -f f32le - 2>&1 >/dev/null"), "");
-  EXPECT_EQ(run("mpg123 -q -e f32 -s " + path + " 2>&1 >/dev/null"), "");
+  EXPECT_EQ(mp3::test::command_output("ffmpeg -v error -i " + path + " -f f32le - 2>&1 >/dev/null"), "");
+  EXPECT_EQ(mp3::test::command_output("mpg123 -q -e f32 -s " + path + " 2>&1 >/dev/null"), "");
   // The decoder's output length is the frame count times the frame length.
-  const std::string decoded = run("mpg123 -q -e f32 -s " + path + " 2>/dev/null");
+  const std::string decoded = mp3::test::command_output("mpg123 -q -e f32 -s " + path + " 2>/dev/null");
   EXPECT_EQ(decoded.size(), static_cast<std::size_t>(w.frames) * per_frame * 4 * (c.channels));
   std::remove(path.c_str());
 }
@@ -149,7 +141,7 @@ TEST(EncoderE2eTone, ResampledToneKeepsItsPitch) {
   const std::string path = testing::TempDir() + "front_e2e_pitch.mp3";
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                               static_cast<std::streamsize>(bytes.size()));
-  const std::string raw = run("mpg123 -q -e f32 -s " + path + " 2>/dev/null");
+  const std::string raw = mp3::test::command_output("mpg123 -q -e f32 -s " + path + " 2>/dev/null");
   std::remove(path.c_str());
   const auto n = static_cast<int32_t>(raw.size() / 4);
   ASSERT_GT(n, 22050 * 2);
@@ -166,40 +158,91 @@ TEST(EncoderE2eTone, ResampledToneKeepsItsPitch) {
   EXPECT_LT(power_at(880.0), 0.01);
 }
 
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 TEST(Mp3encCommand, EncodesAGoodFileAndRefusesABadOne) {
   const std::string dir = testing::TempDir();
   const std::string wav = dir + "mp3enc_in.wav";
-  const auto pcm = tone(22050, 1, 1.0, 440.0);
-  {
-    std::ofstream f(wav, std::ios::binary);
-    auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
-    const auto data = static_cast<uint32_t>(pcm.size() * 2);
-    f.write("RIFF", 4);
-    u32(36 + data);
-    f.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(22050);
-    u32(44100);
-    u16(2);
-    u16(16);
-    f.write("data", 4);
-    u32(data);
-    f.write(reinterpret_cast<const char*>(pcm.data()), data);
-  }
+  mp3::test::write_wav16(wav, 22050, 1, tone(22050, 1, 1.0, 440.0));
   const std::string mp3 = dir + "mp3enc_out.mp3";
   EXPECT_EQ(std::system((std::string(MP3ENC_PATH) + " " + wav + " " + mp3 + " --bit-rate 40000 >/dev/null").c_str()), 0);
-  EXPECT_EQ(run("ffmpeg -v error -i " + mp3 + " -f f32le - 2>&1 >/dev/null"), "");
+  EXPECT_EQ(mp3::test::command_output("ffmpeg -v error -i " + mp3 + " -f f32le - 2>&1 >/dev/null"), "");
   const std::string bad = dir + "mp3enc_bad.wav";
   std::ofstream(bad) << "this is not a wave file";
-  const std::string message = run(std::string(MP3ENC_PATH) + " " + bad + " " + mp3 + " 2>&1; echo exit=$?");
+  const std::string message = mp3::test::command_output(std::string(MP3ENC_PATH) + " " + bad + " " + mp3 + " 2>&1; echo exit=$?");
   EXPECT_NE(message.find("not a RIFF WAVE file"), std::string::npos) << message;
   EXPECT_NE(message.find("exit=1"), std::string::npos) << message;
   std::remove(wav.c_str());
   std::remove(bad.c_str());
   std::remove(mp3.c_str());
+}
+
+// mp3enc reads its file a block at a time; the stream is the same, byte for byte, as the encoder
+// makes from the whole signal in memory, and both decoders take it without a word.
+TEST(Mp3encCommand, ReadingInBlocksGivesTheSameStream) {
+  const std::string dir = testing::TempDir();
+  const std::string wav = dir + "mp3enc_blocks.wav", mp3 = dir + "mp3enc_blocks.mp3";
+  const auto pcm = tone(44100, 2, 12.3, 330.0);
+  mp3::test::write_wav16(wav, 44100, 2, pcm);
+  int out_rate = 0;
+  const std::vector<uint8_t> expected = encode(44100, 2, 128000, pcm, &out_rate);
+  EXPECT_EQ(std::system((std::string(MP3ENC_PATH) + " " + wav + " " + mp3 + " >/dev/null").c_str()), 0);
+  const std::string written = read_file(mp3);
+  EXPECT_TRUE(written == std::string(expected.begin(), expected.end())) << written.size() << " vs " << expected.size();
+  EXPECT_EQ(mp3::test::command_output("ffmpeg -v error -xerror -i " + mp3 + " -f f32le - 2>&1 >/dev/null"), "");
+  EXPECT_EQ(mp3::test::command_output("mpg123 -q -e f32 -s " + mp3 + " 2>&1 >/dev/null"), "");
+  std::remove(wav.c_str());
+  std::remove(mp3.c_str());
+}
+
+// At 1 and 3 Hz one coded frame spans less than one input sample: the encoder refuses the rate
+// when it is opened, and mp3enc says so and writes nothing.
+TEST(Mp3encCommand, ARateTheEncoderCannotServeIsRefusedAtOpen) {
+  const std::string dir = testing::TempDir();
+  const std::string mp3 = dir + "mp3enc_low.mp3";
+  for (const int32_t rate : {1, 3}) {
+    const std::string wav = dir + "mp3enc_low.wav";
+    mp3::test::write_wav16(wav, rate, 1, std::vector<int16_t>(10, 1000));
+    const std::string message = mp3::test::command_output(std::string(MP3ENC_PATH) + " " + wav + " " + mp3 + " --bit-rate 32000 2>&1; echo exit=$?");
+    EXPECT_EQ(message, "mp3enc: the encoder cannot serve " + std::to_string(rate) +
+                           " Hz, 1 channel(s) at 32000 bit/s\nexit=1\n");
+    EXPECT_FALSE(std::ifstream(mp3).good());
+    std::remove(wav.c_str());
+  }
+  std::remove(mp3.c_str());
+}
+
+// Low input rates: every one is either refused when the encoder opens or encoded whole.
+TEST(EncoderE2eLowRates, RefusedAtOpenOrEncodedWhole) {
+  for (const int32_t channels : {1, 2})
+    for (const int32_t bit_rate : {16000, 32000, 64000, 128000})
+      for (const int32_t rate : {1, 2, 3, 5, 10, 19, 20, 27, 28, 40, 50, 99, 100, 150, 200, 1000}) {
+        SCOPED_TRACE(std::to_string(rate) + " Hz, " + std::to_string(channels) + " channel(s), " +
+                     std::to_string(bit_rate) + " bit/s");
+        const int mode = 0;
+        const short bytes = 2, format = 2;
+        std::unique_ptr<MP3::Encoder> e;
+        try {
+          e = std::make_unique<MP3::Encoder>(rate, bit_rate, channels, mode, bytes, format);
+        } catch (const MP3::EncoderError&) {
+          continue;
+        }
+        const auto pcm = tone(rate, channels, std::max(1.0, 8.0 / rate), 0.1);
+        Sink sink;
+        const std::size_t chunk = static_cast<std::size_t>(std::max(rate / 10, 1)) * channels;
+        for (std::size_t at = 0; at < pcm.size(); at += chunk) {
+          const auto size = static_cast<uint32_t>(std::min(chunk, pcm.size() - at) * 2);
+          ASSERT_EQ(e->Encode(pcm.data() + at, &size, &sink), 0);
+        }
+        const uint32_t zero = 0;
+        ASSERT_EQ(e->Encode(nullptr, &zero, &sink), 0);
+        const Walk w = walk(sink.bytes);
+        EXPECT_TRUE(w.ok);
+        EXPECT_GT(w.frames, 0);
+      }
 }
 
 }  // namespace

@@ -70,6 +70,8 @@ TEST_F(EncoderLibraryTest, OpenFailures) {
   const Row rows[] = {
       {44100, 8000, 2, 0, 2},   {44100, 64000, 3, 0, 2}, {0, 64000, 1, 0, 2},   {-44100, 64000, 1, 0, 2},
       {44100, 64000, 1, 2, 2},  {44100, 0, 1, 0, 2},     {44100, 96000, 6, 0, 2},  // six channels start at 128000
+      // One frame at 22050 Hz spans less than one sample at 1 or 3 Hz: no input block to fill.
+      {1, 32000, 1, 0, 3},      {3, 32000, 1, 0, 3},     {3, 32000, 2, 0, 3},
   };
   for (const Row& r : rows) {
     EncoderState* s = reinterpret_cast<EncoderState*>(&s);

@@ -10,38 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/mp3/support/command_line.h"
+
 namespace {
-
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return "popen failed";
-  char buf[4096];
-  size_t n = 0;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
-void write_wav(const std::string& path, int32_t rate, int32_t channels, const std::vector<int16_t>& pcm) {
-  std::ofstream f(path, std::ios::binary);
-  auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
-  const auto data = static_cast<uint32_t>(pcm.size() * 2);
-  f.write("RIFF", 4);
-  u32(36 + data);
-  f.write("WAVEfmt ", 8);
-  u32(16);
-  u16(1);
-  u16(static_cast<uint16_t>(channels));
-  u32(static_cast<uint32_t>(rate));
-  u32(static_cast<uint32_t>(rate * channels * 2));
-  u16(static_cast<uint16_t>(channels * 2));
-  u16(16);
-  f.write("data", 4);
-  u32(data);
-  f.write(reinterpret_cast<const char*>(pcm.data()), data);
-}
 
 std::vector<float> as_floats(const std::string& raw) {
   std::vector<float> v(raw.size() / 4);
@@ -69,18 +40,18 @@ TEST(SurroundMp3enc, SixChannelWavDecodesAsCleanStereo) {
     pcm[size_t(i) * 6 + 2] = static_cast<int16_t>(std::lround(amp * std::sin(2 * M_PI * 1000.0 * i / rate)));
   const std::string dir = testing::TempDir();
   const std::string wav = dir + "surround_in.wav", mp3 = dir + "surround_out.mp3";
-  write_wav(wav, rate, 6, pcm);
+  mp3::test::write_wav16(wav, rate, 6, pcm);
   ASSERT_EQ(std::system((std::string(MP3ENC_PATH) + " " + wav + " " + mp3 + " --bit-rate 192000 >/dev/null").c_str()), 0);
-  EXPECT_EQ(run("ffmpeg -v error -i " + mp3 + " -f f32le - 2>&1 >/dev/null"), "");
-  EXPECT_EQ(run("mpg123 -q -e f32 -s " + mp3 + " 2>&1 >/dev/null"), "");
-  const std::string probe = run("ffprobe -v error -select_streams a:0 -show_entries stream=channels,sample_rate "
+  EXPECT_EQ(mp3::test::command_output("ffmpeg -v error -i " + mp3 + " -f f32le - 2>&1 >/dev/null"), "");
+  EXPECT_EQ(mp3::test::command_output("mpg123 -q -e f32 -s " + mp3 + " 2>&1 >/dev/null"), "");
+  const std::string probe = mp3::test::command_output("ffprobe -v error -select_streams a:0 -show_entries stream=channels,sample_rate "
                                 "-of default=noprint_wrappers=1 " + mp3);
   EXPECT_NE(probe.find("channels=2"), std::string::npos) << probe;
   EXPECT_NE(probe.find("sample_rate=44100"), std::string::npos) << probe;
   for (const std::string& decoder : {std::string("mpg123 -q -e f32 -s "), std::string("ffmpeg -v error -i ")}) {
     const std::string command = decoder == "mpg123 -q -e f32 -s " ? decoder + mp3 + " 2>/dev/null"
                                                                   : decoder + mp3 + " -f f32le - 2>/dev/null";
-    const auto y = as_floats(run(command));
+    const auto y = as_floats(mp3::test::command_output(command));
     ASSERT_GT(y.size(), size_t(frames) * 2) << decoder;
     const double left = amplitude(y, 0, 1000.0, rate, size_t(rate)), right = amplitude(y, 1, 1000.0, rate, size_t(rate));
     EXPECT_NEAR(left, 0.44 * amp / 32768, 0.03 * 0.44 * amp / 32768) << decoder;
@@ -108,14 +79,14 @@ TEST(SurroundMp3enc, BusySixChannelsEncodeWholeAtTheRangeEnds) {
       }
     const std::string dir = testing::TempDir();
     const std::string wav = dir + "surround_busy.wav", mp3 = dir + "surround_busy.mp3";
-    write_wav(wav, c.rate, 6, pcm);
+    mp3::test::write_wav16(wav, c.rate, 6, pcm);
     ASSERT_EQ(std::system((std::string(MP3ENC_PATH) + " " + wav + " " + mp3 + " --bit-rate " + std::to_string(c.bit_rate) +
                            " >/dev/null").c_str()),
               0)
         << c.rate << " " << c.bit_rate;
-    EXPECT_EQ(run("ffmpeg -v error -i " + mp3 + " -f f32le - 2>&1 >/dev/null"), "");
-    EXPECT_EQ(run("mpg123 -q -e f32 -s " + mp3 + " 2>&1 >/dev/null"), "");
-    const auto y = as_floats(run("mpg123 -q -e f32 -s " + mp3 + " 2>/dev/null"));
+    EXPECT_EQ(mp3::test::command_output("ffmpeg -v error -i " + mp3 + " -f f32le - 2>&1 >/dev/null"), "");
+    EXPECT_EQ(mp3::test::command_output("mpg123 -q -e f32 -s " + mp3 + " 2>&1 >/dev/null"), "");
+    const auto y = as_floats(mp3::test::command_output("mpg123 -q -e f32 -s " + mp3 + " 2>/dev/null"));
     EXPECT_GT(y.size(), size_t(frames) * 2);
     std::remove(wav.c_str());
     std::remove(mp3.c_str());

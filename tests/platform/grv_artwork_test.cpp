@@ -34,7 +34,8 @@ TEST(ArtworkReader, BadFilesAreRefusedWithThePlaceOfTheFault) {
     std::string text;
     std::string message;
   } cases[] = {
-      {"{\"drafton\": 1, \"ops\": [", "a.drafton: at /: not valid JSON"},
+      {"{\"drafton\": 1, \"ops\": [",
+       "a.drafton: at line 1, column 24: not valid JSON (syntax error while parsing value - unexpected end of input"},
       {"{\"drafton\": 2, \"ops\": []}", "at /drafton"},
       {"{\"ops\": []}", "at /: "},
       {Ops("{\"op\": \"spin\"}"), "at /ops/0/op: unknown operation \"spin\""},

@@ -155,6 +155,12 @@ TEST_F(LoaderTest, EveryBadFileGivesOneMessageNamingThePlace) {
   } cases[] = {
       {R"({"project": "P", "items": [}")", "line 1, column 28", "not valid JSON"},
       {R"([])", "/", "a project file holds one object"},
+      // Refused while parsing, before the text's end is even read.
+      {R"({"project": "P", "items": [0, )" + std::string(200, '['), "/items/1" + [] {
+         std::string p;
+         for (int i = 0; i < 98; ++i) p += "/0";
+         return p;
+       }(), "arrays and objects nest more than 100 levels deep here"},
       {R"({"project": 77777e7777})", "/", "number overflow"},
       {R"({"items": []})", "/", "the required key \"project\" is missing"},
       {R"({"project": "P", "items": [], "extra": 1})", "/", "unknown key \"extra\""},
@@ -215,6 +221,33 @@ TEST_F(LoaderTest, EveryBadFileGivesOneMessageNamingThePlace) {
       EXPECT_EQ(m.rfind(dir_ + "/p.json: at " + c.place + ": ", 0), 0u) << m;
       EXPECT_NE(m.find(c.what), std::string::npos) << m;
     }
+  }
+}
+
+// Compositions nested 100000 deep in a chain, and 60 deep where each holds the next twice (2^60
+// paths), load at once; a cycle at the far end of a chain is still found.
+TEST_F(LoaderTest, DeepAndSharedNestingIsCheckedQuickly) {
+  auto comp = [](const std::string& id, const std::string& layers) {
+    return R"({"id": ")" + id + R"(", "type": "composition", "width": 1, "height": 1, "frame_rate": 1, "duration": 1, "layers": [)" +
+           layers + "]}";
+  };
+  auto project = [&](int chain, int shared, const std::string& last) {
+    std::string items = R"({"id": "s", "type": "solid", "width": 1, "height": 1, "color": "#000000"})";
+    for (int i = 0; i < chain; ++i)
+      items += "," + comp("c" + std::to_string(i), R"({"source": ")" + (i + 1 < chain ? "c" + std::to_string(i + 1) : last) + R"("})");
+    for (int i = 0; i < shared; ++i) {
+      const std::string next = i + 1 < shared ? "d" + std::to_string(i + 1) : "s";
+      items += "," + comp("d" + std::to_string(i), R"({"source": ")" + next + R"("}, {"source": ")" + next + R"("})");
+    }
+    return R"({"project": "P", "items": [)" + items + "]}";
+  };
+  EXPECT_EQ(Load(project(100000, 60, "s"))->items.size(), 100061u);
+  try {
+    Load(project(1000, 0, "c0"));
+    ADD_FAILURE() << "a cycle was loaded";
+  } catch (const LoadError& e) {
+    EXPECT_EQ(e.place(), "/items/1");
+    EXPECT_NE(std::string(e.what()).find("the composition \"c0\" contains itself through its layers"), std::string::npos);
   }
 }
 

@@ -6,9 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "platform/tessary/gp_suites.h"
 #include "platform/tessary/model/loader.h"
+#include "platform/tessary/artwork/artwork.h"
+#include "platform/tessary/render/artwork_cairo.h"
 #include "platform/tessary/render/comp_renderer.h"
 #include "platform/tessary/render/jpeg_writer.h"
 #include "tests/platform/support/media_files.h"
@@ -156,6 +159,34 @@ TEST(HostRender, TextLayersDrawTheirGlyphsWithEachCharactersOpacity) {
   const Image moved = Render(text + R"(, "animator": {"offset": [10, 0]}}})");
   EXPECT_EQ(Hex(moved.Pixel(4, 10)), "00000000");
   EXPECT_EQ(Hex(moved.Pixel(14, 10)), "ffff0000");
+}
+
+// Artwork text in the host's faces: a family that is not installed falls back to the default
+// sans-serif, as the font engine substitutes it, and draws the same glyph.
+TEST(HostRender, ArtworkTextIsDrawnInTheHostsFaces) {
+  auto draw = [](const std::string& font) {
+    const artwork::Artwork art = artwork::ParseArtwork(
+        R"({"drafton": 1, "ops": [{"op": "color", "rgb": [1, 0, 0]},
+            {"op": "text", "text": "I", "at": [2, 18], "size": 20)" + font + "}]}",
+        "/tmp/render-test.drafton");
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20, 20);
+    cairo_t* c = cairo_create(surface);
+    DrawArtwork(c, art, -1);
+    cairo_destroy(c);
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 20; ++x) pixels.push_back(*reinterpret_cast<const uint32_t*>(data + y * stride + x * 4));
+    cairo_surface_destroy(surface);
+    return pixels;
+  };
+  const std::vector<uint32_t> plain = draw("");
+  EXPECT_EQ(Hex(plain[10 * 20 + 4]), "ffff0000");  // the bar of the I
+  EXPECT_EQ(Hex(plain[10 * 20 + 12]), "00000000");  // right of it
+  EXPECT_EQ(Hex(plain[1 * 20 + 4]), "00000000");    // above the cap height
+  EXPECT_EQ(draw(R"(, "font": "No Such Family")"), plain);
 }
 
 std::vector<uint8_t> ReadAll(const std::string& path) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "platform/tessary/host_control.h"
@@ -77,6 +78,86 @@ TEST_F(StorTest, AWriteThatFailsInTheBufferIsReportedNotLost) {
   for (int i = 0; i < 20; ++i) ASSERT_EQ(STOR_NWrite(spec_, 1, "x"), 0);  // still in the buffer
   EXPECT_EQ(STOR_Close(spec_), QX_ERR_FILE);
   EXPECT_EQ(Contents(dir_ + "/movie.swf"), "xxxxxxxxxx");
+}
+
+// Writes `text` through a spec created with STOR_CREATE_REPLACING and closes it; the codes of the
+// create, the writes and the close, the first failure first.
+QXErr WriteReplacement(STOR_FileSpecH spec, const std::string& text) {
+  QXErr e = STOR_Create(STOR_CREATE_REPLACING, QX_FOUR_CHAR('T', 'E', 'X', 'T'), QX_FOUR_CHAR('T', 'Q', 'Z', 'H'), spec);
+  if (!e) e = STOR_Open(STOR_PERM_WRITE, spec);
+  if (e) return e;
+  e = STOR_NWrite(spec, text.size(), text.data());
+  const QXErr closed = STOR_Close(spec);
+  return e ? e : closed;
+}
+
+std::map<std::string, std::string> Entries(const std::string& dir) {
+  std::map<std::string, std::string> entries;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    entries[e.path().filename().string()] =
+        e.is_symlink() ? "-> " + std::filesystem::read_symlink(e.path()).string() : Contents(e.path().string());
+  return entries;
+}
+
+TEST_F(StorTest, AReplacementTakesThePlaceOfTheOldFileOnlyAtTheCommit) {
+  std::ofstream(dir_ + "/movie.swf") << "older";
+  ASSERT_EQ(WriteReplacement(spec_, "newer"), 0);
+  // Until the commit, the name holds the old file; the spec still answers with its name.
+  EXPECT_EQ(Contents(dir_ + "/movie.swf"), "older");
+  EXPECT_EQ(Entries(dir_).size(), 2u);
+  char name[STOR_MAX_NAME_SIZE];
+  ASSERT_EQ(STOR_InqName(spec_, 0, name), 0);
+  EXPECT_STREQ(name, "movie.swf");
+  ASSERT_EQ(STOR_CommitFile(spec_), 0);
+  EXPECT_EQ(Entries(dir_), (std::map<std::string, std::string>{{"movie.swf", "newer"}}));
+  uint32_t type = 0, creator = 0;
+  ASSERT_TRUE(tessary::RecordedTypeCreator(dir_ + "/movie.swf", &type, &creator));
+  EXPECT_EQ(type, QX_FOUR_CHAR('T', 'E', 'X', 'T'));
+  EXPECT_EQ(STOR_CommitFile(spec_), 0);  // nothing left to put in place
+
+  // Given back without a commit, or after a failed write: the old file stays, the new one goes.
+  ASSERT_EQ(WriteReplacement(spec_, "abandoned"), 0);
+  STOR_Dispose(spec_);
+  spec_ = nullptr;
+  EXPECT_EQ(Entries(dir_), (std::map<std::string, std::string>{{"movie.swf", "newer"}}));
+  tessary::SetSaveDialogAnswer({false, dir_ + "/movie.swf"});
+  ASSERT_EQ(STOR_CreateLocSaveInteractive(0, "ignored.swf", "Save File As", &spec_), 0);
+  tessary::ClearFileFailures();
+  tessary::FailWritesAfter(3);
+  EXPECT_EQ(WriteReplacement(spec_, "damaged"), QX_ERR_FILE);
+  tessary::ClearFileFaults();
+  EXPECT_EQ(STOR_CommitFile(spec_), QX_ERR_FILE);
+  EXPECT_EQ(Entries(dir_), (std::map<std::string, std::string>{{"movie.swf", "newer"}}));
+  // The failure is told by the name the caller knows, with the system's reason.
+  ASSERT_EQ(tessary::FileFailures().size(), 1u);
+  EXPECT_EQ(tessary::FileFailures()[0].path, dir_ + "/movie.swf");
+  EXPECT_EQ(tessary::FileFailures()[0].action, "write");
+  EXPECT_EQ(tessary::FileFailures()[0].reason, "no space left on device");
+}
+
+TEST_F(StorTest, AReplacementFollowsALinkWritesADeviceInPlaceAndRefusesAFolder) {
+  std::ofstream(dir_ + "/real.swf") << "older";
+  std::filesystem::create_symlink("real.swf", dir_ + "/movie.swf");
+  ASSERT_EQ(WriteReplacement(spec_, "newer"), 0);
+  ASSERT_EQ(STOR_CommitFile(spec_), 0);
+  EXPECT_EQ(Entries(dir_), (std::map<std::string, std::string>{{"movie.swf", "-> real.swf"}, {"real.swf", "newer"}}));
+
+  // A device takes the bytes itself and is never renamed over or removed.
+  std::filesystem::remove(dir_ + "/movie.swf");
+  std::filesystem::create_symlink("/dev/null", dir_ + "/movie.swf");
+  ASSERT_EQ(WriteReplacement(spec_, "gone"), 0);
+  EXPECT_EQ(STOR_Delete(spec_), QX_ERR_FILE);
+  ASSERT_EQ(WriteReplacement(spec_, "gone"), 0);
+  ASSERT_EQ(STOR_CommitFile(spec_), 0);
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+  EXPECT_EQ(Entries(dir_).size(), 2u);
+
+  std::filesystem::remove(dir_ + "/movie.swf");
+  std::filesystem::create_directory(dir_ + "/movie.swf");
+  tessary::ClearFileFailures();
+  EXPECT_EQ(STOR_Create(STOR_CREATE_REPLACING, 0, 0, spec_), QX_ERR_FILE);
+  ASSERT_EQ(tessary::FileFailures().size(), 1u);
+  EXPECT_EQ(tessary::FileFailures()[0].reason, "is a directory");
 }
 
 TEST_F(StorTest, SiblingsParentsAndNamesThatWouldLeaveTheFolder) {

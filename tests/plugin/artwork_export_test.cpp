@@ -187,19 +187,23 @@ TEST_F(ArtworkExport, NoCheckingPortIsReportedAsLackOfMemory) {
   EXPECT_NE(tessary::Messages()[0].find("Cannot allocate enough memory for Drafton display list."), std::string::npos);
 }
 
-// No raster for the converting port: one message, the export fails with 4, and the movie that
-// was written up to then is still a whole file.
-TEST_F(ArtworkExport, NoConvertingPortIsReportedOnceAndTheFileStaysWhole) {
+// No raster for the converting port: one message, the export fails with 4, and the folder is as
+// it was: no movie, no report, nothing half written.
+TEST_F(ArtworkExport, NoConvertingPortIsReportedOnceAndNothingIsWritten) {
   Artwork("badge.drafton", R"({"op": "color", "rgb": [1, 0, 0]}, {"op": "rect", "rect": [0, 0, 20, 10]}, {"op": "fill"})");
   Start("badge.drafton");
   for (const char* proc : {"GRVRasterPortNewImagePortV3Proc", "GRVNewImageProcV6"}) {
     SCOPED_TRACE(proc);
     MIVBrokerTestFailProc(proc, "refused", "GRV", 4);
     tessary::ClearMessages();
-    const SwfFileInfo swf = Export("t.swf", kRasterize);
+    auto before = tessary::testing::FolderContents(dir_.path());
+    Export("t.swf", kRasterize);
     EXPECT_EQ(outcome_.result, 4);
     EXPECT_EQ(tessary::Messages().size(), 1u) << ::testing::PrintToString(tessary::Messages());
-    EXPECT_TRUE(swf.valid);
+    auto after = tessary::testing::FolderContents(dir_.path());
+    before.erase("prefs.ini");  // the export's settings, written by the test
+    after.erase("prefs.ini");
+    EXPECT_EQ(after, before);
     MIVBrokerTestClearFailures();
   }
 }

@@ -39,6 +39,7 @@ TEST_F(PiecesTest, TheStreamPatchesEarlierBytesAndContinuesAfterThem) {
     stream.PutByte('d');
     EXPECT_EQ(stream.Tell(), 8u);
     stream.Close();
+    stream.Commit();
   }
   EXPECT_EQ(tessary::testing::ReadFile(path), "0123Abcd");
   uint32_t type = 0, creator = 0;
@@ -64,6 +65,7 @@ TEST_F(PiecesTest, FeatureRowsAreOpenedByTheirFirstEntryAndEscaped) {
   ASSERT_EQ(report.EndRow(), 0);
   ASSERT_EQ(report.CloseUnsupportedTable(), 0);
   ASSERT_EQ(report.Close(), 0);
+  ASSERT_EQ(report.CommitFiles(), 0);
   const std::string r = tessary::testing::ReadFile(path);
   // The texts of the string table are not registered in this process, so labels are empty.
   EXPECT_EQ(r,

@@ -67,7 +67,9 @@ TEST_F(ReportTest, HeadTablesAndPage) {
   EXPECT_TRUE(HasPattern(r, "exported on ####-##-## at ##:##:##\r\n\r\n<BR>"));
   EXPECT_NE(r.find("'width', '64',"), std::string::npos);
   EXPECT_NE(r.find("'height', '48',"), std::string::npos);
-  EXPECT_NE(r.find("'src', 'clip',"), std::string::npos);
+  EXPECT_NE(r.find("'src', 'clip.swf',"), std::string::npos);
+  EXPECT_NE(r.find("'name', 'clip',"), std::string::npos);
+  EXPECT_NE(r.find("'extension', ''"), std::string::npos);  // the script adds nothing to the name
   EXPECT_NE(r.find("'loop', 'false',"), std::string::npos);
   EXPECT_NE(r.find("<embed src=\"clip.swf\""), std::string::npos);
   EXPECT_EQ(Count(r, "REPLACE_"), 0);
@@ -82,18 +84,25 @@ TEST_F(ReportTest, HeadTablesAndPage) {
   EXPECT_EQ(Count(r, "<TABLE"), 2);  // no unsupported features: no third table
 }
 
+// Addresses carry the name percent-encoded (the same bytes in a script's string, an attribute and
+// the request), the link's text the name escaped: no character of it can end either.
 TEST_F(ReportTest, TheMoviesNameCannotBreakTheMarkup) {
-  ASSERT_EQ(RunExport("a\"<b> c.swf").result, 0);
-  const std::string r = Read("a\"<b> cR.htm");
-  EXPECT_NE(r.find("<A TARGET=\"_blank\" HREF=\"a&quot;&lt;b&gt;%20c.swf\">a&quot;&lt;b&gt; c.swf</A>"), std::string::npos)
+  ASSERT_EQ(RunExport("a\"<b> c's.swf").result, 0);
+  const std::string r = Read("a\"<b> c'sR.htm");
+  EXPECT_NE(r.find("<A TARGET=\"_blank\" HREF=\"a%22%3Cb%3E%20c%27s.swf\">a&quot;&lt;b&gt; c's.swf</A>"),
+            std::string::npos)
       << r;
   EXPECT_EQ(r.find("<b>"), std::string::npos);
-  EXPECT_NE(r.find("'src', 'a&quot;&lt;b&gt;%20c',"), std::string::npos);
+  EXPECT_NE(r.find("'src', 'a%22%3Cb%3E%20c%27s.swf',"), std::string::npos);
+  EXPECT_NE(r.find("<embed src=\"a%22%3Cb%3E%20c%27s.swf\""), std::string::npos);
 }
 
-TEST_F(ReportTest, OnlyASwfSuffixIsCutFromThePagesMovieName) {
+// The page asks for the movie by its whole name, whatever its extension; only the object's name
+// loses a ".swf".
+TEST_F(ReportTest, ThePageAsksForTheMovieByItsWholeName) {
   ASSERT_EQ(RunExport("clip.SWF").result, 0);
-  EXPECT_NE(Read("clip.SWFR.htm").find("'src', 'clip',"), std::string::npos);
+  EXPECT_NE(Read("clip.SWFR.htm").find("'src', 'clip.SWF',"), std::string::npos);
+  EXPECT_NE(Read("clip.SWFR.htm").find("'name', 'clip',"), std::string::npos);
   ASSERT_EQ(RunExport("movie").result, 0);
   const std::string r = Read("movieR.htm");
   EXPECT_NE(r.find("'src', 'movie',"), std::string::npos);

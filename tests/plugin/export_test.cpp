@@ -149,17 +149,16 @@ TEST_F(ExportTest, AudioGivesAStreamHeadAndABlockInEveryFrame) {
   EXPECT_EQ(swf.tags[1].body, (std::vector<uint8_t>{0x0A, 0x2A, 0x88, 0x15, 0x61, 0x06}));
 }
 
-TEST_F(ExportTest, ACancelDuringTheAudioPassEndsTheExportWithoutFrames) {
+// A stop before the first frame leaves no movie of no frames: the cancel stands and the folder is
+// as it was.
+TEST_F(ExportTest, ACancelDuringTheAudioPassWritesNothing) {
   Start(3);
   tessary::SetCancelAtCheck(1);
+  const auto before = tessary::testing::FolderContents(dir_.path());
   const tessary::CommandOutcome outcome = RunExport("c.swf", Checks({{"exportAudioCheck", true}}));
   tessary::SetCancelAtCheck(0);
-  EXPECT_EQ(outcome.result, 0);
-  const SwfFileInfo swf = ReadSwf(File("c.swf"));
-  ASSERT_TRUE(swf.valid);
-  EXPECT_EQ(swf.frame_count, 0);
-  EXPECT_EQ(swf.Count(19), 0);
-  EXPECT_EQ(swf.Count(1), 0);
+  EXPECT_EQ(outcome.result, 517);
+  EXPECT_EQ(tessary::testing::FolderContents(dir_.path()), before);
 }
 
 }  // namespace

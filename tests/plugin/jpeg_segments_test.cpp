@@ -90,7 +90,7 @@ TEST(JpegSegments, MalformedDataIsAnErrorAndLeavesNoBlocks) {
     blocks.tables = {2};
     EXPECT_EQ(SplitJpegSegments(c.file.data(), c.file.size(), blocks), c.status) << c.name;
     EXPECT_TRUE(blocks.image.empty() && blocks.tables.empty()) << c.name;
-    EXPECT_NE(std::string(pelagon::JpegSplitStatusText(c.status)), "") << c.name;
+    EXPECT_NE(pelagon::JpegSplitStatusLStr(c.status), pelagon::JpegSplitStatusLStr(JpegSplitStatus::kOk)) << c.name;
   }
 }
 

@@ -1,10 +1,12 @@
-// The translated string tables embedded in the plug-in: each language's LSTR 5031 holds the 188
-// texts with exactly the placeholders of the English text at the same index, in its code page.
+// The translated string tables embedded in the plug-in: each language's LSTR 5031 holds every
+// text, translated, with exactly the placeholders of the English text at the same index, in its
+// code page.
 #include <gtest/gtest.h>
 #include <iconv.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -110,6 +112,7 @@ TEST(LocalizedTables, EveryLanguageKeepsThePlaceholdersOfTheEnglishText) {
     const char* charset;
     bool dbcs;
   } tables[] = {{1031, "UTF-8", false}, {1036, "UTF-8", false}, {1041, "CP932", true}};
+  const std::regex english_word("\\b[a-z]{4,}\\b");
   for (const auto& t : tables) {
     SCOPED_TRACE(t.language);
     const std::vector<std::string> texts = ResourceTexts(t.language);
@@ -122,8 +125,12 @@ TEST(LocalizedTables, EveryLanguageKeepsThePlaceholdersOfTheEnglishText) {
       EXPECT_EQ(Placeholders(texts[i], t.dbcs), english);
       // The host reads the text byte by byte: no trail byte may look like a caret to it.
       EXPECT_EQ(Placeholders(texts[i], false), english);
-      // A key=value switch keeps its key, which the exporter reads.
       const std::string own = EnglishText(i);
+      // Every message is translated: only names, numbers and punctuation stay as in English.
+      if (std::regex_search(own, english_word)) {
+        EXPECT_NE(decoded, own) << "left in English";
+      }
+      // A key=value switch keeps its key, which the exporter reads.
       if (own.find('=') != std::string::npos && own.rfind("CLEAN_", 0) == 0) {
         EXPECT_EQ(texts[i].substr(0, texts[i].find('=')), own.substr(0, own.find('=')));
       }

@@ -156,10 +156,12 @@ TEST_F(PathTextExport, AWaveformIsOneNewMovieClipPerFrame) {
   for (const auto* shape : Shapes(swf)) EXPECT_EQ(ReadShapeStyles(shape->body).lines.size(), 1u);
 }
 
-TEST_F(PathTextExport, AWaveformThatFailsWhileItsClipIsBuiltEndsTheExportWithAWholeFile) {
-  const SwfFileInfo swf = Export(R"({"audio_layer": "Missing"})", "KRVN AudWave", "fail.swf");
+TEST_F(PathTextExport, AWaveformThatFailsWhileItsClipIsBuiltEndsTheExportWithoutAFile) {
+  Export(R"({"audio_layer": "Missing"})", "KRVN AudWave", "fail.swf");
   EXPECT_NE(result_, 0);
-  EXPECT_TRUE(swf.valid);  // the movie is ended and written, the failed clip with it
+  // Neither the movie nor its report, nor any half-written file under another name.
+  for (const auto& [name, contents] : tessary::testing::FolderContents(dir_.path()))
+    EXPECT_TRUE(name.find(".swf") == std::string::npos && name.find(".htm") == std::string::npos) << name;
   int shown = 0;
   for (const std::string& m : tessary::Messages()) shown += m.find("no layer \"Missing\"") != std::string::npos;
   EXPECT_EQ(shown, 1);

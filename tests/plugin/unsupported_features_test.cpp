@@ -2,9 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/tessary/host/host_state.h"
-#include "platform/tessary/host/resource_files.h"
 #include "platform/tessary/host_control.h"
-#include "platform/win/module.h"
 #include "platform/tessary/model/loader.h"
 #include "platform/tessary/suites/suite_tables.h"
 #include "plugin/export_report.h"
@@ -12,6 +10,7 @@
 #include "plugin/localized_strings.h"
 #include "plugin/unsupported/unsupported_features.h"
 #include "tests/app/support/run_program.h"
+#include "tests/plugin/support/plugin_strings.h"
 
 namespace pelagon {
 namespace {
@@ -21,30 +20,6 @@ std::string Repeat(const std::string& s, int n) {
   for (int i = 0; i < n; ++i) out += s;
   return out;
 }
-
-// The plug-in's own strings, as its start-up registers them from its resources.
-class PluginStrings {
- public:
-  PluginStrings() {
-    char error[256] = {};
-    module_ = WinLoadLibrary(PELAGON_PLUGIN_PATH, error, sizeof error);
-    EXPECT_NE(module_, nullptr) << error;
-    if (!module_) return;
-    tessary::host::RegisterLoadedModule(module_);
-    const int16_t ref = tessary::host::OpenResourceFile(module_);
-    EXPECT_EQ(Q_ZRegisterLStrCache(&gStringCache, kLStrResourceId), 0);
-    tessary::host::CloseResourceFile(ref);
-  }
-  ~PluginStrings() {
-    if (!module_) return;
-    Q_ZUnregisterLStrCache(&gStringCache);
-    tessary::host::UnregisterLoadedModule(module_);
-    WinFreeLibrary(module_);
-  }
-
- private:
-  WinModuleH module_ = nullptr;
-};
 
 class UnsupportedFeatures : public ::testing::Test {
  protected:
@@ -105,9 +80,10 @@ class UnsupportedFeatures : public ::testing::Test {
     report_.EndRow();
     report_.CloseUnsupportedTable();
     report_.Close();
+    report_.CommitFiles();
     return tessary::testing::ReadFile(dir_.File("movieR.htm"));
   }
-  PluginStrings strings_;
+  testing::PluginStrings strings_;
   tessary::testing::TempFolder dir_;
   SuiteTable suites_;
   QXGP_CompH comp_ = nullptr;

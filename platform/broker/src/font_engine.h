@@ -76,6 +76,12 @@ struct CMap : Counted {
 };
 
 // A font of a set: its names as FreeType reads them and, once handed out, the font itself.
+// A named instance of a variable font: the names it is found by and its design coordinates.
+struct NamedInstance {
+  std::string psName, style;
+  std::vector<float> coordinates;  // one per axis of the font
+};
+
 struct SetEntry {
   std::string path;
   int32_t faceIndex = 0;
@@ -83,6 +89,7 @@ struct SetEntry {
   uint16_t weight = 400, width = 5;
   bool italic = false;
   int32_t script = 0;
+  std::vector<NamedInstance> instances;  // a variable font's named instances
   HeldContainer font;  // a system font opened when first handed out, or a font added
 };
 

@@ -10,12 +10,15 @@
 #include <vector>
 
 #include "platform/broker/tl_instance_procs.h"
+#include "platform/broker/tl_stand_in.h"
 #include "platform/broker/src/font_engine.h"
 
 namespace miv_broker::font_engine {
 namespace {
 
 constexpr hb_tag_t kTables[2] = {HB_OT_TAG_GSUB, HB_OT_TAG_GPOS};
+
+bool gWithholdClasses = false;  // a test control (tl_stand_in.h)
 
 struct HbFace {
   hb_face_t* face = nullptr;
@@ -355,6 +358,10 @@ MIVErrorHandle ApplyFeatures(TLObj instance, int32_t* ok, TLFeatureGlyph* glyphs
                              TLMarkGlyphClassProc markClass, TLMarkGlyphClassFromProc markFrom,
                              TLWord, void* classRecord, float* endDelta, TLWord) {
   if (MIVErrorHandle e = Armed("TLFontInstanceApplyFeaturesProcV2")) return e;
+  if (gWithholdClasses) {
+    markClass = nullptr;
+    markFrom = nullptr;
+  }
   FontInstance* fi = Get<FontInstance>(instance);
   FontDict* dict = fi ? Get<FontDict>(fi->font.handle) : nullptr;
   if (dict == nullptr) return TLError("not a font instance", 3);
@@ -446,3 +453,7 @@ void RegisterFeatures() {
 }
 
 }  // namespace miv_broker::font_engine
+
+extern "C" void TLStandInTestWithholdGlyphClasses(int32_t withhold) {
+  miv_broker::font_engine::gWithholdClasses = withhold != 0;
+}

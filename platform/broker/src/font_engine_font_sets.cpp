@@ -7,6 +7,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_MULTIPLE_MASTERS_H
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
@@ -43,6 +44,32 @@ struct Family : Counted {
 MIVErrorHandle NoOut() { return TLError("no result address", 3); }
 MIVErrorHandle NotASet() { return TLError("not a font set", 3); }
 
+// The named instances of a variable face (face index `index` of the file at path), each read
+// by FreeType as a face of its own.
+std::vector<NamedInstance> NamedInstancesOf(FT_Face face, const std::string& path, FT_Long index) {
+  std::vector<NamedInstance> out;
+  FT_MM_Var* var = nullptr;
+  if (!FT_HAS_MULTIPLE_MASTERS(face) || FT_Get_MM_Var(face, &var) != 0) return out;
+  const FT_UInt axes = var->num_axis, named = var->num_namedstyles;
+  FT_Done_MM_Var(Library(), var);
+  std::vector<FT_Fixed> coordinates(axes);
+  for (FT_UInt i = 0; i < named; ++i) {
+    FT_Face instance = nullptr;
+    if (FT_New_Face(Library(), path.c_str(), (static_cast<FT_Long>(i + 1) << 16) | index,
+                    &instance) != 0)
+      continue;
+    NamedInstance n;
+    const char* ps = FT_Get_Postscript_Name(instance);
+    n.psName = ps ? ps : "";
+    n.style = instance->style_name ? instance->style_name : "";
+    if (axes > 0 && FT_Get_Var_Design_Coordinates(instance, axes, coordinates.data()) == 0)
+      for (FT_Fixed c : coordinates) n.coordinates.push_back(static_cast<float>(c / 65536.0));
+    FT_Done_Face(instance);
+    if (n.coordinates.size() == axes) out.push_back(std::move(n));
+  }
+  return out;
+}
+
 // The names of every face of the file at path, appended to entries.
 void ReadFaces(const std::string& path, std::vector<SetEntry>& entries) {
   FT_Library library = Library();
@@ -68,6 +95,7 @@ void ReadFaces(const std::string& path, std::vector<SetEntry>& entries) {
     }
     e.italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
     e.script = WritingScriptOf(face);
+    e.instances = NamedInstancesOf(face, path, index);
     FT_Done_Face(face);
     if (!e.family.empty()) entries.push_back(std::move(e));
   }
@@ -110,6 +138,7 @@ std::unique_ptr<SetEntry> CopyEntry(const SetEntry& e) {
   copy->width = e.width;
   copy->italic = e.italic;
   copy->script = e.script;
+  copy->instances = e.instances;
   return copy;
 }
 
@@ -215,6 +244,23 @@ SetEntry* Find(FontSet& set, const std::string& name, const int32_t* kinds, size
   return nullptr;
 }
 
+// The entry of the variable font one of whose named instances name names under the kinds in
+// turn (its PostScript name for kinds 0 and 3, family and instance style for kind 1), and that
+// instance in *instance.
+SetEntry* FindInstance(FontSet& set, const std::string& name, const std::vector<int32_t>& kinds,
+                       const NamedInstance** instance) {
+  for (int32_t kind : kinds)
+    for (auto& e : set.entries)
+      for (const NamedInstance& n : e->instances)
+        if ((kind == 0 && !n.psName.empty() && n.psName == name) ||
+            (kind == 1 && e->family + " " + n.style == name) ||
+            (kind == 3 && !n.psName.empty() && EqualIgnoringCase(n.psName, name))) {
+          *instance = &n;
+          return e.get();
+        }
+  return nullptr;
+}
+
 constexpr int32_t kAllKinds[] = {0, 1, 2, 3};
 
 // The kinds a single kind word stands for.
@@ -283,16 +329,24 @@ MIVErrorHandle FindFontSimple(TLObj set, TLWord name, TLOut font, MIVStringAtom*
   if (MIVErrorHandle e = Armed("TLFontSetFindFontSimpleProc")) return e;
   FontSet* s = Get<FontSet>(set);
   if (s == nullptr) return NotASet();
-  if (auto* count = reinterpret_cast<int32_t*>(axisCount)) *count = 0;
-  (void)designVector;
+  auto* count = reinterpret_cast<int32_t*>(axisCount);
+  if (count) *count = 0;
   const char* text = reinterpret_cast<const char*>(name);
   if (text == nullptr) return nullptr;
   const std::vector<int32_t> kinds = KindsOf(kind);
   bool exact = false;
   std::string cmap;
   SetEntry* e = Find(*s, text, kinds.data(), kinds.size(), TL_NOT_PREDEFINED, &exact, &cmap);
+  const NamedInstance* instance = nullptr;
+  if (e == nullptr) e = FindInstance(*s, text, kinds, &instance);
   if (e == nullptr) return nullptr;
   if (MIVErrorHandle error = Open(*e, font)) return error;
+  if (instance) {
+    if (count) *count = static_cast<int32_t>(instance->coordinates.size());
+    if (auto* vector = reinterpret_cast<float*>(designVector))
+      for (size_t a = 0; a < instance->coordinates.size() && a < 4; ++a)
+        vector[a] = instance->coordinates[a];
+  }
   return NewAtomOf(cmap, matched);
 }
 

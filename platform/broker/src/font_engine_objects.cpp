@@ -161,10 +161,16 @@ MIVErrorHandle GetWidth(TLObj instance, float* width, uint32_t glyphId, uint8_t,
   if (fi == nullptr || width == nullptr) return TLError("not a font instance", 3);
   FT_Face face = fi->face;
   if (glyphId >= static_cast<uint32_t>(face->num_glyphs)) return TLError("no such glyph", 1);
-  FT_Int32 flags = FT_LOAD_NO_SCALE | (fi->vertical ? FT_LOAD_VERTICAL_LAYOUT : 0);
   FT_Fixed advance = 0;
-  if (FT_Get_Advance(face, glyphId, flags, &advance) != 0) return TLError("no advance", 1);
-  if (fi->vertical && !FT_HAS_VERTICAL(face)) advance = face->ascender - face->descender;
+  if (fi->vertical) {
+    // The advance of the glyph's own vertical metrics (synthesised by FreeType for fonts
+    // without them), the one its vertical outline is placed by.
+    if (FT_Load_Glyph(face, glyphId, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
+      return TLError("no advance", 1);
+    advance = face->glyph->metrics.vertAdvance;
+  } else if (FT_Get_Advance(face, glyphId, FT_LOAD_NO_SCALE, &advance) != 0) {
+    return TLError("no advance", 1);
+  }
   const double em = static_cast<double>(advance) / face->units_per_EM;
   const float* m = fi->matrix;
   if (fi->vertical) {

@@ -159,6 +159,13 @@ void WalkContour(Collector& c, const FT_Outline& o, int first, int last) {
   c.Close();
 }
 
+// The vertical origin of the glyph just loaded, in design units (y up) of its outline: the
+// bearings lead from it to the top left of the glyph's box.
+void VerticalOrigin(const FT_Glyph_Metrics& m, double* x, double* y) {
+  *x = static_cast<double>(m.horiBearingX - m.vertBearingX);
+  *y = static_cast<double>(m.horiBearingY + m.vertBearingY);
+}
+
 // m := a followed by b (row-vector convention of the engine's float matrices).
 void Concat(const double* a, const double* b, double* out) {
   const double r[6] = {a[0] * b[0] + a[1] * b[2], a[0] * b[1] + a[1] * b[3],
@@ -186,8 +193,10 @@ MIVErrorHandle GetOutlines(MIVContainerHandle textHandle, const float* matrix, c
       return TLError("glyph has no outline", 1);
     if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) continue;
     // Design units (y up) to ems (y down), placed at the glyph's position, then the text's
-    // matrix and the caller's.
-    const double toEm[6] = {unit, 0, 0, -unit, g.x, g.y};
+    // matrix and the caller's. A vertical text places each glyph by its vertical origin.
+    double originX = 0, originY = 0;
+    if (text->flags & 1) VerticalOrigin(face->glyph->metrics, &originX, &originY);
+    const double toEm[6] = {unit, 0, 0, -unit, g.x - originX * unit, g.y + originY * unit};
     Collector c{path, {}};
     double placed[6];
     Concat(toEm, textMatrix, placed);

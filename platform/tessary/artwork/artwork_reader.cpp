@@ -6,8 +6,10 @@
 #include <sstream>
 
 #include "platform/tessary/artwork/artwork.h"
+#include "platform/tessary/gp_suites.h"
 #include "platform/tessary/model/json_reader.h"
 #include "platform/tessary/model/loader.h"
+#include "platform/tessary/model/media_probe.h"
 #include "platform/tessary/render/image.h"
 
 namespace tessary::artwork {
@@ -78,6 +80,18 @@ int32_t BlendMode(const JsonNode& n) {
 std::shared_ptr<const Pixels> ReadImage(const JsonNode& n, const Context& ctx) {
   std::string path = n.NonEmptyString();
   if (path[0] != '/') path = ctx.folder + path;
+  // The header first: a file that is no PNG, or a PNG too large, is refused before it is decoded.
+  const std::string problem = model::NotAFileReason(path);
+  if (!problem.empty()) n.Fail("the image \"" + path + "\" cannot be read: it " + problem);
+  model::ImageInfo info;
+  try {
+    info = model::ProbeImage(path);
+  } catch (const std::runtime_error& e) {
+    n.Fail("the image \"" + path + "\" " + e.what());
+  }
+  if (info.file_type != QXGP_FileType_PNG) n.Fail("the image \"" + path + "\" is a JPEG file; artwork images are PNG");
+  if (info.width > kMaxImageSide || info.height > kMaxImageSide)
+    n.Fail("the image must be 1 to 4096 pixels wide and high");
   render::Image image;
   std::string error;
   if (!render::ReadPng(path, &image, &error)) n.Fail("the image \"" + path + "\" cannot be read: " + error);
@@ -305,12 +319,7 @@ Artwork ParseArtwork(const std::string& text, const std::string& baseFile) {
   const size_t slash = baseFile.rfind('/');
   ctx.folder = slash == std::string::npos ? "" : baseFile.substr(0, slash + 1);
   if (text.size() > kMaxFileBytes) throw model::LoadError(baseFile, "/", "an artwork file has at most 8 MiB");
-  nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    throw model::LoadError(baseFile, "/", std::string("not valid JSON: ") + e.what());
-  }
+  const nlohmann::json doc = model::ParseJsonText(text, baseFile);
   const JsonNode root(doc, "", ctx.file);
   if (!root.IsObject()) root.Fail("expected an artwork object");
   root.AllowOnly({"drafton", "ops"});

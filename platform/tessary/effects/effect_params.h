@@ -4,7 +4,7 @@
 //   "mode": "fill" | "stroke" | "fill_over_stroke" | "stroke_over_fill", "fill": colour,
 //   "fill_alpha": 0..255, "stroke": colour, "stroke_alpha": 0..255, "stroke_width": pixels,
 //   "path": [[x, y], ...] (the characters' baseline, a polyline in layer pixels),
-//   "vertical": false, "rotated": false, "options": 0, "composite_on_original": false,
+//   "vertical": false, "rotated": false (see PathWriting), "options": 0, "composite_on_original": false,
 //   "opacity": 0..1, "handshake": 1}
 // "KRVN AudWave" and "KRVN AudSpect": {"audio_layer": layer name (default: the effect's own
 //   layer), "start": [x, y], "end": [x, y], "points": 32 (waveform) / "bands": 16 (spectrum),

@@ -10,7 +10,6 @@
 #include "platform/tessary/effects/effect_params.h"
 #include "platform/tessary/fx_export_protocol.h"
 #include "platform/tessary/host/host_state.h"
-#include "platform/tessary/mod_z.h"
 #include "platform/tessary/text/text_engine.h"
 
 namespace tessary::effects {
@@ -168,11 +167,41 @@ QXErr Audio(const model::Layer& layer, const model::Effect& effect, const Z_Time
 
 }  // namespace
 
+PathWriting WritingOf(const PathTextParams& p) {
+  return p.rotated ? PathWriting::kRotated : p.vertical ? PathWriting::kVertical : PathWriting::kHorizontal;
+}
+
 std::vector<PathChar> LayOutPathText(const PathTextParams& p) {
   std::vector<PathChar> out;
-  for (const WRD_GridChar& c : text::LayOut(p.document)) {
-    const PathPoint at = AlongPath(p.path, c.char_transform.mat[2][0]);
-    out.push_back({c, at.x, at.y, at.degrees});
+  const PathWriting writing = WritingOf(p);
+  const std::vector<WRD_GridChar> laid = text::LayOut(p.document);
+  if (writing == PathWriting::kHorizontal) {
+    for (const WRD_GridChar& c : laid) {
+      const PathPoint at = AlongPath(p.path, c.char_transform.mat[2][0]);
+      out.push_back({c, at.x, at.y, at.degrees});
+    }
+    return out;
+  }
+  // A column whose downward direction is the path's: the characters are turned a quarter turn
+  // anticlockwise from it. Vertical characters stand upright in it, hung by their vertical
+  // origins on the path, each its vertical advance below the one before (line ends take none).
+  // Rotated ones are drawn turned back a quarter turn clockwise, so that they read along the
+  // path, each its horizontal advance on (its extent down the column), their em box centred on
+  // the path.
+  const text::FontExtent extent = text::Extent(p.document);
+  const double tracking = p.document.tracking / 1000.0 * p.document.size;
+  const double across = (extent.descent - extent.ascent) / 2;
+  double pen = 0;
+  for (const WRD_GridChar& c : laid) {
+    if (writing == PathWriting::kVertical) {
+      const PathPoint at = AlongPath(p.path, pen);
+      out.push_back({c, at.x, at.y, at.degrees - 90.0});
+      if (!text::IsLineEnd(c.code)) pen += text::VerticalAdvance(p.document, c) + tracking;
+    } else {
+      const PathPoint at = AlongPath(p.path, c.char_transform.mat[2][0]);
+      const double r = at.degrees * M_PI / 180.0;
+      out.push_back({c, at.x + across * std::sin(r), at.y - across * std::cos(r), at.degrees - 90.0});
+    }
   }
   return out;
 }
@@ -183,7 +212,7 @@ QXErr AudioSegments(const model::Layer& layer, const AudioParams& p, const Z_Tim
   if (!audio) throw std::runtime_error("no layer \"" + p.audio_layer + "\" in the composition");
   // The sound is read at the composition time of the effect's layer time.
   Z_Time comp_time{0, 1};
-  if (QXErr e = Z_AddTime(&layer_time, &layer.start_time, &comp_time)) return e;
+  if (QXErr e = host::LayerToCompTime(layer, layer_time, &comp_time)) return e;
   int32_t rate = 0;
   const std::vector<float> samples = Samples(*audio, comp_time, p.window, &rate);
   const double dx = p.end[0] - p.start[0], dy = p.end[1] - p.start[1];

@@ -13,8 +13,17 @@
 
 namespace tessary::effects {
 
+// How a path text writes along its path. Horizontal: each character's baseline on the path.
+// Vertical: a column whose downward direction is the path's, each upright character hung by its
+// vertical origin on the path and followed by its vertical advance. Rotated (which wins over
+// vertical): the same column with each character turned a quarter turn clockwise, so that it
+// reads along the path, followed by its horizontal advance, its em box centred on the path.
+enum class PathWriting { kHorizontal, kVertical, kRotated };
+PathWriting WritingOf(const PathTextParams& params);
+
 // One character of a path text: laid out at its size, standing on the path at (x, y) and turned
-// by degrees (clockwise on screen) about that point.
+// by degrees (clockwise on screen) about that point; a vertical character is placed there by its
+// vertical origin, a rotated one is drawn turned a further quarter turn clockwise.
 struct PathChar {
   WRD_GridChar c;
   double x, y, degrees;

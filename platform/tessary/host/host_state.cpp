@@ -37,8 +37,34 @@ void CopyName(const std::string& name, char* out, size_t size) {
   out[n] = 0;
 }
 
+namespace {
+
+std::string TimeText(const Z_Time& t) {
+  return std::to_string(t.value) + (t.scale == 1 ? "" : "/" + std::to_string(t.scale)) + " s";
+}
+
+// The caller of a time conversion sees only QX_ERR_RANGE; the user is told which layer, once per
+// layer of a project.
+void SayUntimed(const model::Layer& layer, const std::string& when, const std::string& result) {
+  if (!S().untimed_layers.insert(&layer).second) return;
+  const std::string name = !layer.name.empty() ? layer.name : layer.source ? layer.source->name : std::string();
+  ShowMessage("The layer \"" + name + "\"" + (layer.parent ? " of \"" + layer.parent->item->name + "\"" : "") +
+              " cannot be timed " + when + ": with its start at " + TimeText(layer.start_time) + " its " + result +
+              " does not fit the host's 32-bit times. Move the layer's start nearer to the composition's time span.");
+}
+
+}  // namespace
+
 QXErr CompToLayerTime(const model::Layer& layer, const Z_Time& comp_time, Z_Time* layer_time) {
-  return Z_SubTime(&comp_time, &layer.start_time, layer_time);
+  const QXErr err = Z_SubTime(&comp_time, &layer.start_time, layer_time);
+  if (err == QX_ERR_RANGE) SayUntimed(layer, "at composition time " + TimeText(comp_time), "layer time");
+  return err;
+}
+
+QXErr LayerToCompTime(const model::Layer& layer, const Z_Time& layer_time, Z_Time* comp_time) {
+  const QXErr err = Z_AddTime(&layer_time, &layer.start_time, comp_time);
+  if (err == QX_ERR_RANGE) SayUntimed(layer, "at layer time " + TimeText(layer_time), "composition time");
+  return err;
 }
 
 bool VideoActive(const model::Layer& layer) {
@@ -62,6 +88,7 @@ void SetProject(std::unique_ptr<model::Project> project) {
   s.comps = {};
   s.layers = {};
   s.effect_keys = {};
+  s.untimed_layers.clear();
   ++s.project_generation;
   s.project = std::move(project);
   if (!s.project) return;

@@ -40,6 +40,7 @@ struct State {
   uint64_t project_generation = 0;   // counts SetProject calls: objects of an old project are stale
   MessageSink sink;
   std::vector<std::string> messages;
+  std::unordered_set<const model::Layer*> untimed_layers;  // told once each that their times do not fit
 };
 
 State& S();
@@ -63,8 +64,11 @@ inline QXGP_LayerH LayerHandle(const model::Layer* layer) {
 // Copies a name into a fixed buffer of size bytes, cut at a UTF-8 character boundary.
 void CopyName(const std::string& name, char* out, size_t size);
 
-// Layer time of a composition time, exactly (QX_ERR_RANGE when it does not fit).
+// Layer time of a composition time, exactly. QX_ERR_RANGE when it does not fit; the host then says
+// which layer and time, once per layer of a project, as the caller sees only the code.
 QXErr CompToLayerTime(const model::Layer& layer, const Z_Time& comp_time, Z_Time* layer_time);
+// Composition time of a layer time, the same way.
+QXErr LayerToCompTime(const model::Layer& layer, const Z_Time& layer_time, Z_Time* comp_time);
 
 // The layer's video switch as the host shows it. A layer of sound footage has no picture, so it
 // has no video switch and reads as off; a layer used as the track matte of the layer below it is

@@ -7,6 +7,6 @@
 
 namespace tessary::host {
 
-std::string SpecPath(STOR_FileSpecH spec);   // empty for an unknown spec
+std::string SpecPath(STOR_FileSpecH spec);   // where its bytes are; empty for an unknown spec
 
 }  // namespace tessary::host

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numeric>
+#include <vector>
 
 #include "platform/tessary/model/loader.h"
 
@@ -29,7 +30,137 @@ std::string EscapeKey(const std::string& key) {
   return out;
 }
 
+// Builds the document from the parser's events, as nlohmann's own builder does, and refuses a
+// container nested too deep the moment it opens, naming its place as a JSON pointer. (The
+// library's callback parser would do the same but scans a container's elements at the end of each
+// object in it, which makes long arrays of objects quadratic.)
+class DocumentBuilder : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  using json = nlohmann::json;
+
+  explicit DocumentBuilder(const std::string& file) : file_(file) {}
+
+  json& root() { return root_; }
+  // After a failed parse: the parser's explanation, and its position (bytes read) for syntax errors.
+  const std::string& error() const { return error_; }
+  bool syntax_error() const { return syntax_error_; }
+  size_t error_byte() const { return error_byte_; }
+
+  bool null() override { return Add(json(nullptr)); }
+  bool boolean(bool value) override { return Add(json(value)); }
+  bool number_integer(number_integer_t value) override { return Add(json(value)); }
+  bool number_unsigned(number_unsigned_t value) override { return Add(json(value)); }
+  bool number_float(number_float_t value, const string_t&) override { return Add(json(value)); }
+  bool string(string_t& value) override { return Add(json(std::move(value))); }
+  bool binary(binary_t& value) override { return Add(json(std::move(value))); }
+  bool start_object(std::size_t) override { return OpenContainer(json::object()); }
+  bool key(string_t& value) override {
+    open_.back().key = std::move(value);
+    return true;
+  }
+  bool end_object() override { return Close(); }
+  bool start_array(std::size_t) override { return OpenContainer(json::array()); }
+  bool end_array() override { return Close(); }
+  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) override {
+    error_ = e.what();
+    syntax_error_ = e.id >= 100 && e.id < 200;
+    error_byte_ = position;
+    return false;
+  }
+
+ private:
+  struct Level {
+    json* value;
+    size_t elements = 0;  // of an array, begun so far
+    std::string key;      // of an object, the latest
+  };
+
+  // Places a value in the innermost open container (or as the root).
+  bool Add(json&& value) {
+    Place(std::move(value));
+    return true;
+  }
+
+  // The address of the placed value stays valid while it is open, as nothing is added to its
+  // parent meanwhile.
+  json* Place(json&& value) {
+    if (open_.empty()) {
+      root_ = std::move(value);
+      return &root_;
+    }
+    Level& parent = open_.back();
+    if (parent.value->is_array()) {
+      ++parent.elements;
+      parent.value->push_back(std::move(value));
+      return &parent.value->back();
+    }
+    json& slot = (*parent.value)[parent.key];
+    slot = std::move(value);
+    return &slot;
+  }
+
+  bool OpenContainer(json&& empty) {
+    if (open_.size() >= static_cast<size_t>(kMaxJsonDepth)) {
+      if (!open_.empty() && open_.back().value->is_array()) ++open_.back().elements;
+      throw LoadError(file_, Pointer(), "arrays and objects nest more than " + std::to_string(kMaxJsonDepth) +
+                                            " levels deep here (the host reads at most " +
+                                            std::to_string(kMaxJsonDepth) + ")");
+    }
+    json* value = Place(std::move(empty));
+    open_.push_back({value, 0, {}});
+    return true;
+  }
+
+  bool Close() {
+    open_.pop_back();
+    return true;
+  }
+
+  std::string Pointer() const {
+    std::string p;
+    for (const Level& o : open_) p += "/" + (o.value->is_array() ? std::to_string(o.elements - 1) : EscapeKey(o.key));
+    return p.empty() ? "/" : p;
+  }
+
+  const std::string& file_;
+  json root_;
+  std::vector<Level> open_;
+  std::string error_;
+  bool syntax_error_ = false;
+  size_t error_byte_ = 0;
+};
+
+std::string LineAndColumn(const std::string& text, size_t byte) {
+  size_t line = 1, column = 1;
+  for (size_t i = 0; i < byte && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
 }  // namespace
+
+nlohmann::json ParseJsonText(const std::string& text, const std::string& file) {
+  DocumentBuilder builder(file);
+  if (nlohmann::json::sax_parse(text, &builder)) return std::move(builder.root());
+  if (!builder.syntax_error()) {
+    // The parser reports a number too large for a double this way, without a position.
+    throw LoadError(file, "/", "not valid JSON (" + builder.error() + ")");
+  }
+  // The parser's text is "[json.exception.parse_error.N] parse error at line L, column C: WHY";
+  // WHY may itself hold ": " (it quotes what was last read). Its byte is one past the fault.
+  const std::string& what = builder.error();
+  const size_t head = what.find("parse error");
+  const size_t colon = head == std::string::npos ? std::string::npos : what.find(": ", head);
+  const size_t byte = builder.error_byte();
+  throw LoadError(file, LineAndColumn(text, byte > 0 ? byte - 1 : 0),
+                  "not valid JSON (" + (colon == std::string::npos ? what : what.substr(colon + 2)) + ")");
+}
 
 void JsonNode::Fail(const std::string& what) const { throw LoadError(file_, place_.empty() ? "/" : place_, what); }
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <set>
 #include <sstream>
+#include <vector>
 
 #include "platform/tessary/gp_suites.h"
 #include "platform/tessary/model/json_reader.h"
@@ -35,8 +35,8 @@ std::string ResolveFile(const JsonNode& node, const Context& ctx, bool must_exis
   if (p.is_relative()) p = ctx.base / p;
   p = p.lexically_normal();
   if (must_exist && ctx.options.probe_media) {
-    std::error_code ec;
-    if (!fs::is_regular_file(p, ec)) node.Fail("the file \"" + p.string() + "\" does not exist");
+    const std::string problem = NotAFileReason(p.string());
+    if (!problem.empty()) node.Fail("the file \"" + p.string() + "\" " + problem);
   }
   return p.string();
 }
@@ -181,13 +181,42 @@ void ReadComposition(const JsonNode& n, Item& item, Context& ctx) {
   }
 }
 
-// A composition nested in itself, directly or through others, could never be rendered.
-void CheckNesting(const Item& item, std::set<const Item*>& path, const JsonNode& where) {
-  if (!item.comp) return;
-  if (!path.insert(&item).second) where.Fail("the composition \"" + item.id + "\" contains itself through its layers");
-  for (const auto& layer : item.comp->layers)
-    if (layer->source) CheckNesting(*layer->source, path, where);
-  path.erase(&item);
+// A composition nested in itself, directly or through others, could never be rendered. The walk
+// keeps its own stack and visits each composition once, so that a long chain of nested
+// compositions cannot exhaust the call stack, nor one shared many times take exponential time.
+void CheckNesting(const Project& project, const JsonNode& items) {
+  enum class Mark { kNew, kOnPath, kDone };
+  std::map<const Item*, Mark> marks;
+  std::map<const Item*, size_t> index_of;
+  for (size_t i = 0; i < project.items.size(); ++i) index_of[project.items[i].get()] = i;
+  struct Step {
+    const Item* comp;
+    size_t next_layer;
+  };
+  std::vector<Step> path;
+  for (const auto& start : project.items) {
+    if (!start->comp || marks[start.get()] != Mark::kNew) continue;
+    marks[start.get()] = Mark::kOnPath;
+    path.push_back({start.get(), 0});
+    while (!path.empty()) {
+      Step& step = path.back();
+      const auto& layers = step.comp->comp->layers;
+      if (step.next_layer == layers.size()) {
+        marks[step.comp] = Mark::kDone;
+        path.pop_back();
+        continue;
+      }
+      const Item* source = layers[step.next_layer++]->source;
+      if (!source || !source->comp) continue;
+      Mark& mark = marks[source];
+      if (mark == Mark::kOnPath)
+        items.At(index_of[source]).Fail("the composition \"" + source->id + "\" contains itself through its layers");
+      if (mark == Mark::kNew) {
+        mark = Mark::kOnPath;
+        path.push_back({source, 0});
+      }
+    }
+  }
 }
 
 std::unique_ptr<Project> Load(const nlohmann::json& doc, const std::string& file, const LoadOptions& options) {
@@ -221,42 +250,14 @@ std::unique_ptr<Project> Load(const nlohmann::json& doc, const std::string& file
     ReadComposition(items.At(i), item, ctx);
   }
   if (!any_comp) items.Fail("a project needs at least one composition");
-  for (size_t i = 0; i < items.Size(); ++i) {
-    std::set<const Item*> path;
-    CheckNesting(*project->items[i], path, items.At(i));
-  }
+  CheckNesting(*project, items);
   return project;
-}
-
-std::string LineAndColumn(const std::string& text, size_t byte) {
-  size_t line = 1, column = 1;
-  for (size_t i = 0; i < byte && i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      column = 1;
-    } else {
-      ++column;
-    }
-  }
-  return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
 }  // namespace
 
 std::unique_ptr<Project> LoadProjectText(const std::string& text, const std::string& file, const LoadOptions& options) {
-  nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    // nlohmann's byte is one past the offending character.
-    const std::string what = e.what();
-    const size_t colon = what.rfind(": ");
-    throw LoadError(file, LineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0),
-                    "not valid JSON (" + (colon == std::string::npos ? what : what.substr(colon + 2)) + ")");
-  } catch (const nlohmann::json::exception& e) {
-    // The parser reports a number too large for a double this way, without a position.
-    throw LoadError(file, "/", std::string("not valid JSON (") + e.what() + ")");
-  }
+  const nlohmann::json doc = ParseJsonText(text, file);
   try {
     return Load(doc, file, options);
   } catch (const LoadError&) {

@@ -2,6 +2,7 @@
 
 #include <sndfile.h>
 
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <vector>
@@ -69,9 +70,12 @@ ImageInfo ProbeImage(const std::string& path) {
   } else {
     throw std::runtime_error("is not a PNG or JPEG image");
   }
+  const std::string size = std::to_string(info.width) + " x " + std::to_string(info.height) + " pixels";
   if (info.width <= 0 || info.height <= 0 || info.width > 30000 || info.height > 30000)
-    throw std::runtime_error("has a size of " + std::to_string(info.width) + " x " + std::to_string(info.height) +
-                             " pixels (1 to 30000 each are accepted)");
+    throw std::runtime_error("has a size of " + size + " (1 to 30000 each are accepted)");
+  if (int64_t{info.width} * info.height > kMaxImagePixels)
+    throw std::runtime_error("has a size of " + size + ", more than the " + std::to_string(kMaxImagePixels) +
+                             " pixels (8192 x 8192) an image may hold");
   return info;
 }
 
@@ -82,7 +86,26 @@ SoundInfo ProbeSound(const std::string& path) {
   sf_close(file);
   if (info.samplerate <= 0 || info.channels <= 0 || info.channels > 8)
     throw std::runtime_error("has an unusable sound format");
+  if (info.samplerate < kMinSoundRate)
+    throw std::runtime_error("has a sample rate of " + std::to_string(info.samplerate) + " Hz; sound footage has " +
+                             std::to_string(kMinSoundRate) + " Hz or more");
   return {info.samplerate, info.channels, static_cast<int64_t>(info.frames)};
+}
+
+std::string NotAFileReason(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  switch (status.type()) {
+    case fs::file_type::regular: return "";
+    case fs::file_type::not_found: return "does not exist";
+    case fs::file_type::directory: return "is a folder, not a file";
+    case fs::file_type::block:
+    case fs::file_type::character: return "is a device, not a file";
+    case fs::file_type::fifo:
+    case fs::file_type::socket: return "is a pipe or socket, not a file";
+    default: return "cannot be examined (" + ec.message() + ")";
+  }
 }
 
 }  // namespace tessary::model

@@ -14,8 +14,20 @@ struct ImageInfo {
   int32_t width = 0, height = 0;
 };
 
-// Both throw std::runtime_error with a short reason ("not a PNG or JPEG image", ...).
+// Limits of footage (docs/project-format.md), refused from the file's header before anything is
+// decoded: an image's area (the host holds a whole decoded frame of 4 bytes a pixel), and a sound's
+// rate (the host's rate converter makes at most 192 output samples of one input sample, which
+// serves every rate the host renders, up to 192000 Hz).
+constexpr int64_t kMaxImagePixels = int64_t{8192} * 8192;
+constexpr int32_t kMinSoundRate = 1000;
+
+// Both throw std::runtime_error with a short reason ("is not a PNG or JPEG image", ...) that
+// follows the file's name.
 ImageInfo ProbeImage(const std::string& path);
 SoundInfo ProbeSound(const std::string& path);
+
+// Why a path is no media file, in the same form ("does not exist", "is a folder, not a file",
+// ...); empty for a regular file.
+std::string NotAFileReason(const std::string& path);
 
 }  // namespace tessary::model

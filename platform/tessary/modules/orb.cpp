@@ -11,7 +11,7 @@ ORB_Globals ORB_G = {nullptr, nullptr};
 QX_API QXErr ORB_LayerToCompTime(QXGP_LayerH layer, const Z_Time* layer_time, Z_Time* comp_time) {
   const tessary::model::Layer* l = tessary::host::FindLayer(layer);
   if (!l || !layer_time || !comp_time) return QX_ERR_PARAMETER;
-  return Z_AddTime(layer_time, &l->start_time, comp_time);
+  return tessary::host::LayerToCompTime(*l, *layer_time, comp_time);
 }
 
 QX_API QXErr ORB_LayerActive(QXGP_LayerH layer, const Z_Time* comp_time, int32_t, uint8_t* active, void*,

@@ -4,6 +4,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/replacing_file.h"
 #include "platform/tessary/host/host_state.h"
 #include "platform/tessary/host/live_objects.h"
 #include "platform/tessary/host/resource_files.h"
@@ -19,8 +21,12 @@
 #include "platform/tessary/mod_stor.h"
 
 struct STOR_FileSpecOpaque {
-  std::string path;
+  std::string path;                 // the name the caller gave
   bool folder = false;
+  bool replacing = false;           // a replacement is pending: the bytes go to replacement.Written()
+  bool damaged = false;             // a write to the pending replacement failed
+  files::Replacement replacement;
+  uint32_t type = 0, creator = 0;   // recorded for the name at the commit
   int fd = -1;
   int permission = 0;
   uint64_t pos = 0;                 // where the next byte goes or comes from
@@ -42,6 +48,7 @@ struct Books {
   int64_t write_budget = -1;                                       // -1: unlimited
   tessary::SaveDialogAnswer answer;
   std::pair<std::string, std::string> last_dialog;
+  std::vector<tessary::FileFailure> failures;
 };
 
 Books& B() {
@@ -50,6 +57,26 @@ Books& B() {
 }
 
 STOR_FileSpecOpaque* Find(STOR_FileSpecH spec) { return FileSpecs().Find(spec); }
+
+// Where a spec's bytes are: its pending replacement's file, else the file at its name.
+const std::string& FilePath(const STOR_FileSpecOpaque& s) { return s.replacing ? s.replacement.Written() : s.path; }
+
+// Keeps the first failure of each file for the host to tell; later ones follow from it. Returns
+// the host's code for it.
+QXErr Failed(STOR_FileSpecOpaque& s, const char* action, int error) {
+  if (s.replacing && std::strcmp(action, "create") != 0) s.damaged = true;
+  auto& failures = B().failures;
+  if (std::none_of(failures.begin(), failures.end(), [&](const tessary::FileFailure& f) { return f.path == s.path; }))
+    failures.push_back(tessary::FileFailure{s.path, action, files::ReasonText(error)});
+  return QX_ERR_FILE;
+}
+
+void DropReplacement(STOR_FileSpecOpaque& s) {
+  if (s.replacing) files::DiscardReplacement(s.replacement);
+  s.replacing = false;
+  s.damaged = false;
+  s.replacement = files::Replacement{};
+}
 
 uint32_t FolderId(const std::string& folder) {
   auto& f = B().folders;
@@ -76,7 +103,7 @@ QXErr Flush(STOR_FileSpecOpaque& s) {
     size_t chunk = s.buffer.size() - done;
     if (B().write_budget >= 0) {
       if (B().write_budget == 0) {
-        s.deferred = QX_ERR_FILE;
+        s.deferred = Failed(s, "write", ENOSPC);
         break;
       }
       chunk = std::min<size_t>(chunk, static_cast<size_t>(B().write_budget));
@@ -84,7 +111,7 @@ QXErr Flush(STOR_FileSpecOpaque& s) {
     const ssize_t n = pwrite(s.fd, s.buffer.data() + done, chunk, static_cast<off_t>(s.buffer_start + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      s.deferred = QX_ERR_FILE;
+      s.deferred = Failed(s, "write", n < 0 ? errno : ENOSPC);
       break;
     }
     done += static_cast<size_t>(n);
@@ -120,7 +147,11 @@ QXErr Write(STOR_FileSpecOpaque& s, const unsigned char* bytes, size_t count) {
 
 void Record(const std::string& path, uint32_t type, uint32_t creator) {
   B().recorded[fs::weakly_canonical(path).string()] = {type, creator};
-  // Kept beside the data where the file system allows, so that other tools can see them.
+}
+
+// Kept beside the data where the file system allows, so that other tools can see them (they
+// travel with the file when a replacement is put in place).
+void RecordAttributes(const std::string& path, uint32_t type, uint32_t creator) {
   const char t[4] = {static_cast<char>(type >> 24), static_cast<char>(type >> 16), static_cast<char>(type >> 8),
                      static_cast<char>(type)};
   const char c[4] = {static_cast<char>(creator >> 24), static_cast<char>(creator >> 16),
@@ -142,6 +173,8 @@ namespace tessary {
 
 void FailWritesAfter(int64_t bytes) { B().write_budget = bytes < 0 ? 0 : bytes; }
 void ClearFileFaults() { B().write_budget = -1; }
+std::vector<FileFailure> FileFailures() { return B().failures; }
+void ClearFileFailures() { B().failures.clear(); }
 
 bool RecordedTypeCreator(const std::string& path, uint32_t* file_type, uint32_t* creator) {
   std::error_code ec;
@@ -158,7 +191,7 @@ std::pair<std::string, std::string> LastSaveDialog() { return B().last_dialog; }
 namespace host {
 std::string SpecPath(STOR_FileSpecH spec) {
   const STOR_FileSpecOpaque* s = Find(spec);
-  return s ? s->path : std::string();
+  return s ? FilePath(*s) : std::string();
 }
 }  // namespace host
 
@@ -196,6 +229,7 @@ QX_API QXErr STOR_Dispose(STOR_FileSpecH spec) {
   STOR_FileSpecOpaque* s = Find(spec);
   if (!s) return QX_ERR_PARAMETER;
   const QXErr err = s->fd >= 0 ? STOR_Close(spec) : QX_ERR_NONE;
+  DropReplacement(*s);
   FileSpecs().Remove(s);
   delete s;
   return err;
@@ -203,13 +237,47 @@ QX_API QXErr STOR_Dispose(STOR_FileSpecH spec) {
 
 QX_API QXErr STOR_Create(int32_t flags, uint32_t file_type, uint32_t creator, STOR_FileSpecH spec) {
   STOR_FileSpecOpaque* s = Find(spec);
-  if (!s || s->folder || s->fd >= 0 || (flags & ~STOR_CREATE_EXCLUSIVE) != 0) return QX_ERR_PARAMETER;
-  const int mode = (flags & STOR_CREATE_EXCLUSIVE) ? O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC
-                                                   : O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC;
+  constexpr int32_t kKnown = STOR_CREATE_EXCLUSIVE | STOR_CREATE_REPLACING;
+  if (!s || s->folder || s->fd >= 0 || (flags & ~kKnown) != 0 || flags == kKnown) return QX_ERR_PARAMETER;
+  DropReplacement(*s);  // a second create starts the new file afresh
+  if (flags & STOR_CREATE_REPLACING) {
+    if (const int error = files::BeginReplacement(s->path, &s->replacement)) return Failed(*s, "create", error);
+    s->replacing = true;
+    s->type = file_type;
+    s->creator = creator;
+    RecordAttributes(FilePath(*s), file_type, creator);
+    return QX_ERR_NONE;
+  }
+  const bool exclusive = flags & STOR_CREATE_EXCLUSIVE;
+  const int mode = exclusive ? O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC : O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC;
   const int fd = open(s->path.c_str(), mode, 0666);
-  if (fd < 0) return QX_ERR_FILE;
+  if (fd < 0) {
+    // An exclusive create that finds the name taken is the caller's question answered, no failure.
+    if (exclusive && errno == EEXIST) return QX_ERR_FILE;
+    return Failed(*s, "create", errno);
+  }
   close(fd);
   Record(s->path, file_type, creator);
+  RecordAttributes(s->path, file_type, creator);
+  return QX_ERR_NONE;
+}
+
+QX_API QXErr STOR_CommitFile(STOR_FileSpecH spec) {
+  STOR_FileSpecOpaque* s = Find(spec);
+  if (!s || s->fd >= 0) return QX_ERR_PARAMETER;
+  if (!s->replacing) return QX_ERR_NONE;
+  if (s->damaged) {
+    DropReplacement(*s);
+    return QX_ERR_FILE;
+  }
+  if (const int error = files::CommitReplacement(s->replacement)) {
+    Failed(*s, "replace", error);
+    DropReplacement(*s);
+    return QX_ERR_FILE;
+  }
+  Record(s->path, s->type, s->creator);
+  s->replacing = false;
+  s->replacement = files::Replacement{};
   return QX_ERR_NONE;
 }
 
@@ -229,8 +297,11 @@ QX_API QXErr STOR_Open(int32_t permission, STOR_FileSpecH spec) {
     case STOR_PERM_READ_WRITE: flags = O_RDWR; break;
     default: return QX_ERR_PARAMETER;
   }
-  s->fd = open(s->path.c_str(), flags | O_CLOEXEC);
-  if (s->fd < 0) return errno == ENOENT ? QX_ERR_NOT_FOUND : QX_ERR_FILE;
+  s->fd = open(FilePath(*s).c_str(), flags | O_CLOEXEC);
+  if (s->fd < 0) {
+    if (errno == ENOENT) return QX_ERR_NOT_FOUND;
+    return permission & STOR_PERM_WRITE ? Failed(*s, "write", errno) : QX_ERR_FILE;
+  }
   s->permission = permission;
   s->pos = 0;
   s->buffer.clear();
@@ -244,7 +315,7 @@ QX_API QXErr STOR_Close(STOR_FileSpecH spec) {
   STOR_FileSpecOpaque* s = Find(spec);
   if (!s || s->fd < 0) return QX_ERR_PARAMETER;
   QXErr err = Flush(*s);
-  if (close(s->fd) != 0 && err == QX_ERR_NONE) err = QX_ERR_FILE;
+  if (close(s->fd) != 0 && err == QX_ERR_NONE) err = Failed(*s, "write", errno);
   s->fd = -1;
   s->permission = 0;
   s->deferred = QX_ERR_NONE;
@@ -254,6 +325,11 @@ QX_API QXErr STOR_Close(STOR_FileSpecH spec) {
 QX_API QXErr STOR_Delete(STOR_FileSpecH spec) {
   STOR_FileSpecOpaque* s = Find(spec);
   if (!s || s->fd >= 0) return QX_ERR_PARAMETER;
+  if (s->replacing) {
+    const bool in_place = s->replacement.InPlace();
+    DropReplacement(*s);
+    return in_place ? QX_ERR_FILE : QX_ERR_NONE;  // a device is never removed
+  }
   std::error_code ec;
   if (!fs::remove(s->path, ec)) return ec ? QX_ERR_FILE : QX_ERR_NOT_FOUND;
   return QX_ERR_NONE;
@@ -325,7 +401,7 @@ QX_API QXErr STOR_InqSize(STOR_FileSpecH spec, uint32_t* size) {
   if (s->fd >= 0) {
     if (QXErr err = Flush(*s)) return err;
     if (fstat(s->fd, &st) != 0) return QX_ERR_FILE;
-  } else if (stat(s->path.c_str(), &st) != 0) {
+  } else if (stat(FilePath(*s).c_str(), &st) != 0) {
     return QX_ERR_NOT_FOUND;
   }
   if (static_cast<uint64_t>(st.st_size) > UINT32_MAX) return QX_ERR_RANGE;

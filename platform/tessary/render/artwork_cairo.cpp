@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/tessary/render/artwork_fonts.h"
+
 namespace tessary::render {
 namespace {
 
@@ -215,9 +217,10 @@ class Drawer {
       }
       case K::kText: {
         if (!Painting()) break;
+        cairo_font_face_t* face = ArtworkFontFace(op.font);
+        if (!face) break;
         PaintWith([&] {
-          cairo_select_font_face(c_, op.font.empty() ? "sans-serif" : op.font.c_str(),
-                                 CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+          cairo_set_font_face(c_, face);
           cairo_set_font_size(c_, op.size);
           cairo_move_to(c_, v[0], v[1]);
           cairo_show_text(c_, op.text.c_str());

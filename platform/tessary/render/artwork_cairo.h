@@ -1,7 +1,7 @@
 // Drafton artwork drawn by the renderer from the same operations the importer hands to the
 // graphics engine, so a frame that holds artwork can be compared with what the exporter made of
 // it. Alpha, blending modes and transparency groups are drawn as Cairo draws them (groups
-// offscreen), patterns as repeated cells, text with Cairo's own fonts.
+// offscreen), patterns as repeated cells, text with the faces of artwork_fonts.h.
 #pragma once
 
 #include <cairo.h>

@@ -324,7 +324,8 @@ cairo_surface_t* RenderItemSurface(const Item& item, const Z_Time& time, RenderL
       const size_t index = FootageFileIndex(item, time);
       cairo_surface_t* read = item.files.empty() ? nullptr : ReadFootageSurface(item.files[index], item.image_type);
       if (read) return read;
-      log.NotDrawn(item.name, "unreadable footage");
+      if (item.files.empty()) log.NotDrawn(item.name, "unreadable footage");
+      else log.Unreadable(item.name, item.files[index]);
       return NewSurface(item.width, item.height);
     }
     case Item::Kind::kComposition:

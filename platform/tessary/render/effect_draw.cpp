@@ -22,12 +22,15 @@ void DrawPathText(cairo_t* c, const effects::PathTextParams& p) {
   cairo_set_line_join(c, CAIRO_LINE_JOIN_ROUND);
   cairo_set_line_cap(c, CAIRO_LINE_CAP_ROUND);
   const bool fill = p.mode != 2, stroke = p.mode != 1;
+  const effects::PathWriting writing = effects::WritingOf(p);
   for (const effects::PathChar& ch : effects::LayOutPathText(p)) {
     cairo_save(c);
     cairo_translate(c, ch.x, ch.y);
     cairo_rotate(c, ch.degrees * M_PI / 180.0);
+    if (writing == effects::PathWriting::kRotated) cairo_rotate(c, M_PI / 2);
     cairo_new_path(c);
-    for (const model::MaskPath& path : text::GlyphOutlines(p.document, ch.c)) AppendGlyphOutline(c, path);
+    for (const model::MaskPath& path : text::GlyphOutlines(p.document, ch.c, writing == effects::PathWriting::kVertical))
+      AppendGlyphOutline(c, path);
     // Fill over stroke draws the stroke first.
     for (int pass = 0; pass < 2; ++pass) {
       const bool fill_pass = (pass == 0) != (p.mode == 3);

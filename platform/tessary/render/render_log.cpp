@@ -10,6 +10,16 @@ void RenderLog::NotDrawn(const std::string& layer, const std::string& what) {
   lines_.insert("layer \"" + layer + "\": " + what + " not drawn");
 }
 
+void RenderLog::Unreadable(const std::string& layer, const std::string& file) {
+  NotDrawn(layer, "unreadable footage");
+  unreadable_.insert(file);
+}
+
+void RenderLog::Merge(const RenderLog& other) {
+  lines_.insert(other.lines_.begin(), other.lines_.end());
+  unreadable_.insert(other.unreadable_.begin(), other.unreadable_.end());
+}
+
 RenderLog& HostRenderLog() {
   static RenderLog log;
   return log;

@@ -11,10 +11,15 @@ class RenderLog {
  public:
   void Approximated(const std::string& layer, const std::string& feature);
   void NotDrawn(const std::string& layer, const std::string& what);
+  // A footage file that could not be decoded (it is also said as not drawn).
+  void Unreadable(const std::string& layer, const std::string& file);
+  void Merge(const RenderLog& other);
   const std::set<std::string>& Lines() const { return lines_; }
+  const std::set<std::string>& UnreadableFiles() const { return unreadable_; }
 
  private:
   std::set<std::string> lines_;  // a feature of a layer is said once, not once per frame
+  std::set<std::string> unreadable_;
 };
 
 // The log of the host's renders in this process; the `tessary` command prints it.

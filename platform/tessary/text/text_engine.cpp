@@ -62,7 +62,6 @@ std::u32string DecodeUtf8(const std::string& s) {
   return out;
 }
 
-bool IsLineEnd(char32_t c) { return c == U'\n' || c == U'\r' || c == 0x2028 || c == 0x2029; }
 bool IsBlank(char32_t c) { return c <= 0x20 || c == 0xA0 || c == 0x3000 || IsLineEnd(c); }
 
 G_Matrix3 Scale(double s) {
@@ -102,6 +101,7 @@ double Advance(const Font& font, uint32_t glyph, double size) {
 // Outline decomposition into closed cubic paths, y flipped to point down.
 struct Decomposer {
   double scale;
+  double origin_x = 0, origin_y = 0;  // design units
   std::vector<model::MaskPath> paths;
   double last_x = 0, last_y = 0;
 
@@ -135,8 +135,8 @@ struct Decomposer {
     if (v.size() < 2) paths.pop_back();
   }
   static Decomposer& Of(void* user) { return *static_cast<Decomposer*>(user); }
-  double X(const FT_Vector* p) const { return p->x * scale; }
-  double Y(const FT_Vector* p) const { return -p->y * scale; }
+  double X(const FT_Vector* p) const { return (p->x - origin_x) * scale; }
+  double Y(const FT_Vector* p) const { return -(p->y - origin_y) * scale; }
 };
 
 int MoveTo(const FT_Vector* to, void* user) {
@@ -166,6 +166,8 @@ int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void*
 }
 
 }  // namespace
+
+bool IsLineEnd(char32_t c) { return c == U'\n' || c == U'\r' || c == 0x2028 || c == 0x2029; }
 
 std::vector<WRD_GridChar> LayOut(const model::TextDocument& document) {
   const Font& font = FindFont(document.font, document.style);
@@ -216,12 +218,19 @@ std::vector<WRD_GridChar> LayOut(const model::TextDocument& document) {
   return chars;
 }
 
-std::vector<model::MaskPath> GlyphOutlines(const model::TextDocument& document, const WRD_GridChar& c) {
+std::vector<model::MaskPath> GlyphOutlines(const model::TextDocument& document, const WRD_GridChar& c,
+                                           bool vertical) {
   const Font& font = FindFont(document.font, document.style);
   if (c.blank || !font.face || FT_Load_Glyph(font.face, c.glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) ||
       font.face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
     return {};
-  Decomposer d{document.size / font.face->units_per_EM, {}};
+  Decomposer d{document.size / font.face->units_per_EM, 0, 0, {}};
+  if (vertical) {
+    // The bearings lead from the vertical origin to the top left of the glyph's box.
+    const FT_Glyph_Metrics& m = font.face->glyph->metrics;
+    d.origin_x = static_cast<double>(m.horiBearingX - m.vertBearingX);
+    d.origin_y = static_cast<double>(m.horiBearingY + m.vertBearingY);
+  }
   FT_Outline_Funcs funcs{};
   funcs.move_to = &MoveTo;
   funcs.line_to = &LineTo;
@@ -230,6 +239,19 @@ std::vector<model::MaskPath> GlyphOutlines(const model::TextDocument& document, 
   if (FT_Outline_Decompose(&font.face->glyph->outline, &funcs, &d)) return {};
   d.CloseContour();
   return d.paths;
+}
+
+double VerticalAdvance(const model::TextDocument& document, const WRD_GridChar& c) {
+  const Font& font = FindFont(document.font, document.style);
+  if (!font.face || FT_Load_Glyph(font.face, c.glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING)) return 0;
+  return static_cast<double>(font.face->glyph->metrics.vertAdvance) * document.size / font.face->units_per_EM;
+}
+
+FontExtent Extent(const model::TextDocument& document) {
+  const Font& font = FindFont(document.font, document.style);
+  if (!font.face) return {};
+  const double k = document.size / font.face->units_per_EM;
+  return {font.face->ascender * k, -font.face->descender * k};
 }
 
 }  // namespace tessary::text

@@ -71,3 +71,19 @@ std::string ReadFile(const std::string& path) {
 }
 
 }  // namespace tessary::testing
+
+namespace tessary::testing {
+
+std::map<std::string, std::string> FolderContents(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> contents;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder)) {
+    const std::string name = fs::relative(e.path(), folder).string();
+    if (e.is_symlink()) contents[name] = "-> " + fs::read_symlink(e.path()).string();
+    else if (e.is_directory()) contents[name + "/"] = "";
+    else contents[name] = ReadFile(e.path().string());
+  }
+  return contents;
+}
+
+}  // namespace tessary::testing

@@ -1,6 +1,7 @@
 // Runs a program for a test: arguments, extra environment, working folder; collects its output.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,5 +31,8 @@ class TempFolder {
 };
 
 std::string ReadFile(const std::string& path);
+// Every entry below a folder by its relative path: a file's contents, a link's "-> target", a
+// folder's name with "/" and "". Equal before and after a run: the run left the folder as it was.
+std::map<std::string, std::string> FolderContents(const std::string& folder);
 
 }  // namespace tessary::testing

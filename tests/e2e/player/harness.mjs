@@ -75,12 +75,14 @@ export function withStopAt(movie, n, tagsAt) {
   throw new Error(`the movie has no frame ${n} (it has ${frame})`);
 }
 
-// Serves the page at "/", each movie of `movies` (path -> bytes), each file of `files` (path ->
+// Serves the page at "/", each movie of `movies` (unescaped path -> bytes), each file of `files` (path ->
 // {type, body}) and Ruffle's files on 127.0.0.1 (file:// pages cannot load the player). Movies go
 // out as plain bytes, as a web server without SWF settings sends them. Resolves to {origin, close}.
 export async function servePage(page, movies, name, files = new Map()) {
   const server = createServer((req, res) => {
-    const path = req.url.split('?')[0];
+    // Paths are compared as names: a page may escape any byte of a name, as the report's does.
+    let path = req.url.split('?')[0];
+    try { path = decodeURIComponent(path); } catch { /* a malformed escape is looked up as it is */ }
     if (path === '/favicon.ico') { res.writeHead(204); res.end(); return; }
     if (path === '/') { res.writeHead(200, { 'content-type': 'text/html' }); res.end(page); return; }
     if (files.has(path)) { res.writeHead(200, { 'content-type': files.get(path).type }); res.end(files.get(path).body); return; }

@@ -30,7 +30,7 @@ const page = report.slice(0, headAt + 6) + ruffle + report.slice(headAt + 6);
 
 const movie = readMovie(join(folder, movieName));
 const { tagsAt } = header(movie);
-const movies = new Map([['/' + encodeURI(movieName), withStopAt(movie, frame, tagsAt)]]);
+const movies = new Map([['/' + movieName, withStopAt(movie, frame, tagsAt)]]);
 const files = new Map([['/Plyrix.js', { type: 'text/javascript', body: readFileSync(join(folder, 'Plyrix.js')) }]]);
 const server = await servePage(page, movies, 'report_page.mjs', files);
 

@@ -28,6 +28,7 @@ std::string DejaVuSansPath() {
 void FontClientTest::SetUp() {
   MIVBrokerTestClearFailures();
   TLStandInTestOverrideDesignAxes(-1);
+  TLStandInTestWithholdGlyphClasses(0);
   before_ = ObjectCounts::Now();
   ASSERT_EQ(TL4CLInit(&MIVBrokerGetProc), 1);
   ASSERT_EQ(TLStandInNewFontFromName("DejaVu Sans", "Book", &font_), nullptr);
@@ -37,6 +38,7 @@ void FontClientTest::SetUp() {
 void FontClientTest::TearDown() {
   MIVBrokerTestClearFailures();
   TLStandInTestOverrideDesignAxes(-1);
+  TLStandInTestWithholdGlyphClasses(0);
   tl_client::TLRelease(font_);
   TL4CLTerminate();
   EXPECT_EQ(ObjectCounts::Now(), before_);

@@ -101,6 +101,7 @@ std::string ArtworkPortTest::ReportText() {
   report_.EndRow();
   report_.CloseUnsupportedTable();
   report_.Close();
+  report_.CommitFiles();
   return tessary::testing::ReadFile(dir_.File("movieR.htm"));
 }
 

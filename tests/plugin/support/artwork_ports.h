@@ -63,7 +63,7 @@ class ArtworkPortTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
-  // Closes the report and returns the file's text.
+  // Closes the report, puts it in place and returns the file's text.
   std::string ReportText();
   // A new graphics-state port of the engine (one reference for the caller).
   static MIVContainerHandle NewEnginePort();

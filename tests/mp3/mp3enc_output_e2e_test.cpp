@@ -1,0 +1,102 @@
+// Where mp3enc writes: a new file beside the old one, put in place only when whole, so that a
+// failed run leaves whatever stood at the output path (a file, a link, a device) as it was.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/mp3/support/command_line.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Folder {
+  std::string path;
+  Folder() {
+    std::string pattern = (fs::temp_directory_path() / "mp3enc-out-XXXXXX").string();
+    path = mkdtemp(pattern.data()) ? pattern : "";
+  }
+  ~Folder() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  std::string File(const std::string& name) const { return path + "/" + name; }
+};
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Every entry of the folder: a file's bytes, a link's target.
+std::map<std::string, std::string> Entries(const Folder& folder) {
+  std::map<std::string, std::string> entries;
+  for (const fs::directory_entry& e : fs::directory_iterator(folder.path))
+    entries[e.path().filename().string()] =
+        e.is_symlink() ? "-> " + fs::read_symlink(e.path()).string() : Read(e.path().string());
+  return entries;
+}
+
+// Two seconds of a 440 Hz tone, 22050 Hz mono: some 32 KB of MP3 at 128 kbit/s.
+void WriteWav(const std::string& path) {
+  std::vector<int16_t> pcm(44100);
+  for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440.0 * i / 22050));
+  mp3::test::write_wav16(path, 22050, 1, pcm);
+}
+
+// Runs a shell command line; its stderr and exit status.
+std::string Shell(const std::string& line) {
+  return mp3::test::command_output(line + " 2>&1 >/dev/null; echo exit=$?");
+}
+
+TEST(Mp3encOutput, AFailedWriteLeavesWhatStoodAtThePath) {
+  const std::string mp3enc = MP3ENC_PATH;
+  struct Case {
+    const char* name;
+    const char* setup;    // shell commands run in the folder before mp3enc
+    const char* limits;   // shell commands that limit mp3enc
+    const char* message;  // what mp3enc says
+  };
+  const Case cases[] = {
+      // As root, unlinking the path would remove the device itself: a link to it shows the same.
+      {"a link to a full device", "ln -s /dev/full out.mp3", "", "cannot write out.mp3: no space left on device"},
+      {"an older file on a disk that fills up", "printf 'older sound' > out.mp3", "trap '' XFSZ; ulimit -f 8;",
+       "cannot write out.mp3: file too large"},
+      {"a folder", "mkdir out.mp3", "", "cannot create out.mp3: is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Folder folder;
+    ASSERT_FALSE(folder.path.empty());
+    WriteWav(folder.File("in.wav"));
+    ASSERT_EQ(std::system(("cd " + folder.path + " && " + c.setup).c_str()), 0);
+    const auto before = Entries(folder);
+    const std::string said = Shell("cd " + folder.path + " && " + c.limits + " " + mp3enc + " in.wav out.mp3");
+    EXPECT_NE(said.find(std::string("mp3enc: ") + c.message + "\nexit=1"), std::string::npos) << said;
+    EXPECT_EQ(Entries(folder), before);
+  }
+}
+
+TEST(Mp3encOutput, ALinkStaysALinkAndItsFileGetsTheWholeSound) {
+  const std::string mp3enc = MP3ENC_PATH;
+  Folder folder;
+  WriteWav(folder.File("in.wav"));
+  std::ofstream(folder.File("sound.mp3")) << "older sound";
+  fs::create_symlink("sound.mp3", folder.File("out.mp3"));
+  EXPECT_EQ(Shell("cd " + folder.path + " && " + mp3enc + " in.wav out.mp3"), "exit=0\n");
+  EXPECT_TRUE(fs::is_symlink(folder.File("out.mp3")));
+  EXPECT_EQ(Shell("ffmpeg -v error -i " + folder.File("sound.mp3") + " -f f32le -"), "exit=0\n");
+  EXPECT_EQ(Entries(folder).size(), 3u);  // in.wav, the link and its file: nothing left beside them
+}
+
+}  // namespace
