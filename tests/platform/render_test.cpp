@@ -103,14 +103,14 @@ TEST(HostRender, TimeMovesALayerAndNestedCompositionsUseTheLayerTime) {
 
 TEST(HostRender, FeatureTheRendererCannotDrawIsLogged) {
   auto project = Comp(R"({"source": "red", "name": "Deep", "3d": true},
-      {"type": "text", "name": "T", "text": {"text": "Hi", "animator": {"blur": 2}}})");
+      {"source": "blue", "name": "Glow", "effects": [{"match_name": "KRVN Glow"}]})");
   RenderLog log;
   const Image image = RenderItem(*project->FindComposition("C"), {0, 10}, log);
   EXPECT_EQ(image.Pixel(5, 5), 0xffff0000u);  // drawn as the plain layer
   std::string all;
   for (const std::string& line : log.Lines()) all += line + "\n";
   EXPECT_NE(all.find("layer \"Deep\": 3-D layer drawn as the plain layer"), std::string::npos) << all;
-  EXPECT_NE(all.find("layer \"T\": text blur drawn as the plain layer"), std::string::npos) << all;
+  EXPECT_NE(all.find("layer \"Glow\": effects drawn as the plain layer"), std::string::npos) << all;
 }
 
 // Each frame of an artwork sequence draws its own file; a frame whose file is missing draws

@@ -2,6 +2,7 @@
 // objects. Everything runs on the host's one thread.
 #pragma once
 
+#include <set>
 #include <string>
 #include <unordered_set>
 
@@ -40,11 +41,16 @@ struct State {
   uint64_t project_generation = 0;   // counts SetProject calls: objects of an old project are stale
   MessageSink sink;
   std::vector<std::string> messages;
+  MessageSink warning_sink;
+  std::vector<std::string> warnings;
+  std::set<std::string> warned;      // warnings given for the project, each given once
 };
 
 State& S();
 
 void ShowMessage(const std::string& message);
+// Gives a warning unless it was given for the project already.
+void ShowWarning(const std::string& warning);
 
 const model::Item* FindItem(QXGP_ItemH item);
 const model::Composition* FindComp(QXGP_CompH comp);

@@ -135,7 +135,10 @@ QX_API QXErr ORB_CheckoutItemFrame(ORB_RenderOptionsH options, ORB_FrameH* frame
   if (!o || !frame || !world) return QX_ERR_PARAMETER;
   const tessary::host::HostWorkTimer timer(tessary::host::HostWorkKind::kRender);
   if (o->item->width > INT16_MAX || o->item->height > INT16_MAX) return QX_ERR_RANGE;
-  const tessary::render::Image image = tessary::render::RenderItem(*o->item, o->time, tessary::render::HostRenderLog());
+  tessary::render::RenderLog log;
+  const tessary::render::Image image = tessary::render::RenderItem(*o->item, o->time, log);
+  // What a frame shows only approximately is the user's to know, as `tessary render` tells it.
+  for (const std::string& line : log.Lines()) tessary::host::ShowWarning(line);
   if (image.width > INT16_MAX || image.height > INT16_MAX) return QX_ERR_RANGE;
   auto* f = new (std::nothrow) ORB_FrameOpaque;
   if (!f) return QX_ERR_OUT_OF_MEMORY;

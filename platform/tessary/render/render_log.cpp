@@ -10,9 +10,4 @@ void RenderLog::NotDrawn(const std::string& layer, const std::string& what) {
   lines_.insert("layer \"" + layer + "\": " + what + " not drawn");
 }
 
-RenderLog& HostRenderLog() {
-  static RenderLog log;
-  return log;
-}
-
 }  // namespace tessary::render

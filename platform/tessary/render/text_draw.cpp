@@ -1,6 +1,9 @@
 #include "platform/tessary/render/text_draw.h"
 
+#include <cmath>
+
 #include "platform/tessary/host/host_state.h"
+#include "platform/tessary/render/gaussian_blur.h"
 #include "platform/tessary/render/glyph_outline.h"
 #include "platform/tessary/text/text_engine.h"
 
@@ -11,47 +14,82 @@ void Paint(cairo_t* c, const float argb[4], double opacity) {
   cairo_set_source_rgba(c, argb[1], argb[2], argb[3], argb[0] * opacity);
 }
 
+// One character's outlines, filled and stroked in the order the document asks; c carries the
+// layer's matrix.
+void DrawCharacter(cairo_t* c, const model::TextDocument& document, const WRD_GridChar& ch) {
+  const G_Matrix3& m = ch.char_transform;
+  cairo_save(c);
+  cairo_matrix_t place;
+  cairo_matrix_init(&place, m.mat[0][0], m.mat[0][1], m.mat[1][0], m.mat[1][1], m.mat[2][0], m.mat[2][1]);
+  cairo_transform(c, &place);
+  cairo_new_path(c);
+  for (const model::MaskPath& path : text::GlyphOutlines(document, ch)) AppendGlyphOutline(c, path);
+  const bool fill = ch.fill[0] > 0, stroke = ch.stroke[0] > 0 && ch.stroke_width > 0;
+  const auto do_fill = [&] {
+    Paint(c, ch.fill, ch.opacity);
+    cairo_fill_preserve(c);
+  };
+  const auto do_stroke = [&] {
+    Paint(c, ch.stroke, ch.opacity);
+    cairo_set_line_width(c, ch.stroke_width);
+    cairo_stroke_preserve(c);
+  };
+  if (ch.stroke_over_fill) {
+    if (fill) do_fill();
+    if (stroke) do_stroke();
+  } else {
+    if (stroke) do_stroke();
+    if (fill) do_fill();
+  }
+  cairo_new_path(c);
+  cairo_restore(c);
+}
+
+// A blurred character is drawn alone on a surface of the target's pixels and blurred there by
+// its blur in layer pixels, carried along the layer's axes to the target's.
+void DrawBlurredCharacter(cairo_t* c, const model::TextDocument& document, const WRD_GridChar& ch) {
+  cairo_surface_t* target = cairo_get_target(c);
+  cairo_surface_t* alone = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(target),
+                                                      cairo_image_surface_get_height(target));
+  cairo_matrix_t to_target;
+  cairo_get_matrix(c, &to_target);
+  {
+    cairo_t* ac = cairo_create(alone);
+    cairo_set_matrix(ac, &to_target);
+    cairo_set_fill_rule(ac, cairo_get_fill_rule(c));
+    cairo_set_line_join(ac, cairo_get_line_join(c));
+    cairo_set_line_cap(ac, cairo_get_line_cap(c));
+    DrawCharacter(ac, document, ch);
+    cairo_destroy(ac);
+  }
+  GaussianBlur(alone, ch.blur_x * std::hypot(to_target.xx, to_target.yx),
+               ch.blur_y * std::hypot(to_target.xy, to_target.yy));
+  cairo_save(c);
+  cairo_identity_matrix(c);
+  cairo_set_source_surface(c, alone, 0, 0);
+  cairo_paint(c);
+  cairo_restore(c);
+  cairo_surface_destroy(alone);
+}
+
 }  // namespace
 
-void DrawTextLayer(cairo_t* c, const model::Layer& layer, const Z_Time& comp_time, double opacity, RenderLog& log) {
+void DrawTextLayer(cairo_t* c, const model::Layer& layer, const Z_Time& comp_time, double opacity) {
   Z_Time layer_time{0, 1};
   if (host::CompToLayerTime(layer, comp_time, &layer_time)) return;
   const model::TextDocument document = layer.text.At(layer_time);
   const std::vector<WRD_GridChar> chars = text::LayOut(document);
-  const std::string name = layer.name.empty() ? document.text : layer.name;
   cairo_push_group(c);
   cairo_set_fill_rule(c, CAIRO_FILL_RULE_EVEN_ODD);
   cairo_set_line_join(c, CAIRO_LINE_JOIN_ROUND);
   cairo_set_line_cap(c, CAIRO_LINE_CAP_ROUND);
   for (const WRD_GridChar& ch : chars) {
     if (!ch.IsRenderable(false)) continue;
-    if (ch.blur_x != 0 || ch.blur_y != 0) log.Approximated(name, "text blur");
-    const G_Matrix3& m = ch.char_transform;
-    cairo_save(c);
-    cairo_matrix_t place;
-    cairo_matrix_init(&place, m.mat[0][0], m.mat[0][1], m.mat[1][0], m.mat[1][1], m.mat[2][0], m.mat[2][1]);
-    cairo_transform(c, &place);
-    cairo_new_path(c);
-    for (const model::MaskPath& path : text::GlyphOutlines(document, ch)) AppendGlyphOutline(c, path);
-    const bool fill = ch.fill[0] > 0, stroke = ch.stroke[0] > 0 && ch.stroke_width > 0;
-    const auto do_fill = [&] {
-      Paint(c, ch.fill, ch.opacity);
-      cairo_fill_preserve(c);
-    };
-    const auto do_stroke = [&] {
-      Paint(c, ch.stroke, ch.opacity);
-      cairo_set_line_width(c, ch.stroke_width);
-      cairo_stroke_preserve(c);
-    };
-    if (ch.stroke_over_fill) {
-      if (fill) do_fill();
-      if (stroke) do_stroke();
+    if (ch.blur_x > 0 || ch.blur_y > 0) {
+      DrawBlurredCharacter(c, document, ch);
     } else {
-      if (stroke) do_stroke();
-      if (fill) do_fill();
+      DrawCharacter(c, document, ch);
     }
-    cairo_new_path(c);
-    cairo_restore(c);
   }
   cairo_pop_group_to_source(c);
   cairo_paint_with_alpha(c, opacity);
