@@ -10,6 +10,7 @@
 #include "platform/tessary/gp_suites.h"
 #include "platform/tessary/host/host_state.h"
 #include "platform/tessary/render/artwork_cairo.h"
+#include "platform/tessary/render/cairo_owners.h"
 #include "platform/tessary/render/effect_draw.h"
 #include "platform/tessary/render/footage_frame.h"
 #include "platform/tessary/render/footage_reader.h"
@@ -23,24 +24,6 @@ namespace {
 using model::Composition;
 using model::Item;
 using model::Layer;
-
-struct Surface {
-  cairo_surface_t* s = nullptr;
-  explicit Surface(cairo_surface_t* surface = nullptr) : s(surface) {}
-  Surface(const Surface&) = delete;
-  Surface& operator=(const Surface&) = delete;
-  ~Surface() {
-    if (s) cairo_surface_destroy(s);
-  }
-};
-
-struct Context {
-  cairo_t* c;
-  explicit Context(cairo_surface_t* target) : c(cairo_create(target)) {}
-  Context(const Context&) = delete;
-  Context& operator=(const Context&) = delete;
-  ~Context() { cairo_destroy(c); }
-};
 
 std::string LayerName(const Layer& layer) {
   if (!layer.name.empty()) return layer.name;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/tessary/gp_suites.h"
+#include "platform/tessary/render/cairo_owners.h"
 #include "platform/tessary/render/gaussian_blur.h"
 
 namespace tessary::render {
@@ -11,22 +12,6 @@ namespace {
 
 // A feathered mask is blurred on a surface of at most this many pixels a side.
 constexpr double kMaxSoftSide = 8192;
-
-struct Surface {
-  cairo_surface_t* s;
-  explicit Surface(cairo_surface_t* surface) : s(surface) {}
-  Surface(const Surface&) = delete;
-  Surface& operator=(const Surface&) = delete;
-  ~Surface() { cairo_surface_destroy(s); }
-};
-
-struct Context {
-  cairo_t* c;
-  explicit Context(cairo_surface_t* target) : c(cairo_create(target)) {}
-  Context(const Context&) = delete;
-  Context& operator=(const Context&) = delete;
-  ~Context() { cairo_destroy(c); }
-};
 
 void PathOf(cairo_t* c, const model::MaskPath& path) {
   const auto& v = path.vertices;
@@ -58,10 +43,8 @@ void FillExpanded(cairo_t* c, const model::MaskPath& path, double expansion) {
   cairo_stroke(c);
 }
 
-// The bounds in layer pixels of what to_target shows on a width x height target.
-void LayerBounds(const cairo_matrix_t& to_target, int32_t width, int32_t height, double b[4]) {
-  cairo_matrix_t to_layer = to_target;
-  cairo_matrix_invert(&to_layer);
+// The bounds in layer pixels of what a width x height target shows.
+void LayerBounds(const cairo_matrix_t& to_layer, int32_t width, int32_t height, double b[4]) {
   b[0] = b[1] = INFINITY;
   b[2] = b[3] = -INFINITY;
   const double corners[4][2] = {{0, 0}, {double(width), 0}, {0, double(height)}, {double(width), double(height)}};
@@ -88,13 +71,14 @@ cairo_surface_t* MaskShape(const model::MaskPath& path, double expansion, const 
     FillExpanded(sc.c, path, expansion);
     return shape;
   }
-  if (cairo_matrix_t inverse = to_target; cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS) return shape;
+  cairo_matrix_t to_layer = to_target;
+  if (cairo_matrix_invert(&to_layer) != CAIRO_STATUS_SUCCESS) return shape;  // the layer shows nowhere
   // Pixels of the target per layer pixel along each of the layer's axes.
   double kx = std::max(std::hypot(to_target.xx, to_target.yx), 1e-3);
   double ky = std::max(std::hypot(to_target.xy, to_target.yy), 1e-3);
   const double fx = std::max(feather[0], 0.0), fy = std::max(feather[1], 0.0);
   double b[4];
-  LayerBounds(to_target, width, height, b);
+  LayerBounds(to_layer, width, height, b);
   b[0] -= fx + 1 / kx;
   b[2] += fx + 1 / kx;
   b[1] -= fy + 1 / ky;
@@ -113,8 +97,6 @@ cairo_surface_t* MaskShape(const model::MaskPath& path, double expansion, const 
   }
   GaussianBlur(soft.s, fx * kx, fy * ky);
   cairo_matrix_t target_to_soft;
-  cairo_matrix_t to_layer = to_target;
-  cairo_matrix_invert(&to_layer);
   cairo_matrix_multiply(&target_to_soft, &to_layer, &to_soft);
   cairo_pattern_t* pattern = cairo_pattern_create_for_surface(soft.s);
   cairo_pattern_set_matrix(pattern, &target_to_soft);

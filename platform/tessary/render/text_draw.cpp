@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/tessary/host/host_state.h"
+#include "platform/tessary/render/cairo_owners.h"
 #include "platform/tessary/render/gaussian_blur.h"
 #include "platform/tessary/render/glyph_outline.h"
 #include "platform/tessary/text/text_engine.h"
@@ -49,27 +50,25 @@ void DrawCharacter(cairo_t* c, const model::TextDocument& document, const WRD_Gr
 // its blur in layer pixels, carried along the layer's axes to the target's.
 void DrawBlurredCharacter(cairo_t* c, const model::TextDocument& document, const WRD_GridChar& ch) {
   cairo_surface_t* target = cairo_get_target(c);
-  cairo_surface_t* alone = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(target),
-                                                      cairo_image_surface_get_height(target));
+  const Surface alone(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(target),
+                                                 cairo_image_surface_get_height(target)));
   cairo_matrix_t to_target;
   cairo_get_matrix(c, &to_target);
   {
-    cairo_t* ac = cairo_create(alone);
-    cairo_set_matrix(ac, &to_target);
-    cairo_set_fill_rule(ac, cairo_get_fill_rule(c));
-    cairo_set_line_join(ac, cairo_get_line_join(c));
-    cairo_set_line_cap(ac, cairo_get_line_cap(c));
-    DrawCharacter(ac, document, ch);
-    cairo_destroy(ac);
+    const Context ac(alone.s);
+    cairo_set_matrix(ac.c, &to_target);
+    cairo_set_fill_rule(ac.c, cairo_get_fill_rule(c));
+    cairo_set_line_join(ac.c, cairo_get_line_join(c));
+    cairo_set_line_cap(ac.c, cairo_get_line_cap(c));
+    DrawCharacter(ac.c, document, ch);
   }
-  GaussianBlur(alone, ch.blur_x * std::hypot(to_target.xx, to_target.yx),
+  GaussianBlur(alone.s, ch.blur_x * std::hypot(to_target.xx, to_target.yx),
                ch.blur_y * std::hypot(to_target.xy, to_target.yy));
   cairo_save(c);
   cairo_identity_matrix(c);
-  cairo_set_source_surface(c, alone, 0, 0);
+  cairo_set_source_surface(c, alone.s, 0, 0);
   cairo_paint(c);
   cairo_restore(c);
-  cairo_surface_destroy(alone);
 }
 
 }  // namespace
