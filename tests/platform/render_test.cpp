@@ -103,7 +103,7 @@ TEST(HostRender, TimeMovesALayerAndNestedCompositionsUseTheLayerTime) {
 
 TEST(HostRender, FeatureTheRendererCannotDrawIsLogged) {
   auto project = Comp(R"({"source": "red", "name": "Deep", "3d": true},
-      {"source": "blue", "name": "Glow", "effects": [{"match_name": "KRVN Glow"}]})");
+      {"source": "blue", "name": "Glow", "effects": [{"match_name": "KRVN Glow"}]}, {"type": "shape", "name": "Star"})");
   RenderLog log;
   const Image image = RenderItem(*project->FindComposition("C"), {0, 10}, log);
   EXPECT_EQ(image.Pixel(5, 5), 0xffff0000u);  // drawn as the plain layer
@@ -111,6 +111,31 @@ TEST(HostRender, FeatureTheRendererCannotDrawIsLogged) {
   for (const std::string& line : log.Lines()) all += line + "\n";
   EXPECT_NE(all.find("layer \"Deep\": 3-D layer drawn as the plain layer"), std::string::npos) << all;
   EXPECT_NE(all.find("layer \"Glow\": effects drawn as the plain layer"), std::string::npos) << all;
+  EXPECT_NE(all.find("layer \"Star\": shape layer not drawn"), std::string::npos) << all;
+}
+
+// A text layer's mask hides the text outside it, as a solid's does.
+TEST(HostRender, AMaskCutsATextLayer) {
+  const auto text = [](const std::string& masks) {
+    return R"({"type": "text", "transform": {"position": [0, 16]}, "text": {"text": "MMM", "size": 14, "fill": "#ffffff"})" +
+           masks + "}";
+  };
+  const Image whole = Render(text(""));
+  const Image cut = Render(text(R"(, "masks": [{"mode": "add", "path": {"closed": true,
+      "vertices": [[0, -20], [10, -20], [10, 10], [0, 10]]}}])"));
+  int ink_left = 0, ink_right = 0;
+  for (int32_t y = 0; y < 20; ++y)
+    for (int32_t x = 0; x < 20; ++x) {
+      if (x < 10) {
+        EXPECT_EQ(cut.Pixel(x, y), whole.Pixel(x, y)) << x << "," << y;
+        ink_left += whole.Pixel(x, y) != 0;
+      } else {
+        EXPECT_EQ(cut.Pixel(x, y), 0u) << x << "," << y;
+        ink_right += whole.Pixel(x, y) != 0;
+      }
+    }
+  EXPECT_GT(ink_left, 10);
+  EXPECT_GT(ink_right, 10);
 }
 
 // Each frame of an artwork sequence draws its own file; a frame whose file is missing draws

@@ -27,7 +27,8 @@ using model::Layer;
 
 std::string LayerName(const Layer& layer) {
   if (!layer.name.empty()) return layer.name;
-  return layer.source ? layer.source->name : std::string("text layer");
+  if (layer.source) return layer.source->name;
+  return layer.object_type == QXGP_ObjectType_SHAPE ? "shape layer" : "text layer";
 }
 
 cairo_surface_t* NewSurface(int32_t width, int32_t height) {
@@ -93,19 +94,18 @@ bool LayerActive(const Layer& layer, const Z_Time& t) {
          model::CompareTimes(t, layer.out_point) < 0;
 }
 
-// A solid is a rectangle of one colour: drawn as a shape, with its masks at the composition's
-// resolution, it keeps crisp edges at any scale, as the host draws it.
-void DrawSolid(cairo_t* c, const Layer& layer, const Z_Time& layer_time, double opacity, int32_t width,
-               int32_t height, RenderLog& log) {
-  const Item& solid = *layer.source;
+// Layers drawn as shapes (solids, text, drawing effects) are drawn in the composition's pixels
+// through the layer's matrix, their masks at the composition's resolution too: a solid keeps
+// crisp edges at any scale, as the host draws it. draw draws over c, which carries the matrix.
+template <class Draw>
+void DrawShapesMasked(cairo_t* c, const Layer& layer, const Z_Time& layer_time, int32_t width, int32_t height,
+                      RenderLog& log, const Draw& draw) {
   LayerMatrix(c, layer, layer_time);
   cairo_matrix_t to_comp;
   cairo_get_matrix(c, &to_comp);
   Surface coverage(MaskCoverage(layer, width, height, to_comp, layer_time, LayerName(layer), log));
   if (coverage.s) cairo_push_group(c);
-  cairo_rectangle(c, 0, 0, solid.width, solid.height);
-  cairo_set_source_rgba(c, solid.color.red, solid.color.green, solid.color.blue, opacity);
-  cairo_fill(c);
+  draw();
   if (!coverage.s) return;
   cairo_pop_group_to_source(c);
   cairo_identity_matrix(c);
@@ -122,20 +122,24 @@ cairo_surface_t* DrawPose(const Layer& layer, const Composition& comp, const Z_T
   if (host::CompToLayerTime(layer, pose, &layer_time)) return out;
   const double opacity = std::clamp(layer.opacity.At(layer_time) / 100.0, 0.0, 1.0);
   Context c(out);
+  const int32_t width = comp.item->width, height = comp.item->height;
   if (!layer.source) {
-    if (layer.object_type == QXGP_ObjectType_TEXT) {
-      LayerMatrix(c.c, layer, layer_time);
-      DrawTextLayer(c.c, layer, t, opacity);
-    }
+    if (layer.object_type == QXGP_ObjectType_TEXT)
+      DrawShapesMasked(c.c, layer, layer_time, width, height, log, [&] { DrawTextLayer(c.c, layer, t, opacity); });
     return out;
   }
   if (const model::Effect* effect = DrawingEffect(layer)) {
-    LayerMatrix(c.c, layer, layer_time);
-    DrawEffect(c.c, layer, *effect, t, opacity, log);
+    DrawShapesMasked(c.c, layer, layer_time, width, height, log,
+                     [&] { DrawEffect(c.c, layer, *effect, t, opacity, log); });
     return out;
   }
   if (layer.source->kind == Item::Kind::kSolid) {
-    DrawSolid(c.c, layer, layer_time, opacity, comp.item->width, comp.item->height, log);
+    const Item& solid = *layer.source;
+    DrawShapesMasked(c.c, layer, layer_time, width, height, log, [&] {
+      cairo_rectangle(c.c, 0, 0, solid.width, solid.height);
+      cairo_set_source_rgba(c.c, solid.color.red, solid.color.green, solid.color.blue, opacity);
+      cairo_fill(c.c);
+    });
     return out;
   }
   const int32_t w = cairo_image_surface_get_width(source), h = cairo_image_surface_get_height(source);
@@ -163,6 +167,8 @@ cairo_surface_t* DrawLayer(const Layer& layer, const Composition& comp, const Z_
   Z_Time layer_time{0, 1};
   if (host::CompToLayerTime(layer, t, &layer_time)) return NewSurface(comp.item->width, comp.item->height);
   if (layer.three_d) log.Approximated(LayerName(layer), "3-D layer");
+  // The project file holds no shape layer's contents.
+  if (layer.object_type == QXGP_ObjectType_SHAPE) log.NotDrawn(LayerName(layer), "shape layer");
   const bool drawn_from_source =
       layer.source && !DrawingEffect(layer) && layer.source->kind != Item::Kind::kSolid;
   if (layer.source && !DrawingEffect(layer) && layer.effects_active && !layer.effects.empty())
