@@ -48,6 +48,60 @@ void BlurLines(uint8_t* data, int32_t count, int32_t length, size_t line_step, s
   }
 }
 
+// Three box blurs in a row spread a pixel almost as a Gaussian of the same variance does, at a
+// cost that does not grow with the radius: widths after Kutskir's "boxes for Gauss".
+std::vector<int> BoxRadii(double sigma) {
+  const double ideal = std::sqrt(12 * sigma * sigma / 3 + 1);
+  int lower = static_cast<int>(std::floor(ideal));
+  if (lower % 2 == 0) --lower;
+  const int upper = lower + 2;
+  const int of_lower =
+      static_cast<int>(std::lround((12 * sigma * sigma - 3.0 * lower * lower - 12.0 * lower - 9) / (-4.0 * lower - 4)));
+  std::vector<int> radii;
+  for (int i = 0; i < 3; ++i) radii.push_back(((i < of_lower ? lower : upper) - 1) / 2);
+  return radii;
+}
+
+void BoxLines(uint8_t* data, int32_t count, int32_t length, size_t line_step, size_t sample_step, int channels,
+              const std::vector<int>& radii) {
+  std::vector<double> a(static_cast<size_t>(length) * channels), b(a.size());
+  for (int32_t j = 0; j < count; ++j) {
+    uint8_t* line = data + static_cast<size_t>(j) * line_step;
+    for (int32_t i = 0; i < length; ++i)
+      for (int ch = 0; ch < channels; ++ch) a[static_cast<size_t>(i) * channels + ch] = line[i * sample_step + ch];
+    for (int r : radii) {
+      const double width = 2.0 * r + 1;
+      for (int ch = 0; ch < channels; ++ch) {
+        double sum = 0;  // of samples i - r .. i + r that lie on the line
+        for (int32_t k = 0; k < std::min(r, length); ++k) sum += a[static_cast<size_t>(k) * channels + ch];
+        for (int32_t i = 0; i < length; ++i) {
+          if (i + r < length) sum += a[static_cast<size_t>(i + r) * channels + ch];
+          if (i - r - 1 >= 0) sum -= a[static_cast<size_t>(i - r - 1) * channels + ch];
+          b[static_cast<size_t>(i) * channels + ch] = sum / width;
+        }
+      }
+      a.swap(b);
+    }
+    for (int32_t i = 0; i < length; ++i)
+      for (int ch = 0; ch < channels; ++ch)
+        line[i * sample_step + ch] =
+            static_cast<uint8_t>(std::clamp(std::lround(a[static_cast<size_t>(i) * channels + ch]), 0L, 255L));
+  }
+}
+
+// Up to this radius the Gaussian's own weights are used.
+constexpr double kExactRadius = 48;
+
+void Blur(uint8_t* data, int32_t count, int32_t length, size_t line_step, size_t sample_step, int channels,
+          double radius) {
+  if (radius <= 0) return;
+  if (radius <= kExactRadius) {
+    BlurLines(data, count, length, line_step, sample_step, channels, Kernel(radius));
+  } else {
+    BoxLines(data, count, length, line_step, sample_step, channels, BoxRadii(BlurSigma(radius)));
+  }
+}
+
 }  // namespace
 
 void GaussianBlur(cairo_surface_t* surface, double radius_x, double radius_y) {
@@ -59,8 +113,8 @@ void GaussianBlur(cairo_surface_t* surface, double radius_x, double radius_y) {
   if (!data || w <= 0 || h <= 0) return;
   const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(surface));
   const int channels = format == CAIRO_FORMAT_A8 ? 1 : 4;
-  if (radius_x > 0) BlurLines(data, h, w, stride, static_cast<size_t>(channels), channels, Kernel(radius_x));
-  if (radius_y > 0) BlurLines(data, w, h, static_cast<size_t>(channels), stride, channels, Kernel(radius_y));
+  Blur(data, h, w, stride, static_cast<size_t>(channels), channels, radius_x);
+  Blur(data, w, h, static_cast<size_t>(channels), stride, channels, radius_y);
   cairo_surface_mark_dirty(surface);
 }
 

@@ -13,7 +13,8 @@ inline double BlurSigma(double radius) { return radius / 3.0; }
 
 // Blurs an image surface (A8, or ARGB32 with premultiplied colour) in place, radius_x pixels
 // along rows and radius_y along columns; beyond the surface lies transparency. A radius of 0 or
-// less leaves that direction alone.
+// less leaves that direction alone. Radii above 48 pixels are drawn as three box blurs of the
+// Gaussian's spread, within about 2 % of it, so that a large blur costs no more than a small one.
 void GaussianBlur(cairo_surface_t* surface, double radius_x, double radius_y);
 
 }  // namespace tessary::render

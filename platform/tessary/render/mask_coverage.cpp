@@ -10,8 +10,10 @@
 namespace tessary::render {
 namespace {
 
-// A feathered mask is blurred on a surface of at most this many pixels a side.
+// A feathered mask is blurred on a surface of at most this many pixels a side, with a radius of
+// at most kSoftRadius of its pixels.
 constexpr double kMaxSoftSide = 8192;
+constexpr double kSoftRadius = 24;
 
 void PathOf(cairo_t* c, const model::MaskPath& path) {
   const auto& v = path.vertices;
@@ -77,6 +79,10 @@ cairo_surface_t* MaskShape(const model::MaskPath& path, double expansion, const 
   double kx = std::max(std::hypot(to_target.xx, to_target.yx), 1e-3);
   double ky = std::max(std::hypot(to_target.xy, to_target.yy), 1e-3);
   const double fx = std::max(feather[0], 0.0), fy = std::max(feather[1], 0.0);
+  // A wide feather is smooth: blurred at a coarser density and then magnified, it looks the same
+  // at a cost that does not grow with the feather.
+  if (fx > 0) kx = std::min(kx, kSoftRadius / fx);
+  if (fy > 0) ky = std::min(ky, kSoftRadius / fy);
   double b[4];
   LayerBounds(to_layer, width, height, b);
   b[0] -= fx + 1 / kx;
