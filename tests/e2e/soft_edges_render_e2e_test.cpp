@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -22,15 +23,16 @@ using tessary::testing::TempFolder;
 
 constexpr int kSize = 100;
 
-// A 100 x 100 composition at 10 frames a second over black; `extra` adds composition keys.
-std::string Project(const std::string& layers, const std::string& extra = "") {
+// A 100 x 100 composition at 10 frames a second (or the rate given) over black; `extra` adds
+// composition keys.
+std::string Project(const std::string& layers, const std::string& extra = "", const std::string& rate = "10") {
   return R"({"project": "P", "items": [
     {"id": "white", "type": "solid", "width": 40, "height": 30, "color": "#ffffff"},
     {"id": "square", "type": "solid", "width": 20, "height": 20, "color": "#ffffff"},
     {"id": "inner", "type": "composition", "width": 40, "height": 30, "frame_rate": 10, "duration": 1, "layers": [
       {"source": "white", "transform": {"anchor": [0, 0], "position": [0, 0]}}]},
-    {"id": "c", "type": "composition", "name": "C", "width": 100, "height": 100, "frame_rate": 10, "duration": 1,
-     "background": "#000000")" +
+    {"id": "c", "type": "composition", "name": "C", "width": 100, "height": 100, "frame_rate": )" +
+         rate + R"(, "duration": 1, "background": "#000000")" +
          extra + R"(, "layers": [)" + layers + "]}]}";
 }
 
@@ -151,36 +153,40 @@ TEST(SoftEdgesRender, AnExpandedMaskIsItsOutlineMovedByTheExpansion) {
   }
 }
 
-// A 20 x 20 square from y 40 moving right 20 pixels a frame, at x 50 in frame 2.
+// A 20 x 20 square from y 40 moving right 200 pixels a second from x 10.
 const char kMovingSquare[] = R"({"source": "square", "motion_blur": true, "transform": {"anchor": [0, 0],
     "position": {"keys": [{"time": 0, "value": [10, 40]}, {"time": 1, "value": [210, 40]}]}}})";
 
 TEST(SoftEdgesRender, AMotionBlurredLayerIsTheAverageOfItsPosesOverTheShutter) {
   struct Case {
     const char* what;
-    std::string keys;      // composition keys
-    std::vector<double> x; // the square's left edge at each pose
-  };
-  const auto poses = [](double phase, double angle, int n) {
-    std::vector<double> x;
-    for (int i = 0; i < n; ++i) x.push_back(50 + 20 * (phase + angle * (i + 0.5) / n) / 360);
-    return x;
+    std::string keys;   // composition keys
+    double rate;        // frames a second
+    double phase, angle;
+    int poses;          // 1: no blur
   };
   const Case cases[] = {
-      {"the host's shutter: 180 degrees from -90, 16 poses", R"(, "flags": {"motion_blur": true})", poses(-90, 180, 16)},
+      {"the host's shutter: 180 degrees from -90, 16 poses", R"(, "flags": {"motion_blur": true})", 10, -90, 180, 16},
       {"a shutter of 360 degrees from 0, 8 poses",
-       R"(, "flags": {"motion_blur": true}, "shutter_angle": 360, "shutter_phase": 0, "motion_blur_samples": 8)",
-       poses(0, 360, 8)},
-      {"the composition's motion blur off", "", {50}},
+       R"(, "flags": {"motion_blur": true}, "shutter_angle": 360, "shutter_phase": 0, "motion_blur_samples": 8)", 10, 0,
+       360, 8},
+      {"at 29.97 frames a second", R"(, "flags": {"motion_blur": true})", 29.97, -90, 180, 16},
+      {"the composition's motion blur off", "", 10, 0, 0, 1},
   };
   for (const Case& c : cases) {
-    const Image image = Render(Project(kMovingSquare, c.keys), 2);
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "%g", c.rate);
+    const Image image = Render(Project(kMovingSquare, c.keys, rate), 2);
+    // The square's left edge at each pose about frame 2.
+    std::vector<double> left;
+    for (int i = 0; i < c.poses; ++i)
+      left.push_back(10 + 200 * (2 + (c.phase + c.angle * (i + 0.5) / c.poses) / 360) / c.rate);
     ExpectNear(image,
                [&](int32_t x, int32_t y) {
                  if (y < 40 || y >= 60) return 0.0;
                  double covered = 0;
-                 for (double left : c.x) covered += std::max(0.0, std::min(x + 1.0, left + 20) - std::max(x + 0.0, left));
-                 return covered / c.x.size();
+                 for (double l : left) covered += std::max(0.0, std::min(x + 1.0, l + 20) - std::max(x + 0.0, l));
+                 return covered / left.size();
                },
                0.02, c.what);
   }

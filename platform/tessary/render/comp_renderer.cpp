@@ -112,14 +112,12 @@ void DrawShapesMasked(cairo_t* c, const Layer& layer, const Z_Time& layer_time, 
   cairo_mask_surface(c, coverage.s, 0, 0);
 }
 
-// The layer's picture as of composition time t, posed (transform, opacity, masks) as at
-// composition time pose, on a surface of the composition's size. source: the layer's source
+// The layer's picture as of composition time t, posed (transform, opacity, masks) as at its
+// layer time layer_time, on a surface of the composition's size. source: the layer's source
 // rendered at t, for layers drawn from it.
-cairo_surface_t* DrawPose(const Layer& layer, const Composition& comp, const Z_Time& t, const Z_Time& pose,
+cairo_surface_t* DrawPose(const Layer& layer, const Composition& comp, const Z_Time& t, const Z_Time& layer_time,
                           cairo_surface_t* source, RenderLog& log) {
   cairo_surface_t* out = NewSurface(comp.item->width, comp.item->height);
-  Z_Time layer_time{0, 1};
-  if (host::CompToLayerTime(layer, pose, &layer_time)) return out;
   const double opacity = std::clamp(layer.opacity.At(layer_time) / 100.0, 0.0, 1.0);
   Context c(out);
   const int32_t width = comp.item->width, height = comp.item->height;
@@ -174,11 +172,10 @@ cairo_surface_t* DrawLayer(const Layer& layer, const Composition& comp, const Z_
   if (layer.source && !DrawingEffect(layer) && layer.effects_active && !layer.effects.empty())
     log.Approximated(LayerName(layer), "effects");
   Surface source(drawn_from_source ? RenderItemSurface(*layer.source, layer_time, log, depth + 1) : nullptr);
-  const std::vector<Z_Time> poses = MotionBlurred(layer, comp) ? ShutterTimes(comp, t) : std::vector<Z_Time>{t};
-  if (poses.size() == 1) return DrawPose(layer, comp, t, poses[0], source.s, log);
+  if (!MotionBlurred(layer, comp)) return DrawPose(layer, comp, t, layer_time, source.s, log);
   SurfaceAverage average(comp.item->width, comp.item->height);
-  for (const Z_Time& pose : poses) {
-    Surface drawn(DrawPose(layer, comp, t, pose, source.s, log));
+  for (const double offset : ShutterOffsets(comp)) {
+    Surface drawn(DrawPose(layer, comp, t, ShiftedTime(layer_time, offset), source.s, log));
     average.Add(drawn.s);
   }
   return average.Result();

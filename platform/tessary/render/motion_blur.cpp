@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <climits>
+
 #include "platform/tessary/gp_suites.h"
-#include "platform/tessary/mod_z.h"
 
 namespace tessary::render {
 
@@ -12,22 +13,23 @@ bool MotionBlurred(const model::Layer& layer, const model::Composition& comp) {
   return layer.motion_blur && (comp.flags & QXGP_CompFlag_ENABLE_MOTION_BLUR) != 0;
 }
 
-std::vector<Z_Time> ShutterTimes(const model::Composition& comp, const Z_Time& t) {
+std::vector<double> ShutterOffsets(const model::Composition& comp) {
   const int32_t n = comp.motion_blur_samples;
-  Z_Time frame{0, 1};
-  if (comp.shutter_angle <= 0 || n < 2 ||
-      Z_FrameRate2Duration(static_cast<int32_t>(std::lround(comp.frame_rate * 65536.0)), &frame) != 0)
-    return {t};
-  // Pose i lies (phase + angle (i + 1/2) / n) / 360 frames from t, held to a hundredth of a degree.
-  std::vector<Z_Time> times;
-  for (int32_t i = 0; i < n; ++i) {
-    const auto numerator = static_cast<int32_t>(
-        std::lround(100.0 * (2.0 * n * comp.shutter_phase + comp.shutter_angle * (2.0 * i + 1))));
-    Z_Time offset{0, 1}, at{0, 1};
-    if (Z_ScaleTime(&frame, numerator, 72000 * n, &offset) != 0 || Z_AddTime(&t, &offset, &at) != 0) return {t};
-    times.push_back(at);
-  }
-  return times;
+  if (comp.shutter_angle <= 0 || n < 2 || comp.frame_rate <= 0) return {0};
+  std::vector<double> offsets;
+  for (int32_t i = 0; i < n; ++i)
+    offsets.push_back((comp.shutter_phase + comp.shutter_angle * (i + 0.5) / n) / 360.0 / comp.frame_rate);
+  return offsets;
+}
+
+Z_Time ShiftedTime(const Z_Time& t, double seconds) {
+  if (t.scale == 0 || !std::isfinite(seconds)) return t;
+  // A finer scale that keeps t exact: t's own, doubled until it counts microseconds.
+  int64_t scale = t.scale, value = t.value;
+  while (scale < 1'000'000 && scale * 2 <= INT32_MAX) scale *= 2, value *= 2;
+  const double shifted = static_cast<double>(value) + std::round(seconds * static_cast<double>(scale));
+  if (shifted < INT32_MIN || shifted > INT32_MAX) return t;
+  return Z_Time{static_cast<int32_t>(shifted), static_cast<uint32_t>(scale)};
 }
 
 SurfaceAverage::SurfaceAverage(int32_t width, int32_t height)

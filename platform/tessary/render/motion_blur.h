@@ -12,11 +12,14 @@ namespace tessary::render {
 
 bool MotionBlurred(const model::Layer& layer, const model::Composition& comp);
 
-// The composition times of the poses of the frame at t: the middles of motion_blur_samples
-// equal parts of the shutter's open time, which starts shutter_phase degrees from t (a frame
-// lasts 360 degrees) and lasts shutter_angle degrees. Just t when the shutter angle is 0 or a
-// time cannot be held.
-std::vector<Z_Time> ShutterTimes(const model::Composition& comp, const Z_Time& t);
+// How far from the frame's time each pose lies, in seconds: the middles of motion_blur_samples
+// equal parts of the shutter's open time, which starts shutter_phase degrees from the frame's
+// time (a frame of the composition lasts 360 degrees) and lasts shutter_angle degrees. {0} when
+// the shutter angle is 0.
+std::vector<double> ShutterOffsets(const model::Composition& comp);
+
+// t moved by seconds, held to a millionth of a second or finer (t itself when that cannot be held).
+Z_Time ShiftedTime(const Z_Time& t, double seconds);
 
 // The average of premultiplied ARGB32 surfaces of one size, rounded once at the end.
 class SurfaceAverage {
