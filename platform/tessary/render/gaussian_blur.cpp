@@ -49,7 +49,8 @@ void BlurLines(uint8_t* data, int32_t count, int32_t length, size_t line_step, s
 }
 
 // Three box blurs in a row spread a pixel almost as a Gaussian of the same variance does, at a
-// cost that does not grow with the radius: widths after Kutskir's "boxes for Gauss".
+// cost that does not grow with the radius: odd widths of two neighbouring sizes, as many of the
+// smaller as make the variances add up to the Gaussian's.
 std::vector<int> BoxRadii(double sigma) {
   const double ideal = std::sqrt(12 * sigma * sigma / 3 + 1);
   int lower = static_cast<int>(std::floor(ideal));
