@@ -43,7 +43,7 @@ void SurfaceAverage::Add(cairo_surface_t* surface) {
   if (!data) return;
   for (int32_t y = 0; y < height_; ++y) {
     const uint8_t* row = data + static_cast<size_t>(y) * stride;
-    double* sum = sums_.data() + static_cast<size_t>(y) * width_ * 4;
+    uint32_t* sum = sums_.data() + static_cast<size_t>(y) * width_ * 4;
     for (int32_t i = 0; i < width_ * 4; ++i) sum[i] += row[i];
   }
 }
@@ -55,9 +55,9 @@ cairo_surface_t* SurfaceAverage::Result() const {
   if (!data || count_ == 0) return out;
   for (int32_t y = 0; y < height_; ++y) {
     uint8_t* row = data + static_cast<size_t>(y) * stride;
-    const double* sum = sums_.data() + static_cast<size_t>(y) * width_ * 4;
+    const uint32_t* sum = sums_.data() + static_cast<size_t>(y) * width_ * 4;
     // Rounding each channel alike keeps colour within alpha.
-    for (int32_t i = 0; i < width_ * 4; ++i) row[i] = static_cast<uint8_t>(std::lround(sum[i] / count_));
+    for (int32_t i = 0; i < width_ * 4; ++i) row[i] = static_cast<uint8_t>((sum[i] + count_ / 2) / count_);
   }
   cairo_surface_mark_dirty(out);
   return out;

@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/tessary/model/project.h"
@@ -30,8 +31,8 @@ class SurfaceAverage {
 
  private:
   int32_t width_, height_;
-  int count_ = 0;
-  std::vector<double> sums_;  // four channels a pixel, in the surfaces' byte order
+  uint32_t count_ = 0;
+  std::vector<uint32_t> sums_;  // four channels a pixel, in the surfaces' byte order
 };
 
 }  // namespace tessary::render
