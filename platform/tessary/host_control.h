@@ -63,6 +63,12 @@ using MessageSink = std::function<void(const std::string& message)>;
 void SetMessageSink(MessageSink sink);
 const std::vector<std::string>& Messages();
 void ClearMessages();
+// Warnings the host gives while it works (what its renderer drew only approximately, each said
+// once per project) go to the warning sink and into the warning log, apart from the messages: a
+// warning does not fail a command. The default sink writes "tessary: warning: WARNING" to stderr.
+void SetWarningSink(MessageSink sink);
+const std::vector<std::string>& Warnings();
+void ClearWarnings();
 
 // The progress dialog shows through a sink; without one it shows nothing.
 class ProgressSink {

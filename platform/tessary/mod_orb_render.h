@@ -42,7 +42,9 @@ QX_API QXErr ORB_IsItemROSufficient(QXGP_ItemH item, ORB_RenderOptionsH requeste
                                     uint8_t* sufficient);
 
 // Renders the options' item; *frame must go back through ORB_CheckinFrame. *world stays valid
-// until then. An item larger than 32767 pixels a side: QX_ERR_RANGE.
+// until then. An item larger than 32767 pixels a side: QX_ERR_RANGE. What the host draws only
+// approximately (a 3-D layer flat, an effect it does not know left out) it gives as a warning
+// (host_control.h), once per project.
 QX_API QXErr ORB_CheckoutItemFrame(ORB_RenderOptionsH options, ORB_FrameH* frame, PX_World** world);
 // flags: 0. Null is accepted.
 QX_API QXErr ORB_CheckinFrame(int32_t flags, ORB_FrameH frame);

@@ -1,8 +1,9 @@
 // Movies exported through `tessary export`, shown by a real player (Ruffle in headless Chromium)
 // and compared with the host's own render of the same frames: solids and masks as vectors, and
 // the whole-frame JPEG bitmaps of the Rasterize setting, where a layer that starts late stays
-// where the vector frames around them show it and a solid scaled far up keeps crisp edges, and a
-// still sequence held over several frames, stored once per image it shows.
+// where the vector frames around them show it, a solid scaled far up keeps crisp edges and the
+// soft edges that made the frame a bitmap (feather, expansion, motion blur, text blur) show, and
+// a still sequence held over several frames, stored once per image it shows.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -232,6 +233,53 @@ TEST_F(ExportedMovieInPlayer, ASolidScaledFarUpKeepsCrispEdgesInTheHostRenderAnd
   // JPEG rings a little at an edge but does not spread it over the solid's magnified pixels.
   EXPECT_LE(BlurredPixels(shots[0], kTolerance), 4);
   EXPECT_GE(CompareFrames(shots[0], host, kTolerance).psnr, kJpegPsnrFloor);
+}
+
+// A red layer over white with what SWF cannot draw; `soft` false leaves that out, so that the
+// frame shows hard edges.
+std::string SoftProject(const std::string& layer, bool soft) {
+  return R"({"project": "P", "items": [
+    {"id": "red", "type": "solid", "width": 40, "height": 30, "color": "#e02010"},
+    {"id": "c", "type": "composition", "name": "C", "width": 80, "height": 60, "frame_rate": 10, "duration": 0.3,
+     "background": "#ffffff", "flags": {"motion_blur": )" +
+         std::string(soft ? "true" : "false") + R"(}, "layers": [)" + layer + "]}]}";
+}
+
+TEST_F(ExportedMovieInPlayer, RasterisedSoftEdgesShowAsTheHostDrawsThem) {
+  struct Case {
+    const char* what;
+    std::string soft, hard;   // the layer with and without its soft edges
+  };
+  const std::string rect = R"({"closed": true, "vertices": [[5, 5], [35, 5], [35, 25], [5, 25]]})";
+  const std::string placed = R"("source": "red", "transform": {"anchor": [0, 0], "position": [20, 15]})";
+  const auto masked = [&](const std::string& soft) {
+    return "{" + placed + R"(, "masks": [{"mode": "add", )" + soft + R"("path": )" + rect + "}]}";
+  };
+  const std::string moving = R"("source": "red", "motion_blur": true, "transform": {"anchor": [0, 0],
+      "position": {"keys": [{"time": 0, "value": [0, 15]}, {"time": 1, "value": [300, 15]}]}})";
+  const auto text = [](const std::string& animator) {
+    return R"({"type": "text", "transform": {"position": [10, 45]}, "text": {"text": "Hi", "size": 36,
+        "fill": "#e02010")" + animator + "}}";
+  };
+  const Case cases[] = {
+      {"a feathered mask", masked(R"("feather": 8, )"), masked("")},
+      {"an expanded mask", masked(R"("expansion": 6, )"), masked("")},
+      {"a motion-blurred layer", "{" + moving + "}", "{" + moving + "}"},
+      {"blurred text", text(R"(, "animator": {"blur": [4, 4]})"), text("")},
+  };
+  for (const Case& c : cases) {
+    dir_.Write("p.json", SoftProject(c.soft, true));
+    dir_.Write("hard.json", SoftProject(c.hard, false));
+    Export({"--unsupported", "rasterize", "--jpeg-quality", "10"});
+    ASSERT_TRUE(Rasterised(1)) << c.what;
+    const std::vector<Image> shots = PlayerFrames({1});
+    ASSERT_EQ(shots.size(), 1u) << c.what;
+    const double soft = CompareFrames(shots[0], HostFrame(1), kTolerance).psnr;
+    const double hard = CompareFrames(shots[0], HostFrame(1, "hard.json"), kTolerance).psnr;
+    EXPECT_GE(soft, kJpegPsnrFloor) << c.what;
+    // The soft edges are what the player shows, not the plain layer's.
+    EXPECT_GE(soft - hard, 10) << c.what << ": " << soft << " dB against the soft frame, " << hard << " against the hard";
+  }
 }
 
 }  // namespace

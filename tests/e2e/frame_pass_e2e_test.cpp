@@ -1,5 +1,6 @@
 // The frame pass through `tessary export`: what each frame places, moves and removes for solids,
-// masks and footage, and the whole-frame bitmaps of the Rasterize setting.
+// masks and footage, and the whole-frame bitmaps of the Rasterize setting, with what the host
+// draws in them only approximately.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -242,6 +243,31 @@ TEST_F(FramePassExport, RasterizeTurnsThreeDFramesIntoWholeFrameBitmaps) {
   for (size_t at = report.find("3D layer"); at != std::string::npos; at = report.find("3D layer", at + 1)) ++rows;
   EXPECT_EQ(rows, 3u);
   ExpectNoTemporaryFiles();
+}
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(FramePassExport, RasterisedFramesTellWhatTheHostDrawsOnlyApproximately) {
+  // Three frames of a 3-D layer, an unknown effect and a feathered mask, which the host draws.
+  const std::string layers =
+      Solid(R"(, "name": "Deep", "3d": true, "in": 0.75, "out": 1.5)") + "," +
+      Solid(R"(, "name": "Glow", "in": 0.75, "out": 1.5, "effects": [{"match_name": "KRVN Glow"}])") + "," +
+      Solid(R"(, "name": "Soft", "in": 0.75, "out": 1.5, "masks": [{"name": "M", "feather": 2,
+          "path": {"closed": true, "vertices": [[2, 2], [12, 2], [12, 12], [2, 12]]}}])");
+  const ProgramResult r = Export(layers, {"--unsupported", "rasterize"}, 1.75);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(Occurrences(r.err, "tessary: warning: layer \"Deep\": 3-D layer drawn as the plain layer\n"), 1u) << r.err;
+  EXPECT_EQ(Occurrences(r.err, "tessary: warning: layer \"Glow\": effects drawn as the plain layer\n"), 1u) << r.err;
+  EXPECT_EQ(Occurrences(r.err, "Soft"), 0u) << r.err;
+  EXPECT_EQ(Occurrences(r.err, "\n"), 2u) << r.err;
+  const std::string report = Report();
+  EXPECT_EQ(Occurrences(report, "1: Deep - 3D layer"), 3u);
+  EXPECT_EQ(Occurrences(report, "multiple or unsupported effects"), 3u);
+  EXPECT_EQ(Occurrences(report, "3: Soft/M - non-zero mask feather"), 3u);
 }
 
 TEST_F(FramePassExport, IgnoreWritesTheRowsAndNoBitmap) {

@@ -27,7 +27,7 @@ const char kFullProject[] = R"({
      "duration": "1/1", "layers": [{"source": "blue"}]},
     {"id": "main", "type": "composition", "name": "Main", "width": 320, "height": 240, "frame_rate": 15,
      "duration": 4, "work_area": {"start": 0.2, "duration": "3"}, "background": "#102030",
-     "display_start": 1, "flags": {"motion_blur": true},
+     "display_start": 1, "flags": {"motion_blur": true}, "shutter_angle": 90, "motion_blur_samples": 8,
      "layers": [
        {"name": "Title", "type": "text", "in": 0.5, "out": 3,
         "text": {"keys": [{"time": 0, "value": {"text": "Hi", "size": 24, "fill": "#ffffff"}},
@@ -111,6 +111,12 @@ TEST_F(LoaderTest, AProjectWithEveryFeatureLoads) {
   EXPECT_EQ(c.work_start.value, 1);
   EXPECT_EQ(c.work_start.scale, 5u);  // 0.2 s held exactly
   EXPECT_EQ(c.flags, QXGP_CompFlag_ENABLE_MOTION_BLUR);
+  EXPECT_EQ(c.shutter_angle, 90);
+  EXPECT_EQ(c.shutter_phase, -90);  // the host's default
+  EXPECT_EQ(c.motion_blur_samples, 8);
+  const Composition& inner = *p->items[6]->comp;
+  EXPECT_EQ(inner.shutter_angle, 180);
+  EXPECT_EQ(inner.motion_blur_samples, 16);
   EXPECT_NEAR(c.background.green, 0x20 / 255.0, 1e-12);
   ASSERT_EQ(c.layers.size(), 9u);
 
@@ -211,6 +217,11 @@ TEST_F(LoaderTest, EveryBadFileGivesOneMessageNamingThePlace) {
       {R"({"project": "P", "items": [{"id": "c", "type": "composition", "width": 1, "height": 1, "frame_rate": 10,
            "duration": 1, "layers": [{"type": "text", "text": "t", "postion": [1, 2]}]}]})", "/items/0/layers/0",
        "unknown key \"postion\""},
+      {R"({"project": "P", "items": [{"id": "c", "type": "composition", "width": 1, "height": 1, "frame_rate": 10,
+           "duration": 1, "motion_blur_samples": 1, "layers": []}]})", "/items/0/motion_blur_samples",
+       "1 is out of range (2 to 64)"},
+      {R"({"project": "P", "items": [{"id": "c", "type": "composition", "width": 1, "height": 1, "frame_rate": 10,
+           "duration": 1, "shutter_angle": 721, "layers": []}]})", "/items/0/shutter_angle", "out of range"},
   };
   for (const Case& c : cases) {
     try {

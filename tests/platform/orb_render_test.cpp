@@ -136,6 +136,46 @@ TEST(OrbRenderFootage, SufficiencyOfImageFootageFollowsTheFileShown) {
   }
 }
 
+// What the renderer draws only approximately reaches the host's warnings, once per project and
+// not as a message; a new project says it again.
+TEST(OrbRenderWarnings, ApproximationsAreWarnedOncePerProject) {
+  std::vector<std::string> sunk;
+  tessary::SetWarningSink([&](const std::string& w) { sunk.push_back(w); });
+  tessary::ClearWarnings();
+  tessary::ClearMessages();
+  const auto load = [] {
+    tessary::SetProject(tessary::model::LoadProjectText(R"({"project": "P", "items": [
+      {"id": "red", "type": "solid", "width": 4, "height": 2, "color": "#ff8000"},
+      {"id": "c", "type": "composition", "name": "C", "width": 4, "height": 2, "frame_rate": 10, "duration": 1,
+       "layers": [{"source": "red", "name": "Deep", "3d": true}]}]})", "/tmp/orb-render.json"));
+  };
+  const auto render = [](const Z_Time& t) {
+    ORB_RenderOptionsH options = nullptr;
+    ASSERT_EQ(ORB_NewItemRenderOptions(tessary::host::ItemHandle(tessary::host::S().project->FindComposition("C")),
+                                       &options),
+              0);
+    ASSERT_EQ(ORB_RenderOptionsSetTime(options, &t), 0);
+    ORB_FrameH frame = nullptr;
+    PX_World* world = nullptr;
+    EXPECT_EQ(ORB_CheckoutItemFrame(options, &frame, &world), 0);
+    EXPECT_EQ(ORB_CheckinFrame(0, frame), 0);
+    EXPECT_EQ(ORB_DisposeRenderOptions(options), 0);
+  };
+  load();
+  render({0, 10});
+  render({1, 10});
+  const std::vector<std::string> once = {"layer \"Deep\": 3-D layer drawn as the plain layer"};
+  EXPECT_EQ(tessary::Warnings(), once);
+  EXPECT_EQ(sunk, once);
+  EXPECT_TRUE(tessary::Messages().empty());
+  load();
+  render({0, 10});
+  EXPECT_EQ(sunk.size(), 2u);
+  tessary::SetProject(nullptr);
+  tessary::SetWarningSink(nullptr);
+  tessary::ClearWarnings();
+}
+
 std::vector<uint8_t> ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};

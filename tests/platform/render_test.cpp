@@ -106,14 +106,71 @@ TEST(HostRender, TimeMovesALayerAndNestedCompositionsUseTheLayerTime) {
 
 TEST(HostRender, FeatureTheRendererCannotDrawIsLogged) {
   auto project = Comp(R"({"source": "red", "name": "Deep", "3d": true},
-      {"type": "text", "name": "T", "text": {"text": "Hi", "animator": {"blur": 2}}})");
+      {"source": "blue", "name": "Glow", "effects": [{"match_name": "KRVN Glow"}]}, {"type": "shape", "name": "Star"})");
   RenderLog log;
   const Image image = RenderItem(*project->FindComposition("C"), {0, 10}, log);
   EXPECT_EQ(image.Pixel(5, 5), 0xffff0000u);  // drawn as the plain layer
   std::string all;
   for (const std::string& line : log.Lines()) all += line + "\n";
   EXPECT_NE(all.find("layer \"Deep\": 3-D layer drawn as the plain layer"), std::string::npos) << all;
-  EXPECT_NE(all.find("layer \"T\": text blur drawn as the plain layer"), std::string::npos) << all;
+  EXPECT_NE(all.find("layer \"Glow\": effects drawn as the plain layer"), std::string::npos) << all;
+  EXPECT_NE(all.find("layer \"Star\": shape layer not drawn"), std::string::npos) << all;
+}
+
+// A soft edge is half covered on the outline: the two pixels on either side of it add up to one
+// covered pixel, each partly covered. The blue solid fills the composition.
+TEST(HostRender, SoftEdgesAreHalfCoveredOnTheOutline) {
+  const std::string rect = R"({"closed": true, "vertices": [[5, 5], [15, 5], [15, 15], [5, 15]]})";
+  const struct {
+    const char* what;
+    std::string layers;
+    int32_t inside_x, outside_x;  // the pixels beside the left edge on row 10
+  } cases[] = {
+      {"feather", R"({"source": "blue", "masks": [{"mode": "add", "feather": 3, "path": )" + rect + "}]}", 5, 4},
+      {"expansion and feather", R"({"source": "blue", "masks": [{"mode": "add", "expansion": 2, "feather": 3, "path": )" + rect + "}]}", 3, 2},
+      {"motion blur", R"({"source": "red", "motion_blur": true, "transform": {"position": {"keys": [
+         {"time": 0, "value": [0, 5]}, {"time": 1, "value": [40, 5]}]}}})", 4, 3},
+  };
+  for (const auto& c : cases) {
+    auto project = model::LoadProjectText(R"({"project": "P", "items": [
+      {"id": "red", "type": "solid", "width": 10, "height": 10, "color": "#ff0000"},
+      {"id": "blue", "type": "solid", "width": 20, "height": 20, "color": "#0000ff"},
+      {"id": "c", "type": "composition", "name": "C", "width": 20, "height": 20, "frame_rate": 10, "duration": 1,
+       "flags": {"motion_blur": true}, "layers": [)" + c.layers + "]}]}",
+                                          "/tmp/render-test.json");
+    RenderLog log;
+    const Image image = RenderItem(*project->FindComposition("C"), {1, 10}, log);
+    EXPECT_TRUE(log.Lines().empty()) << c.what;
+    const int inside = static_cast<int>(image.Pixel(c.inside_x, 10) >> 24);
+    const int outside = static_cast<int>(image.Pixel(c.outside_x, 10) >> 24);
+    EXPECT_NEAR(inside + outside, 255, 4) << c.what << ": " << inside << " + " << outside;
+    EXPECT_GT(outside, 30) << c.what;
+    EXPECT_GT(inside, outside) << c.what;
+  }
+}
+
+// A text layer's mask hides the text outside it, as a solid's does.
+TEST(HostRender, AMaskCutsATextLayer) {
+  const auto text = [](const std::string& masks) {
+    return R"({"type": "text", "transform": {"position": [0, 16]}, "text": {"text": "MMM", "size": 14, "fill": "#ffffff"})" +
+           masks + "}";
+  };
+  const Image whole = Render(text(""));
+  const Image cut = Render(text(R"(, "masks": [{"mode": "add", "path": {"closed": true,
+      "vertices": [[0, -20], [10, -20], [10, 10], [0, 10]]}}])"));
+  int ink_left = 0, ink_right = 0;
+  for (int32_t y = 0; y < 20; ++y)
+    for (int32_t x = 0; x < 20; ++x) {
+      if (x < 10) {
+        EXPECT_EQ(cut.Pixel(x, y), whole.Pixel(x, y)) << x << "," << y;
+        ink_left += whole.Pixel(x, y) != 0;
+      } else {
+        EXPECT_EQ(cut.Pixel(x, y), 0u) << x << "," << y;
+        ink_right += whole.Pixel(x, y) != 0;
+      }
+    }
+  EXPECT_GT(ink_left, 10);
+  EXPECT_GT(ink_right, 10);
 }
 
 // Each frame of an artwork sequence draws its own file; a frame whose file is missing draws

@@ -23,6 +23,17 @@ void ShowMessage(const std::string& message) {
   }
 }
 
+void ShowWarning(const std::string& warning) {
+  State& s = S();
+  if (!s.warned.insert(warning).second) return;
+  s.warnings.push_back(warning);
+  if (s.warning_sink) {
+    s.warning_sink(warning);
+  } else {
+    std::fprintf(stderr, "tessary: warning: %s\n", warning.c_str());
+  }
+}
+
 const model::Item* FindItem(QXGP_ItemH item) { return S().items.Find(item); }
 const model::Composition* FindComp(QXGP_CompH comp) { return S().comps.Find(comp); }
 const model::Layer* FindLayer(QXGP_LayerH layer) { return S().layers.Find(layer); }
@@ -89,6 +100,7 @@ void SetProject(std::unique_ptr<model::Project> project) {
   s.layers = {};
   s.effect_keys = {};
   s.untimed_layers.clear();
+  s.warned.clear();
   ++s.project_generation;
   s.project = std::move(project);
   if (!s.project) return;
@@ -110,5 +122,9 @@ void SetActiveItem(const model::Item* item) { host::S().active = host::S().items
 void SetMessageSink(MessageSink sink) { host::S().sink = std::move(sink); }
 const std::vector<std::string>& Messages() { return host::S().messages; }
 void ClearMessages() { host::S().messages.clear(); }
+
+void SetWarningSink(MessageSink sink) { host::S().warning_sink = std::move(sink); }
+const std::vector<std::string>& Warnings() { return host::S().warnings; }
+void ClearWarnings() { host::S().warnings.clear(); }
 
 }  // namespace tessary

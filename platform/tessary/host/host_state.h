@@ -2,6 +2,7 @@
 // objects. Everything runs on the host's one thread.
 #pragma once
 
+#include <set>
 #include <string>
 #include <unordered_set>
 
@@ -41,11 +42,16 @@ struct State {
   MessageSink sink;
   std::vector<std::string> messages;
   std::unordered_set<const model::Layer*> untimed_layers;  // told once each that their times do not fit
+  MessageSink warning_sink;
+  std::vector<std::string> warnings;
+  std::set<std::string> warned;      // warnings given for the project, each given once
 };
 
 State& S();
 
 void ShowMessage(const std::string& message);
+// Gives a warning unless it was given for the project already.
+void ShowWarning(const std::string& warning);
 
 const model::Item* FindItem(QXGP_ItemH item);
 const model::Composition* FindComp(QXGP_CompH comp);

@@ -129,7 +129,7 @@ void ReadItem(const JsonNode& n, Item& item, const Context& ctx) {
     item.name = n.OptString("name", DefaultName(item.files[0]));
   } else if (type == "composition") {
     n.AllowOnly({"id", "type", "name", "width", "height", "frame_rate", "duration", "work_area", "background",
-                 "display_start", "flags", "layers"});
+                 "display_start", "flags", "shutter_angle", "shutter_phase", "motion_blur_samples", "layers"});
     item.kind = Item::Kind::kComposition;
     ReadSize(n, item);
     item.name = n.OptString("name", item.id);
@@ -166,6 +166,9 @@ void ReadComposition(const JsonNode& n, Item& item, Context& ctx) {
     if (flags->OptBool("motion_blur", false)) comp.flags |= QXGP_CompFlag_ENABLE_MOTION_BLUR;
     if (flags->OptBool("frame_blending", false)) comp.flags |= QXGP_CompFlag_ENABLE_FRAME_BLENDING;
   }
+  if (auto angle = n.Find("shutter_angle")) comp.shutter_angle = angle->NumberIn(0, 720);
+  if (auto phase = n.Find("shutter_phase")) comp.shutter_phase = phase->NumberIn(-360, 360);
+  if (auto samples = n.Find("motion_blur_samples")) comp.motion_blur_samples = samples->Int(2, 64);
   const JsonNode layers = n.Get("layers");
   for (size_t i = 0; i < layers.Size(); ++i) {
     auto layer = std::make_unique<Layer>();

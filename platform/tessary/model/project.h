@@ -99,6 +99,11 @@ struct Composition {
   Z_Time duration{0, 1}, work_start{0, 1}, work_duration{0, 1}, display_start{0, 1};
   Color background{0, 0, 0};
   int32_t flags = 0;          // QXGP_CompFlag_*
+  // Motion blur: the shutter opens shutter_phase degrees of a frame (360 degrees: one frame
+  // duration) from the frame's time and stays open shutter_angle degrees; a blurred layer is
+  // the average of motion_blur_samples poses taken over that time.
+  double shutter_angle = 180, shutter_phase = -90;
+  int32_t motion_blur_samples = 16;
   std::vector<std::unique_ptr<Layer>> layers;   // index 0 is the top layer
 };
 

@@ -137,7 +137,6 @@ QX_API QXErr ORB_CheckoutItemFrame(ORB_RenderOptionsH options, ORB_FrameH* frame
   if (o->item->width > INT16_MAX || o->item->height > INT16_MAX) return QX_ERR_RANGE;
   tessary::render::RenderLog log;
   const tessary::render::Image image = tessary::render::RenderItem(*o->item, o->time, log);
-  tessary::render::HostRenderLog().Merge(log);
   // Footage that cannot be decoded fails the render, as missing footage would: a frame drawn
   // without it is not the frame the user made.
   if (!log.UnreadableFiles().empty()) {
@@ -145,6 +144,8 @@ QX_API QXErr ORB_CheckoutItemFrame(ORB_RenderOptionsH options, ORB_FrameH* frame
                                "\" cannot be read: it is damaged or not an image of its kind.");
     return QX_ERR_FILE;
   }
+  // What a frame shows only approximately is the user's to know, as `tessary render` tells it.
+  for (const std::string& line : log.Lines()) tessary::host::ShowWarning(line);
   if (image.width > INT16_MAX || image.height > INT16_MAX) return QX_ERR_RANGE;
   auto* f = new (std::nothrow) ORB_FrameOpaque;
   if (!f) return QX_ERR_OUT_OF_MEMORY;

@@ -10,9 +10,12 @@
 #include "platform/tessary/gp_suites.h"
 #include "platform/tessary/host/host_state.h"
 #include "platform/tessary/render/artwork_cairo.h"
+#include "platform/tessary/render/cairo_owners.h"
 #include "platform/tessary/render/effect_draw.h"
 #include "platform/tessary/render/footage_frame.h"
 #include "platform/tessary/render/footage_reader.h"
+#include "platform/tessary/render/mask_coverage.h"
+#include "platform/tessary/render/motion_blur.h"
 #include "platform/tessary/render/text_draw.h"
 
 namespace tessary::render {
@@ -22,27 +25,10 @@ using model::Composition;
 using model::Item;
 using model::Layer;
 
-struct Surface {
-  cairo_surface_t* s = nullptr;
-  explicit Surface(cairo_surface_t* surface = nullptr) : s(surface) {}
-  Surface(const Surface&) = delete;
-  Surface& operator=(const Surface&) = delete;
-  ~Surface() {
-    if (s) cairo_surface_destroy(s);
-  }
-};
-
-struct Context {
-  cairo_t* c;
-  explicit Context(cairo_surface_t* target) : c(cairo_create(target)) {}
-  Context(const Context&) = delete;
-  Context& operator=(const Context&) = delete;
-  ~Context() { cairo_destroy(c); }
-};
-
 std::string LayerName(const Layer& layer) {
   if (!layer.name.empty()) return layer.name;
-  return layer.source ? layer.source->name : std::string("text layer");
+  if (layer.source) return layer.source->name;
+  return layer.object_type == QXGP_ObjectType_SHAPE ? "shape layer" : "text layer";
 }
 
 cairo_surface_t* NewSurface(int32_t width, int32_t height) {
@@ -71,78 +57,6 @@ void LayerMatrix(cairo_t* c, const Layer& layer, const Z_Time& layer_time) {
   cairo_rotate(c, rotation * M_PI / 180.0);
   cairo_scale(c, scale[0] / 100.0, scale[1] / 100.0);
   cairo_translate(c, -anchor[0], -anchor[1]);
-}
-
-void PathOf(cairo_t* c, const model::MaskPath& path) {
-  const auto& v = path.vertices;
-  if (v.empty()) return;
-  cairo_move_to(c, v[0].x, v[0].y);
-  for (size_t i = 1; i <= v.size(); ++i) {
-    if (i == v.size() && !path.closed) break;
-    const model::MaskVertex& a = v[i - 1];
-    const model::MaskVertex& b = v[i % v.size()];
-    cairo_curve_to(c, a.x + a.out_x, a.y + a.out_y, b.x + b.in_x, b.y + b.in_y, b.x, b.y);
-  }
-  cairo_close_path(c);
-}
-
-// The layer's masks as coverage of a width x height surface onto which to_target maps the layer's
-// pixels, or null when no mask hides anything.
-cairo_surface_t* MaskCoverage(const Layer& layer, int32_t width, int32_t height, const cairo_matrix_t& to_target,
-                              const Z_Time& layer_time, RenderLog& log) {
-  bool any = false;
-  for (const model::Mask& m : layer.masks) any |= m.mode != QXGP_MaskMode_NONE && m.path.At(layer_time).closed;
-  if (!any) return nullptr;
-  cairo_surface_t* coverage = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
-  Context acc(coverage);
-  bool first = true;
-  for (const model::Mask& m : layer.masks) {
-    const model::MaskPath path = m.path.At(layer_time);
-    if (m.mode == QXGP_MaskMode_NONE || !path.closed) continue;
-    // A first subtracting (or intersecting) mask works on the whole layer, as the host does.
-    if (first && (m.mode == QXGP_MaskMode_SUBTRACT || m.mode == QXGP_MaskMode_INTERSECT ||
-                  m.mode == QXGP_MaskMode_DARKEN)) {
-      cairo_set_operator(acc.c, CAIRO_OPERATOR_SOURCE);
-      cairo_set_source_rgba(acc.c, 0, 0, 0, 1);
-      cairo_paint(acc.c);
-    }
-    first = false;
-    const model::Vec2 feather = m.feather.At(layer_time);
-    if (feather[0] != 0 || feather[1] != 0) log.Approximated(LayerName(layer), "mask feather");
-    if (m.expansion.At(layer_time) != 0) log.Approximated(LayerName(layer), "mask expansion");
-    Surface one(cairo_image_surface_create(CAIRO_FORMAT_A8, width, height));
-    {
-      Context mc(one.s);
-      const double opacity = std::clamp(m.opacity.At(layer_time) / 100.0, 0.0, 1.0);
-      if (m.inverted) {
-        cairo_set_source_rgba(mc.c, 0, 0, 0, opacity);
-        cairo_paint(mc.c);
-        cairo_set_operator(mc.c, CAIRO_OPERATOR_CLEAR);
-      } else {
-        cairo_set_source_rgba(mc.c, 0, 0, 0, opacity);
-      }
-      cairo_set_matrix(mc.c, &to_target);
-      PathOf(mc.c, path);
-      cairo_fill(mc.c);
-    }
-    switch (m.mode) {
-      case QXGP_MaskMode_SUBTRACT: cairo_set_operator(acc.c, CAIRO_OPERATOR_DEST_OUT); break;
-      case QXGP_MaskMode_INTERSECT: cairo_set_operator(acc.c, CAIRO_OPERATOR_DEST_IN); break;
-      case QXGP_MaskMode_DIFFERENCE: cairo_set_operator(acc.c, CAIRO_OPERATOR_XOR); break;
-      case QXGP_MaskMode_LIGHTEN:
-        log.Approximated(LayerName(layer), "lighten mask (as add)");
-        cairo_set_operator(acc.c, CAIRO_OPERATOR_OVER);
-        break;
-      case QXGP_MaskMode_DARKEN:
-        log.Approximated(LayerName(layer), "darken mask (as intersect)");
-        cairo_set_operator(acc.c, CAIRO_OPERATOR_DEST_IN);
-        break;
-      default: cairo_set_operator(acc.c, CAIRO_OPERATOR_OVER); break;
-    }
-    cairo_set_source_surface(acc.c, one.s, 0, 0);
-    cairo_paint(acc.c);
-  }
-  return coverage;
 }
 
 cairo_operator_t TransferOperator(const Layer& layer, RenderLog& log) {
@@ -180,71 +94,91 @@ bool LayerActive(const Layer& layer, const Z_Time& t) {
          model::CompareTimes(t, layer.out_point) < 0;
 }
 
-// A solid is a rectangle of one colour: drawn as a shape, with its masks at the composition's
-// resolution, it keeps crisp edges at any scale, as the host draws it.
-void DrawSolid(cairo_t* c, const Layer& layer, const Z_Time& layer_time, double opacity, int32_t width,
-               int32_t height, RenderLog& log) {
-  const Item& solid = *layer.source;
+// Layers drawn as shapes (solids, text, drawing effects) are drawn in the composition's pixels
+// through the layer's matrix, their masks at the composition's resolution too: a solid keeps
+// crisp edges at any scale, as the host draws it. draw draws over c, which carries the matrix.
+template <class Draw>
+void DrawShapesMasked(cairo_t* c, const Layer& layer, const Z_Time& layer_time, int32_t width, int32_t height,
+                      RenderLog& log, const Draw& draw) {
   LayerMatrix(c, layer, layer_time);
   cairo_matrix_t to_comp;
   cairo_get_matrix(c, &to_comp);
-  Surface coverage(MaskCoverage(layer, width, height, to_comp, layer_time, log));
+  Surface coverage(MaskCoverage(layer, width, height, to_comp, layer_time, LayerName(layer), log));
   if (coverage.s) cairo_push_group(c);
-  cairo_rectangle(c, 0, 0, solid.width, solid.height);
-  cairo_set_source_rgba(c, solid.color.red, solid.color.green, solid.color.blue, opacity);
-  cairo_fill(c);
+  draw();
   if (!coverage.s) return;
   cairo_pop_group_to_source(c);
   cairo_identity_matrix(c);
   cairo_mask_surface(c, coverage.s, 0, 0);
 }
 
-// One layer drawn alone on a surface of the composition's size. Its keyframes, masks and source
-// are read at its layer time.
-cairo_surface_t* DrawLayer(const Layer& layer, const Composition& comp, const Z_Time& t, RenderLog& log, int depth) {
+// The layer's picture as of composition time t, posed (transform, opacity, masks) as at its
+// layer time layer_time, on a surface of the composition's size. source: the layer's source
+// rendered at t, for layers drawn from it.
+cairo_surface_t* DrawPose(const Layer& layer, const Composition& comp, const Z_Time& t, const Z_Time& layer_time,
+                          cairo_surface_t* source, RenderLog& log) {
   cairo_surface_t* out = NewSurface(comp.item->width, comp.item->height);
-  Z_Time layer_time{0, 1};
-  if (host::CompToLayerTime(layer, t, &layer_time)) return out;
   const double opacity = std::clamp(layer.opacity.At(layer_time) / 100.0, 0.0, 1.0);
+  Context c(out);
+  const int32_t width = comp.item->width, height = comp.item->height;
   if (!layer.source) {
-    if (layer.object_type == QXGP_ObjectType_TEXT) {
-      Context c(out);
-      LayerMatrix(c.c, layer, layer_time);
-      DrawTextLayer(c.c, layer, t, opacity, log);
-    }
+    if (layer.object_type == QXGP_ObjectType_TEXT)
+      DrawShapesMasked(c.c, layer, layer_time, width, height, log, [&] { DrawTextLayer(c.c, layer, t, opacity); });
     return out;
   }
   if (const model::Effect* effect = DrawingEffect(layer)) {
-    Context c(out);
-    LayerMatrix(c.c, layer, layer_time);
-    DrawEffect(c.c, layer, *effect, t, opacity, log);
+    DrawShapesMasked(c.c, layer, layer_time, width, height, log,
+                     [&] { DrawEffect(c.c, layer, *effect, t, opacity, log); });
     return out;
   }
-  if (layer.three_d) log.Approximated(LayerName(layer), "3-D layer");
-  if (layer.motion_blur) log.Approximated(LayerName(layer), "motion blur");
-  if (layer.effects_active && !layer.effects.empty()) log.Approximated(LayerName(layer), "effects");
   if (layer.source->kind == Item::Kind::kSolid) {
-    Context c(out);
-    DrawSolid(c.c, layer, layer_time, opacity, comp.item->width, comp.item->height, log);
+    const Item& solid = *layer.source;
+    DrawShapesMasked(c.c, layer, layer_time, width, height, log, [&] {
+      cairo_rectangle(c.c, 0, 0, solid.width, solid.height);
+      cairo_set_source_rgba(c.c, solid.color.red, solid.color.green, solid.color.blue, opacity);
+      cairo_fill(c.c);
+    });
     return out;
   }
-  Surface source(RenderItemSurface(*layer.source, layer_time, log, depth + 1));
-  const int32_t w = cairo_image_surface_get_width(source.s), h = cairo_image_surface_get_height(source.s);
+  const int32_t w = cairo_image_surface_get_width(source), h = cairo_image_surface_get_height(source);
   cairo_matrix_t in_source;
   cairo_matrix_init_identity(&in_source);
-  Surface coverage(MaskCoverage(layer, w, h, in_source, layer_time, log));
-  Context c(out);
+  Surface coverage(MaskCoverage(layer, w, h, in_source, layer_time, LayerName(layer), log));
   LayerMatrix(c.c, layer, layer_time);
-  cairo_set_source_surface(c.c, source.s, 0, 0);
+  cairo_set_source_surface(c.c, source, 0, 0);
   if (coverage.s) {
     cairo_push_group(c.c);
-    cairo_set_source_surface(c.c, source.s, 0, 0);
+    cairo_set_source_surface(c.c, source, 0, 0);
     cairo_mask_surface(c.c, coverage.s, 0, 0);
     cairo_pop_group_to_source(c.c);
     cairo_identity_matrix(c.c);
   }
   cairo_paint_with_alpha(c.c, opacity);
   return out;
+}
+
+// One layer drawn alone on a surface of the composition's size. Its keyframes, masks and source
+// are read at its layer time; with motion blur its pose is averaged over the shutter, while its
+// source (a nested composition, footage, text) shows the frame's time, as the host blurs a
+// layer's own motion.
+cairo_surface_t* DrawLayer(const Layer& layer, const Composition& comp, const Z_Time& t, RenderLog& log, int depth) {
+  Z_Time layer_time{0, 1};
+  if (host::CompToLayerTime(layer, t, &layer_time)) return NewSurface(comp.item->width, comp.item->height);
+  if (layer.three_d) log.Approximated(LayerName(layer), "3-D layer");
+  // The project file holds no shape layer's contents.
+  if (layer.object_type == QXGP_ObjectType_SHAPE) log.NotDrawn(LayerName(layer), "shape layer");
+  const bool drawn_from_source =
+      layer.source && !DrawingEffect(layer) && layer.source->kind != Item::Kind::kSolid;
+  if (layer.source && !DrawingEffect(layer) && layer.effects_active && !layer.effects.empty())
+    log.Approximated(LayerName(layer), "effects");
+  Surface source(drawn_from_source ? RenderItemSurface(*layer.source, layer_time, log, depth + 1) : nullptr);
+  if (!MotionBlurred(layer, comp)) return DrawPose(layer, comp, t, layer_time, source.s, log);
+  SurfaceAverage average(comp.item->width, comp.item->height);
+  for (const double offset : ShutterOffsets(comp)) {
+    Surface drawn(DrawPose(layer, comp, t, ShiftedTime(layer_time, offset), source.s, log));
+    average.Add(drawn.s);
+  }
+  return average.Result();
 }
 
 // The matte's alpha (or luminance) becomes the matted layer's mask.

@@ -20,9 +20,4 @@ void RenderLog::Merge(const RenderLog& other) {
   unreadable_.insert(other.unreadable_.begin(), other.unreadable_.end());
 }
 
-RenderLog& HostRenderLog() {
-  static RenderLog log;
-  return log;
-}
-
 }  // namespace tessary::render

@@ -1,5 +1,6 @@
 // What the renderer could not draw as the host would: it draws the plain layer instead and says
-// so here, one line per layer and feature, so that a test or a user can see the difference.
+// so here, one line per layer and feature, so that a test or a user can see the difference
+// (`tessary render` prints the lines; a render for a plug-in gives them as the host's warnings).
 #pragma once
 
 #include <set>
@@ -21,8 +22,5 @@ class RenderLog {
   std::set<std::string> lines_;  // a feature of a layer is said once, not once per frame
   std::set<std::string> unreadable_;
 };
-
-// The log of the host's renders in this process; the `tessary` command prints it.
-RenderLog& HostRenderLog();
 
 }  // namespace tessary::render

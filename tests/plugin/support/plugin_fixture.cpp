@@ -24,6 +24,8 @@ void PluginTest::SetUp() {
   tessary::SetPreferencesFile(dir_.File("prefs.ini"));
   tessary::SetMessageSink([](const std::string&) {});
   tessary::ClearMessages();
+  tessary::SetWarningSink([](const std::string&) {});
+  tessary::ClearWarnings();
   tessary::EnableAllSuites();
   tessary::SetFileFormatModuleInstalled(QX_FOUR_CHAR('J', 'P', 'E', 'G'), true);
   tessary::FixClock(3'850'000'000u, 1000);
@@ -45,6 +47,7 @@ void PluginTest::TearDown() {
   EXPECT_EQ(tessary::CurrentLiveCounts(), before_);
   tessary::UnfixClock();
   tessary::SetMessageSink(nullptr);
+  tessary::SetWarningSink(nullptr);
   tessary::SetPreferencesFile("");
   tessary::SetProject(nullptr);
   std::filesystem::current_path(cwd_);
