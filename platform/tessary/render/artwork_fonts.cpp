@@ -7,18 +7,12 @@
 #include <map>
 
 #include "platform/broker/tl_stand_in.h"
+#include "platform/tessary/text/freetype_library.h"
 
 namespace tessary::render {
 namespace {
 
-FT_Library Library() {
-  static FT_Library library = [] {
-    FT_Library l = nullptr;
-    if (FT_Init_FreeType(&l)) l = nullptr;
-    return l;
-  }();
-  return library;
-}
+FT_Library Library() { return text::HostFreeTypeLibrary(); }
 
 // Cairo may keep a font face in its caches after the last reference is given back, so the
 // FreeType face goes with the Cairo face, never before it.

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/broker/tl_stand_in.h"
+#include "platform/tessary/text/freetype_library.h"
 
 namespace tessary::text {
 namespace {
@@ -24,14 +25,7 @@ struct Font {
   MIVContainerHandle dictionary = nullptr;
 };
 
-FT_Library Library() {
-  static FT_Library library = [] {
-    FT_Library l = nullptr;
-    if (FT_Init_FreeType(&l)) l = nullptr;
-    return l;
-  }();
-  return library;
-}
+FT_Library Library() { return HostFreeTypeLibrary(); }
 
 const Font& FindFont(const std::string& family, const std::string& style) {
   static std::map<std::pair<std::string, std::string>, Font> fonts;
