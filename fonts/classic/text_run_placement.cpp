@@ -71,6 +71,8 @@ void GetTextRunGlyphs(const TextRun& run, GlyphRecordArray& records, uint32_t* c
                       bool vertical) {
   if (run.flags & kGRVDontComputePoints) {
     *count = run.textLength / sizeof(TLGlyphRecord);
+    // A run that claims records but brings none fails as a run of codes without text does.
+    if (*count && run.text == nullptr) Fail("Bad font");
     if (records.Count() < *count) records.Resize(*count);
     if (*count) std::memcpy(records.Records(), run.text, *count * sizeof(TLGlyphRecord));
     return;

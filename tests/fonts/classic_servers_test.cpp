@@ -543,8 +543,9 @@ TEST_F(ClassicServers, TheTagListIsCopiedUpToItsEndOrThirtyTwoWords) {
   EXPECT_EQ(other->Release(), 0u);
 }
 
-// A missing output, count or non-empty array reaches the glyph calls and the server's slots over
-// them as the classic failure code, never as a crash; empty arrays may be absent.
+// A missing output, count or non-empty array reaches the code-returning classic calls and the
+// server's slots over them as the classic failure code, never as a crash; empty arrays may be
+// absent.
 TEST_F(ClassicServers, EveryMissingArrayOrOutputAnswersFive) {
   const uint8_t codes[] = {'A', 'l'};
   TLGlyphRecord records[2] = {{0, 0, 36, 0}, {0, 0, 79, 0}};
@@ -554,6 +555,10 @@ TEST_F(ClassicServers, EveryMissingArrayOrOutputAnswersFive) {
   const int32_t n = 2;
   TLOutlineIter* iter = nullptr;
   const TLEncodingRecord* encoding = TLGetPreDefEncoding(3);
+  MIVContainerHandle translator = TLNewTranslator(font_, TLGetPreDefEncoding(8));
+  ASSERT_NE(translator, nullptr);
+  uint8_t bytes[8] = {};
+  char name[64] = {};
   struct Case {
     const char* name;
     std::function<int32_t()> call;
@@ -588,6 +593,28 @@ TEST_F(ClassicServers, EveryMissingArrayOrOutputAnswersFive) {
        }},
       {"slot 74, no records",
        [&] { return server_->NewCreateOutlineIter(font_, &iter, nullptr, nullptr, nullptr, &n, 0); }},
+      {"glyph translation, no length",
+       [&] { return TLTranslateGlyphID(translator, 36, bytes, nullptr, 0); }},
+      {"slot 65, no length",
+       [&] { return server_->TranslateGlyphID(translator, 36, bytes, nullptr, 0); }},
+      {"text translation, no source length",
+       [&] { return TLTranslateEncoding(translator, codes, nullptr, encoding, bytes, &two, &two, 0); }},
+      {"text translation, no capacity",
+       [&] { return TLTranslateEncoding(translator, codes, &two, encoding, bytes, nullptr, &two, 0); }},
+      {"text translation, no length",
+       [&] { return TLTranslateEncoding(translator, codes, &two, encoding, bytes, &two, nullptr, 0); }},
+      {"character boundaries, no count",
+       [&] { return TLGetCharacterBoundaries(font_, encoding, codes, 2, 0, nullptr, 0); }},
+      {"UTF conversion, no source length",
+       [&] { return TLConvertUTF(8, 16, nullptr, codes, bytes, &two, &two, 0); }},
+      {"UTF conversion, no capacity",
+       [&] { return TLConvertUTF(8, 16, &two, codes, bytes, nullptr, &two, 0); }},
+      {"UTF conversion, no length",
+       [&] { return TLConvertUTF(8, 16, &two, codes, bytes, &two, nullptr, 0); }},
+      {"PostScript name, no length",
+       [&] { return TLGetPSNameFromMenuName(set_, "DejaVu Sans", nullptr, nullptr, name, nullptr, 0, 0, 0); }},
+      {"slot 64, no length",
+       [&] { return server_->GetPSNameFromMenuName("DejaVu Sans", nullptr, nullptr, name, nullptr, 0, 0, 0); }},
   };
   for (const Case& c : cases) {
     two = 2;
@@ -600,6 +627,41 @@ TEST_F(ClassicServers, EveryMissingArrayOrOutputAnswersFive) {
   EXPECT_EQ(records[1].x, 0);
   EXPECT_EQ(pen[0], 0);
   EXPECT_EQ(floatPen[0], 0.0f);
+  EXPECT_EQ(bytes[0], 0);
+  EXPECT_EQ(name[0], 0);
+  TLDisposeTranslator(translator);
+}
+
+// The calls that answer with a handle give none for a run that claims glyph records but brings
+// no array of them.
+TEST_F(ClassicServers, EveryMissingArrayOfAHandleCallGivesNoHandle) {
+  const uint32_t ownRecords = kGRVDontComputePoints | kGRVExplicitPlacement;
+  TextRun run{};
+  run.font = font_;
+  run.textLength = 2 * sizeof(TLGlyphRecord);
+  run.matrix[0] = run.matrix[3] = 65536;
+  run.flags = ownRecords;
+  TextRun second = run;
+  TextRun first = run;
+  first.text = "AB";
+  first.textLength = 2;
+  first.flags = kGRVExplicitPlacement;
+  first.next = &second;
+  FloatTextRun floatRun{};
+  floatRun.font = font_;
+  floatRun.textLength = 2 * sizeof(TLGlyphRecord);
+  floatRun.matrix[0] = floatRun.matrix[3] = 1;
+  floatRun.flags = ownRecords;
+  const float point[2] = {0, 0};
+  struct Case {
+    const char* name;
+    std::function<MIVContainerHandle()> call;
+  } cases[] = {
+      {"text of one run", [&] { return TLTextRunToText(&run, point); }},
+      {"text list, second run", [&] { return TLTextRunsToTextList(&first, point); }},
+      {"text list of float runs", [&] { return TLGlyphRunsToTextList(&floatRun, point); }},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.call(), nullptr) << c.name;
 }
 
 TEST_F(ClassicServers, EmptyArraysMayBeAbsent) {
