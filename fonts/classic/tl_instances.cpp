@@ -149,11 +149,12 @@ uint8_t TLTranslateBaseline(MIVContainerHandle font, TLGlyphRecord* records, int
 
 uint8_t TLGetComponentGlyphID(MIVContainerHandle font, int32_t* index, uint32_t* glyph) noexcept {
   return ClassicCall("TLGetComponentGlyphID", [&]() -> ClassicResultCode {
+    if (glyph == nullptr) return kTLErrOther;  // the glyph goes in and comes out through it
     TLFontDictRef held(font);
     auto p = RequireProc<TLFontDictGetComponentIndexAndGlyphIDProc>(
         gTLFontDictInterfaceTable, TLFontDictInterfaceSel::GetComponentIndexAndGlyphID);
     int32_t component = 0;
-    Check(p(held.Get(), glyph ? *glyph : 0, &component, glyph));
+    Check(p(held.Get(), *glyph, &component, glyph));
     if (index) *index = component;
     return kTLNoErr;
   });

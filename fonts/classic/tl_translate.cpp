@@ -20,7 +20,8 @@ using tl_client::RequireProc;
 uint8_t TLTranslateGlyphID(MIVContainerHandle translator, uintptr_t glyph, uint8_t* buffer,
                            uint32_t* length, uint32_t flags) noexcept {
   return ClassicCall("TLTranslateGlyphID", [&]() -> ClassicResultCode {
-    if (length == nullptr) return kTLErrOther;
+    // A buffer may be absent only to ask for the length it needs.
+    if (length == nullptr || (buffer == nullptr && *length > 0)) return kTLErrOther;
     tl_classic::TLTranslatorRef held(translator);
     const bool decompose = (flags & kTLDecompose) != 0;
     int32_t kind = TL_NOT_PREDEFINED;
@@ -57,6 +58,8 @@ uint8_t TLTranslateEncoding(MIVContainerHandle translator, const void* source,
                             uint32_t flags) noexcept {
   return ClassicCall("TLTranslateEncoding", [&]() -> ClassicResultCode {
     if (sourceLength == nullptr || capacity == nullptr || length == nullptr) return kTLErrOther;
+    // The engine is never handed an absent array that a length says is there.
+    if ((source == nullptr && *sourceLength > 0) || (destination == nullptr && *capacity > 0)) return kTLErrOther;
     tl_classic::TLTranslatorRef held(translator);
     tl_classic::TLEncodingRef target(EncodingHandleOfRecord(destinationRecord));
     auto p = RequireProc<TLTranslatorTranslateEncodingProc>(
@@ -77,7 +80,7 @@ uint8_t TLGetCharacterBoundaries(MIVContainerHandle font, const TLEncodingRecord
                                  const void* text, uintptr_t word1, uintptr_t word2,
                                  uint32_t* count, uintptr_t lastWord) noexcept {
   return ClassicCall("TLGetCharacterBoundaries", [&]() -> ClassicResultCode {
-    if (count == nullptr) return kTLErrOther;
+    if (count == nullptr || text == nullptr) return kTLErrOther;
     tl_classic::TLFontDictRef heldFont(font);
     tl_classic::TLEncodingRef encoding = tl_classic::AdoptAs<tl_classic::TLEncodingRef>(
         record ? record->CopyHandle() : nullptr);
@@ -98,6 +101,7 @@ uint8_t TLConvertUTF(uint32_t from, uint32_t to, uint32_t* sourceLength, const v
                      uint32_t mode) noexcept {
   return ClassicCall("TLConvertUTF", [&]() -> ClassicResultCode {
     if (sourceLength == nullptr || capacity == nullptr || length == nullptr) return kTLErrOther;
+    if ((source == nullptr && *sourceLength > 0) || (destination == nullptr && *capacity > 0)) return kTLErrOther;
     const uint32_t passedMode = (mode == 1 || mode == 2) ? mode : 0;
     uint32_t consumed = 0;
     uint32_t produced = 0;
