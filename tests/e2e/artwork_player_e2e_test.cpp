@@ -38,6 +38,13 @@ const char kProject[] = R"({"project": "P", "items": [
    "background": "#ffffff", "layers": [
      {"name": "Art", "source": "art", "transform": {"position": [20, 10]}}]}]})";
 
+// The player's frame against the host's: the same size, and off only about the edges.
+void ExpectShowsAsHost(const Image& shot, const Image& host) {
+  const FrameDifference d = CompareFrames(shot, host, kTolerance);
+  EXPECT_EQ(d.size_error, "");
+  EXPECT_LT(d.mismatched, kEdgeShare) << "PSNR " << d.psnr;
+}
+
 // Exports the folder's p.json with the options (Rasterize unless told otherwise), then each frame
 // as the player shows it and as `tessary render` draws it.
 void ShowAndRender(const TempFolder& dir, const std::vector<int>& frames, std::vector<Image>* shots,
@@ -69,9 +76,7 @@ TEST(ArtworkInPlayer, ConvertedArtworkShowsAsTheHostDrawsIt) {
   ASSERT_NO_FATAL_FAILURE(ShowAndRender(dir, {0}, &shots, &hosts));
   // Converted, not rasterised: nothing in the report.
   EXPECT_EQ(tessary::testing::ReadFile(dir.File("mR.htm")).find("Art - "), std::string::npos);
-  const FrameDifference d = CompareFrames(shots[0], hosts[0], kTolerance);
-  EXPECT_EQ(d.size_error, "");
-  EXPECT_LT(d.mismatched, kEdgeShare) << "PSNR " << d.psnr;
+  ExpectShowsAsHost(shots[0], hosts[0]);
 }
 
 // Three drawings, none symmetric, one a second frame on the first drawing's file, and a frame
@@ -100,9 +105,7 @@ TEST(ArtworkInPlayer, EachFrameOfAnArtworkSequenceShowsAsTheHostDrawsIt) {
   ASSERT_NO_FATAL_FAILURE(ShowAndRender(dir, frames, &shots, &hosts));
   for (size_t f = 0; f < frames.size(); ++f) {
     SCOPED_TRACE("frame " + std::to_string(f));
-    const FrameDifference d = CompareFrames(shots[f], hosts[f], kTolerance);
-    EXPECT_EQ(d.size_error, "");
-    EXPECT_LT(d.mismatched, kEdgeShare) << "PSNR " << d.psnr;
+    ExpectShowsAsHost(shots[f], hosts[f]);
     // What the frame before showed, where that was another file, is not what this one shows.
     if (f >= 2) {
       EXPECT_GT(CompareFrames(shots[f], hosts[f - 1], kTolerance).mismatched, kEdgeShare);
@@ -147,9 +150,7 @@ TEST(ArtworkInPlayer, OverlappingNonZeroFillsShowTheirOverlapsFilled) {
   ASSERT_NO_FATAL_FAILURE(ShowAndRender(dir, {0}, &shots, &hosts));
   EXPECT_EQ(tessary::testing::ReadFile(dir.File("mR.htm")).find("Art - "), std::string::npos) << "not converted";
   const Image& host = hosts[0];
-  const FrameDifference d = CompareFrames(shots[0], host, kTolerance);
-  EXPECT_EQ(d.size_error, "");
-  EXPECT_LT(d.mismatched, kEdgeShare) << "PSNR " << d.psnr;
+  ExpectShowsAsHost(shots[0], host);
   // The middle of each overlap (artwork at 2, 2 in the frame), in the player and in the host.
   struct Spot {
     const char* what;
@@ -192,9 +193,7 @@ TEST(ArtworkInPlayer, FlattenedTransparentArtworkShowsWhatLiesBeneathAsTheHostDo
   dir.Write("p.json", kGlassProject);
   std::vector<Image> shots, hosts;
   ASSERT_NO_FATAL_FAILURE(ShowAndRender(dir, {0}, &shots, &hosts, {"--unsupported", "rasterize", "--flatten"}));
-  const FrameDifference d = CompareFrames(shots[0], hosts[0], kTolerance);
-  EXPECT_EQ(d.size_error, "");
-  EXPECT_LT(d.mismatched, kEdgeShare) << "PSNR " << d.psnr;
+  ExpectShowsAsHost(shots[0], hosts[0]);
 }
 
 }  // namespace

@@ -39,12 +39,6 @@ class InstalledFace {
 
 class ClassicCompositeFonts : public FontSetTest {
  protected:
-  std::vector<unsigned char> Value(MIVContainerHandle font, const char* key) {
-    std::vector<unsigned char> bytes(TLGetValueSize(font, key));
-    if (bytes.empty() || !TLGetValue(font, key, bytes.data(), static_cast<uint32_t>(bytes.size())))
-      return {};
-    return bytes;
-  }
   template <typename T>
   static T At(const std::vector<unsigned char>& bytes, size_t offset) {
     T v{};
@@ -71,12 +65,12 @@ TEST_F(ClassicCompositeFonts, TwoFacesMakeOneFontWhoseComponentsReadBack) {
   int32_t count = -1;
   ASSERT_EQ(TLGetValue(composite, "NumKOMComponents", &count, sizeof count), 1);
   EXPECT_EQ(count, 2);
-  const std::vector<unsigned char> dicts = Value(composite, "KOMComponentDicts");
+  const std::vector<unsigned char> dicts = FontValueBytes(composite, "KOMComponentDicts");
   ASSERT_EQ(dicts.size(), 2 * sizeof(MIVContainerHandle));
   EXPECT_EQ(At<MIVContainerHandle>(dicts, 0), TLFindFont(set_, "DejaVuSans", 0));
   EXPECT_EQ(At<MIVContainerHandle>(dicts, sizeof(MIVContainerHandle)),
             TLFindFont(set_, "DejaVuSerif", 0));
-  const std::vector<unsigned char> matrixBytes = Value(composite, "KOMMatrices");
+  const std::vector<unsigned char> matrixBytes = FontValueBytes(composite, "KOMMatrices");
   ASSERT_EQ(matrixBytes.size(), 12 * sizeof(int32_t));
   const int32_t identity[6] = {0x10000, 0, 0, 0x10000, 0, 0};
   for (int k = 0; k < 6; ++k) {
@@ -84,7 +78,7 @@ TEST_F(ClassicCompositeFonts, TwoFacesMakeOneFontWhoseComponentsReadBack) {
     EXPECT_EQ(At<int32_t>(matrixBytes, (6 + k) * sizeof(int32_t)), half[k]) << k;
   }
   // Neither component was given an encoding.
-  const std::vector<unsigned char> encodings = Value(composite, "KOMEncodings");
+  const std::vector<unsigned char> encodings = FontValueBytes(composite, "KOMEncodings");
   ASSERT_EQ(encodings.size(), 2 * sizeof(void*));
   EXPECT_EQ(At<void*>(encodings, 0), nullptr);
   EXPECT_EQ(At<void*>(encodings, sizeof(void*)), nullptr);

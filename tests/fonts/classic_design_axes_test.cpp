@@ -39,12 +39,6 @@ class ClassicDesignAxes : public FontClientTest {
     if (variable_) tl_client::TLRelease(variable_);
     FontClientTest::TearDown();
   }
-  std::vector<unsigned char> Value(MIVContainerHandle font, const char* key) {
-    std::vector<unsigned char> bytes(TLGetValueSize(font, key));
-    if (bytes.empty() || !TLGetValue(font, key, bytes.data(), static_cast<uint32_t>(bytes.size())))
-      return {};
-    return bytes;
-  }
   template <typename T>
   static T At(const std::vector<unsigned char>& bytes, size_t index) {
     T v{};
@@ -66,11 +60,11 @@ TEST_F(ClassicDesignAxes, AxesLimitsAndDefaultsAreTheFontsOwn) {
   int32_t count = -1;
   ASSERT_EQ(TLGetValue(variable_, "numdesignaxes", &count, sizeof count), 1);
   EXPECT_EQ(count, axes);
-  const std::vector<unsigned char> names = Value(variable_, "designaxes");
+  const std::vector<unsigned char> names = FontValueBytes(variable_, "designaxes");
   ASSERT_EQ(names.size(), axes * sizeof(const char*));
-  const std::vector<unsigned char> limits = Value(variable_, "designaxeslimits");
+  const std::vector<unsigned char> limits = FontValueBytes(variable_, "designaxeslimits");
   ASSERT_EQ(limits.size(), 2 * axes * sizeof(int32_t));
-  const std::vector<unsigned char> defaults = Value(variable_, "defaultdesignvector");
+  const std::vector<unsigned char> defaults = FontValueBytes(variable_, "defaultdesignvector");
   ASSERT_EQ(defaults.size(), axes * sizeof(int32_t));
   bool weight = false;
   for (int32_t a = 0; a < axes; ++a) {
@@ -90,14 +84,14 @@ TEST_F(ClassicDesignAxes, NamedInstancesAreTheInstalledInstances) {
   const auto axes = static_cast<int32_t>(var_->num_axis);
   const auto instances = static_cast<int32_t>(var_->num_namedstyles);
   ASSERT_GT(instances, 1);
-  const std::vector<unsigned char> vectors = Value(variable_, "installedmminstances");
+  const std::vector<unsigned char> vectors = FontValueBytes(variable_, "installedmminstances");
   ASSERT_EQ(vectors.size(), (1 + axes * instances) * sizeof(int32_t));
   EXPECT_EQ(At<int32_t>(vectors, 0), axes * instances);
   for (int32_t i = 0; i < instances; ++i)
     for (int32_t a = 0; a < axes; ++a)
       EXPECT_EQ(At<int32_t>(vectors, 1 + i * axes + a), Fixed(var_->namedstyle[i].coords[a])) << i;
 
-  const std::vector<unsigned char> names = Value(variable_, "installedmminstancenames");
+  const std::vector<unsigned char> names = FontValueBytes(variable_, "installedmminstancenames");
   ASSERT_EQ(names.size(), (instances + 1) * sizeof(const char*));
   EXPECT_EQ(At<const char*>(names, instances), nullptr);
   int32_t weightAxis = -1;

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "fonts/classic/tl_font_calls.h"
 #include "fonts/client/tl_classic.h"
 #include "fonts/client/tl_holders.h"
 #include "platform/broker/miv_broker.h"
@@ -18,6 +19,12 @@ void PrintTo(const ObjectCounts& c, std::ostream* os) {
   *os << "{containers " << c.containers << ", blocks " << c.blocks << ", atoms " << c.atoms
       << ", errors " << c.errors << ", buffers " << c.buffers << ", engine objects "
       << c.engineObjects << "}";
+}
+
+std::vector<unsigned char> FontValueBytes(MIVContainerHandle font, const char* key) {
+  std::vector<unsigned char> bytes(TLGetValueSize(font, key));
+  if (bytes.empty() || !TLGetValue(font, key, bytes.data(), static_cast<uint32_t>(bytes.size()))) return {};
+  return bytes;
 }
 
 std::string DejaVuSansPath() {

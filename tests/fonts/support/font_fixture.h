@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/broker/miv_types.h"
 
@@ -21,6 +22,9 @@ void PrintTo(const ObjectCounts& c, std::ostream* os);
 
 // Path of DejaVu Sans as the font engine finds it.
 std::string DejaVuSansPath();
+
+// The bytes of a font value by key (TLGetValueSize, then TLGetValue); empty when it has none.
+std::vector<unsigned char> FontValueBytes(MIVContainerHandle font, const char* key);
 
 class FontClientTest : public ::testing::Test {
  protected:
