@@ -19,7 +19,7 @@ std::string read_file(const fs::path& p) {
 }
 
 TEST(LayerTablesRegeneration, MatchesCheckedInFiles) {
-  const fs::path repo = fs::path(__FILE__).parent_path().parent_path().parent_path();
+  const fs::path repo = PELAGON_SOURCE_DIR;
   const fs::path data = repo.parent_path() / "shared" / "data" / "layer3-tables.json";
   if (!fs::exists(data)) GTEST_SKIP() << "no data file at " << data;
   const fs::path out = fs::temp_directory_path() / ("pelagon_tables_" + std::to_string(::getpid()));
