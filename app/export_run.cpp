@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/comp_checks.h"
 #include "app/comp_frames.h"
 #include "app/dialog_answers.h"
 #include "app/export_account.h"
@@ -73,12 +74,11 @@ int RunExport(const ExportOptions& options, const std::string& program_path) {
     Say(options.project + ": the composition \"" + comp->name + "\" has a frame rate the host cannot time");
     return kExitUsage;
   }
-  if (WorkAreaFrames(*comp->comp, *frame) == 0) {
-    char span[96];
-    std::snprintf(span, sizeof span, "%.9g s at %.9g frames per second", Z_TimeToSeconds(&comp->comp->work_duration),
-                  comp->comp->frame_rate);
-    Say(options.project + ": the work area of the composition \"" + comp->name + "\" holds no whole frame (" + span +
-        "): there is nothing to export; lengthen the work area");
+  // Nor may a movie take a name that is no file of its own.
+  std::string unfit = EmptyWorkArea(options.project, *comp, *frame);
+  if (unfit.empty() && options.output.empty()) unfit = UnusableMovieName(options.project, *comp);
+  if (!unfit.empty()) {
+    Say(unfit);
     return kExitUsage;
   }
   try {

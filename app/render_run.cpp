@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/comp_checks.h"
 #include "app/comp_frames.h"
 #include "app/export_run.h"
 #include "app/options.h"
@@ -66,6 +67,11 @@ int RunRender(const RenderOptions& options) {
     return kExitUsage;
   }
   const Z_Time frame_duration = *frame;
+  // The same composition is refused by an export: a render must not pass it as good.
+  if (const std::string unfit = EmptyWorkArea(options.project, *item, frame_duration); !unfit.empty()) {
+    std::fprintf(stderr, "tessary: %s\n", unfit.c_str());
+    return kExitUsage;
+  }
   const int32_t frames = CompositionFrames(*item->comp, frame_duration);
   if (options.frame >= frames) {
     if (frames == 0)
@@ -84,6 +90,8 @@ int RunRender(const RenderOptions& options) {
   render::RenderLog log;
   const render::Image image = render::RenderItem(*item, time, log);
   for (const std::string& line : log.Lines()) std::fprintf(stderr, "tessary: render: %s\n", line.c_str());
+  // The host has said which layer it cannot time; the frame without it is not the frame made.
+  if (log.HasUntimedLayers()) return kExitUsage;
   const model::Color& bg = item->comp->background;
   std::string error;
   if (!render::WritePng(render::FlattenOver(image, bg.red, bg.green, bg.blue), options.output, &error)) {

@@ -13,7 +13,9 @@ QXErr ExportCommandHook(QXGP_GlobalRefcon plugin_refcon, QXGP_CommandRefcon refc
 QXErr UpdateMenuHook(QXGP_GlobalRefcon plugin_refcon, QXGP_UpdateMenuRefcon refcon, int32_t active_window);
 
 // Shows the message for a caught SwfException (with the catch site's number) and gives the code.
-QXErr ReportSwfException(int32_t site, const QXGP_UtilitySuite3* utility, const SwfException& error);
+// layer, when given and not empty, names the layer whose export failed, before the message.
+QXErr ReportSwfException(int32_t site, const QXGP_UtilitySuite3* utility, const SwfException& error,
+                         const char* layer = nullptr);
 
 // The 42-byte options block of the host's JPEG output module, with the quality (0..10) put in.
 QXErr MakeJpegModuleKey(int32_t quality);

@@ -224,7 +224,9 @@ QXErr ExportComposition(ExportReport* report, QXGP_CompH comp, SuiteTable* suite
     }
     if (!result) result = Guarded(kSite, suites, [&] { movie->FlushFrames(); });
   }
-  if (begun) keep(Guarded(kSite, suites, [&] { movie->EndFile(); }));
+  // After a failure the file is still ended; what the failed step left half made (a shape never
+  // finished) must not add a second, misleading message to the one the user has.
+  if (begun) keep(result ? GuardedQuietly([&] { movie->EndFile(); }) : Guarded(kSite, suites, [&] { movie->EndFile(); }));
   if (opened) keep(Guarded(kSite, suites, [&] { stream->Close(); }));
   if (audio.handle) keep(suites->memory->FreeMemHandle(audio.handle));
   if (markers) keep(ARR_Dispose(markers, nullptr));

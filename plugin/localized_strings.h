@@ -8,7 +8,7 @@
 
 namespace pelagon {
 
-inline constexpr int32_t kLStrCount = 205;
+inline constexpr int32_t kLStrCount = 206;
 inline constexpr int32_t kLStrResourceId = 5031;
 
 // Holds the table's address before registration and the host's cache while registered; its

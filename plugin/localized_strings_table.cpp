@@ -211,6 +211,7 @@ const Q_LStrEntry kEntries[kLStrCount + 1] = {
     {"$$$/QX/NOX/LStr/0202=a JPEG segment runs past the end of the data", {0, 0, 0}},
     {"$$$/QX/NOX/LStr/0203=The rendered frame is too large for an SWF bitmap.", {0, 0, 0}},
     {"$$$/QX/NOX/LStr/0204=path fill", {0, 0, 0}},
+    {"$$$/QX/NOX/LStr/0205=the layer #{ldquo}^^1#{rdquo}: ^^2", {0, 0, 0}},
     {nullptr, {-1, -1, 0}},
 };
 

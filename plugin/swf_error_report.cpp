@@ -33,7 +33,8 @@ const SwfErrorText kSwfErrorTexts[] = {
 
 }  // namespace
 
-QXErr ReportSwfException(int32_t site, const QXGP_UtilitySuite3* utility, const SwfException& error) {
+QXErr ReportSwfException(int32_t site, const QXGP_UtilitySuite3* utility, const SwfException& error,
+                         const char* layer) {
   int32_t text = 40;
   for (const SwfErrorText& t : kSwfErrorTexts)
     if (t.code == error.code) text = t.text;
@@ -45,7 +46,16 @@ QXErr ReportSwfException(int32_t site, const QXGP_UtilitySuite3* utility, const 
     const char* detail = error.message ? error.message : "";
     const QXErr e = text == 191 ? Q_SubString(message, sizeof message, LStr(text), site, detail)
                                 : Q_SubString(message, sizeof message, LStr(text), site);
-    if (!e || e == QX_ERR_BUFFER) utility->ReportError(gPluginId, message);
+    if (e && e != QX_ERR_BUFFER) return result;
+    char named[800];
+    if (layer && layer[0]) {
+      const QXErr n = Q_SubString(named, sizeof named, LStr(205), layer, message);
+      if (!n || n == QX_ERR_BUFFER) {
+        utility->ReportError(gPluginId, named);
+        return result;
+      }
+    }
+    utility->ReportError(gPluginId, message);
   }
   return result;
 }

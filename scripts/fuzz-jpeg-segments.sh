@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Fuzzes the exporter's JPEG splitter with libFuzzer (Debian's clang); not part of the build or CI.
+# Fuzzes the exporter's JPEG splitter with libFuzzer (Debian's clang).
+# CI (scripts/test.sh) builds it and runs it for a few seconds, so that the target cannot rot.
 #   scripts/fuzz-jpeg-segments.sh [SECONDS]   (default 300)
 # The corpus grows in build-fuzz/jpeg-corpus; a crash leaves its input in build-fuzz/ and fails the script.
 set -euo pipefail

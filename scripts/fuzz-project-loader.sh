@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Fuzzes the project loader with libFuzzer (Debian's clang) for a while; not part of the build or CI.
+# Fuzzes the project loader with libFuzzer (Debian's clang) for a while.
+# CI (scripts/test.sh) builds it and runs it for a few seconds, so that the target cannot rot.
 #   scripts/fuzz-project-loader.sh [SECONDS]   (default 300)
 # The corpus grows in build-fuzz/corpus; a crash leaves its input in build-fuzz/ and fails the script.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <string>
 
 #include "plugin/artwork/drafton_artwork.h"
 #include "plugin/frame_pass/frame_pass.h"
@@ -174,6 +175,13 @@ QXErr FirstExportItem(const FramePassContext& c, RenderItem* item) {
   return BuildItemShape(c, item);
 }
 
+// The name of the item's layer, for the message of a failure that names it.
+std::string ItemLayerName(const FramePassContext& c, const RenderItem& item) {
+  char full[kItemReportNameSize] = {}, layer[kItemReportNameSize] = {};
+  if (GetItemReportName(c.suites, item, false, false, "", full, layer)) return std::string();
+  return layer;
+}
+
 }  // namespace
 
 QXErr GetStreamValueAt(const SuiteTable* suites, QXGP_PluginID plugin, QXGP_StreamRefH stream, int32_t time_mode,
@@ -190,7 +198,7 @@ QXErr CompareMaskShapes(const QXGP_StreamValue& stored, const QXGP_StreamValue& 
 
 QXErr ExportItem(const FramePassContext& c, RenderItem* item) {
   QXErr result = kErrNone;
-  const QXErr caught = Guarded(kSiteItemExport, c.suites, [&] {
+  const QXErr caught = GuardedForLayer(kSiteItemExport, c.suites, [&] { return ItemLayerName(c, *item); }, [&] {
     if (item->severity == 2)
       result = ExportWholeFrame(c, item);
     else if (item->object)
@@ -204,7 +212,7 @@ QXErr ExportItem(const FramePassContext& c, RenderItem* item) {
 QXErr BuildItemShape(const FramePassContext& c, RenderItem* item) {
   QXErr result = kErrNone;
   auto* layer = static_cast<QXGP_LayerH>(item->layer);
-  const QXErr caught = Guarded(kSiteShapeBuilding, c.suites, [&] {
+  const QXErr caught = GuardedForLayer(kSiteShapeBuilding, c.suites, [&] { return ItemLayerName(c, *item); }, [&] {
     const EffectExportKind effect = item->effect_holder ? ItemEffectKind(c, *item) : kEffectNotExported;
     if (item->kind == kItemArtwork && !item->fill && item->character) {
       // The converted clip, placed as a whole.

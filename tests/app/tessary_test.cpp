@@ -129,11 +129,13 @@ TEST_F(TessaryTest, BadUsageAndBadProjectsExitWith2) {
   EXPECT_NE(r.err.find("project.json: at /items/0: the required key \"width\" is missing"), std::string::npos) << r.err;
 }
 
-TEST_F(TessaryTest, AProposedNameThatLeavesTheFolderIsRefused) {
+TEST_F(TessaryTest, ANameThatLeavesTheFolderIsRefusedBeforeThePluginStarts) {
   const ProgramResult r = Run({"--comp", "a/b", "--quiet"});
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(r.err.find("\"a/b.swf\" cannot be used as a file name."), std::string::npos) << r.err;
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_NE(r.err.find("project.json: the composition \"a/b\" gives the movie no usable file name"), std::string::npos)
+      << r.err;
   EXPECT_FALSE(Exists("a/b.swf"));
+  EXPECT_FALSE(Exists("hooks.log"));
 }
 
 TEST(TessaryCommand, HelpListsEveryOption) {

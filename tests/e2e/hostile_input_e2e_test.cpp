@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "tests/app/support/run_program.h"
 #include "tests/platform/support/media_files.h"
@@ -85,6 +87,45 @@ TEST(HostileInput, EveryCommandSaysWhatIsWrongAndNeverCrashes) {
          return Project(R"({"id": "s", "type": "sound", "file": "low.wav"})", R"({"source": "s"})");
        },
        2, 2, "p.json: at /items/1/file: the sound \"low.wav\" has a sample rate of 1 Hz; sound footage has 1000 Hz or more"},
+      {"a key given twice",
+       [&](const TempFolder&) {
+         return Project(R"({"id": "more", "type": "solid", "name": "A", "width": 1, "name": "B", "height": 1, "color": "#000000"})",
+                        kSolidLayer);
+       },
+       2, 2, "p.json: at /items/1/name: the key \"name\" is given twice in this object"},
+      {"a key given twice deep in effect parameters",
+       [&](const TempFolder&) {
+         return Project(kSomeSolid,
+                        R"({"source": "red", "effects": [{"match_name": "X", "params": {"a": {"b": 1, "b": 2}}}]})");
+       },
+       2, 2, "p.json: at /items/2/layers/0/effects/0/params/a/b: the key \"b\" is given twice in this object"},
+      {"a PNG whose size does not fit 31 bits",
+       [&](const TempFolder& dir) {
+         tessary::testing::WritePngHeader(dir.File("odd.png"), -1, 16);
+         return Project(R"({"id": "i", "type": "image", "file": "odd.png"})", kSolidLayer);
+       },
+       2, 2, "p.json: at /items/1/file: the image \"odd.png\" is a PNG file with an impossible size"},
+      {"a PNG cut short in its signature's chunk",
+       [&](const TempFolder& dir) {
+         dir.Write("cut.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDX\0\0\0\x10\0\0\0\x10", 24));
+         return Project(R"({"id": "i", "type": "image", "file": "cut.png"})", kSolidLayer);
+       },
+       2, 2, "p.json: at /items/1/file: the image \"cut.png\" is a PNG file without its header chunk"},
+      {"a JPEG without a frame header",
+       [&](const TempFolder& dir) {
+         dir.Write("empty.jpg", std::string("\xFF\xD8\xFF\xFE\x00\x04hi\xFF\xD9", 10));
+         return Project(R"({"id": "i", "type": "image", "file": "empty.jpg"})", kSolidLayer);
+       },
+       2, 2, "p.json: at /items/1/file: the image \"empty.jpg\" is a JPEG file without a frame header"},
+      {"a work area that holds no whole frame",
+       [&](const TempFolder&) {
+         std::string p = Project(kSomeSolid, kSolidLayer);
+         p.replace(p.find("\"duration\": 1,"), 14, "\"duration\": 1, \"work_area\": {\"start\": 0, \"duration\": 0.05},");
+         return p;
+       },
+       2, 2,
+       "p.json: the work area of the composition \"C\" holds no whole frame (0.05 s at 15 frames per second): there "
+       "is nothing to export; lengthen the work area"},
       {"an artwork image that is no image",
        [&](const TempFolder& dir) {
          dir.Write("art/text.png", "these are not pixels");
@@ -109,18 +150,103 @@ TEST(HostileInput, EveryCommandSaysWhatIsWrongAndNeverCrashes) {
 }
 
 // The host cannot hold the layer's times when its start lies a billion seconds back: the export
-// names the layer, the time and the start instead of ending on the bare host code.
+// names the layer, the time and the start instead of ending on the bare host code, and a render
+// of the frame (the second: at 0 the layer time is a whole billion seconds, which fits) says the
+// same and writes no picture of a frame without the layer.
 TEST(HostileInput, ALayerStartBeyondTheHostsTimesIsNamed) {
   TempFolder dir;
   dir.Write("p.json", Project(R"({"id": "more", "type": "solid", "width": 1, "height": 1, "color": "#000000"})",
                               R"({"source": "red", "start": -1e9})"));
+  const std::string message =
+      "tessary: The layer \"Red\" of \"C\" cannot be timed at composition time 1/15 s: with its start at "
+      "-1000000000 s its layer time does not fit the host's 32-bit times. Move the layer's start nearer to the "
+      "composition's time span.\n";
   const ProgramResult r = RunProgram(
       TESSARY_PATH, {"export", "p.json", "-o", "out/m.swf", "--prefs", dir.File("prefs.ini"), "--quiet"}, {}, dir.path());
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err,
-            "tessary: The layer \"Red\" of \"C\" cannot be timed at composition time 1/15 s: with its start at "
-            "-1000000000 s its layer time does not fit the host's 32-bit times. Move the layer's start nearer to the "
-            "composition's time span.\n");
+  EXPECT_EQ(r.err, message);
+  const ProgramResult rendered = RunProgram(TESSARY_PATH, {"render", "p.json", "--frame", "1", "-o", "f.png"}, {}, dir.path());
+  EXPECT_EQ(rendered.exit_code, 2);
+  EXPECT_EQ(rendered.err, message);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("f.png")));
+}
+
+// Failures that only an export meets: each says what failed, where and why, once, and nothing
+// is written.
+TEST(HostileInput, AFailedExportSaysOnceWhatFailedAndWhere) {
+  const std::string kSomeSolid = R"({"id": "more", "type": "solid", "width": 1, "height": 1, "color": "#000000"})";
+  const struct {
+    const char* what;
+    std::function<std::string(const TempFolder&)> make;
+    std::vector<std::string> options;
+    int exit_code;
+    std::string message;  // the whole of stderr
+  } cases[] = {
+      {"a mask of enormous coordinates",
+       [&](const TempFolder&) {
+         return Project(kSomeSolid, R"({"source": "red", "masks": [{"mode": "add", "path": {"closed": true,
+                                       "vertices": [[0, 0], [1e30, 0], [1e30, 1e30]]}}]})");
+       },
+       {}, 1,
+       "tessary: the layer \u201cRed\u201d: a value does not fit its field in the SWF file: A coordinate does not fit a "
+       "32-bit integer. Keep the frame rate below 256 fps and positions, anchors and mask points within 50 million "
+       "pixels. (12)\n"},
+      {"sound footage far faster than the converter can take to 11025 Hz",
+       [&](const TempFolder& dir) {
+         tessary::testing::WriteWav(dir.File("fast.wav"), 3000000, 1, 300000);
+         return Project(R"({"id": "s", "type": "sound", "file": "fast.wav"})", R"({"name": "Hiss", "source": "s"})");
+       },
+       {"--audio", "--sample-rate", "11025"}, 1,
+       "tessary: The sound of the layer \"Hiss\" of \"C\" cannot be rendered at 11025 Hz: its file \"fast.wav\" has a "
+       "sample rate of 3000000 Hz, and the host converts sound to 11025 Hz from at most 2822400 Hz (256 times as "
+       "much). Export at a higher sample rate or resample the footage.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder dir;
+    dir.Write("p.json", c.make(dir));
+    std::vector<std::string> args = {"export", "p.json", "-o", "out/m.swf", "--prefs", dir.File("prefs.ini"), "--quiet"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const ProgramResult r = RunProgram(TESSARY_PATH, args, {}, dir.path());
+    EXPECT_EQ(r.exit_code, c.exit_code);
+    EXPECT_EQ(r.err, c.message);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("out/m.swf")));
+  }
+}
+
+// Without -o the movie takes the composition's name plus ".swf": a name that gives no file of
+// its own is refused before anything starts, and nothing is written (no "a.swf" for "a\0b", no
+// hidden ".swf", "..swf" or "...swf").
+TEST(HostileInput, ACompositionNameThatGivesNoFileNameIsRefused) {
+  const struct {
+    const char* json_name;  // as the project file writes it
+    std::string shown, why;
+  } cases[] = {
+      {R"("a\u0000b")", R"("a\u0000b")", "its name holds a NUL character, which no file name can hold"},
+      {R"("")", R"("")", "its name is empty"},
+      {R"(".")", R"(".")", "its name stands for a folder"},
+      {R"("..")", R"("..")", "its name stands for a folder"},
+      {R"("a/b")", R"("a/b")", "its name holds a slash, which would put the movie in another folder"},
+      {R"("a\\b")", R"("a\\b")", "its name holds a backslash, which the host takes for a folder's"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json_name);
+    TempFolder dir;
+    std::string project = Project(R"({"id": "more", "type": "solid", "width": 1, "height": 1, "color": "#000000"})",
+                                  R"({"source": "red"})");
+    project.replace(project.find(R"("name": "C")"), 11, std::string(R"("name": )") + c.json_name);
+    dir.Write("p.json", project);
+    const auto before = tessary::testing::FolderContents(dir.path());
+    const ProgramResult r = RunProgram(TESSARY_PATH, {"export", "p.json", "--prefs", "prefs.ini", "--quiet"}, {}, dir.path());
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.err, "tessary: p.json: the composition " + c.shown + " gives the movie no usable file name (" + c.why +
+                         "): name the movie with -o OUT.swf\n");
+    EXPECT_EQ(tessary::testing::FolderContents(dir.path()), before);
+    // Named with -o, the same composition exports.
+    EXPECT_EQ(RunProgram(TESSARY_PATH, {"export", "p.json", "-o", "m.swf", "--prefs", "prefs.ini", "--quiet"}, {}, dir.path())
+                  .exit_code,
+              0);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Where mp3enc writes: a new file beside the old one, put in place only when whole, so that a
-// failed run leaves whatever stood at the output path (a file, a link, a device) as it was.
+// Where mp3enc reads and writes: it reads a WAV file from a pipe as from a file; it writes a new
+// file beside the old one, put in place only when whole, so that a failed run leaves whatever
+// stood at the output path (a file, a link, a device) as it was.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -97,6 +98,39 @@ TEST(Mp3encOutput, ALinkStaysALinkAndItsFileGetsTheWholeSound) {
   EXPECT_TRUE(fs::is_symlink(folder.File("out.mp3")));
   EXPECT_EQ(Shell("ffmpeg -v error -i " + folder.File("sound.mp3") + " -f f32le -"), "exit=0\n");
   EXPECT_EQ(Entries(folder).size(), 3u);  // in.wav, the link and its file: nothing left beside them
+}
+
+// A pipe has no size to check chunks against, and a writer that streams into one cannot know its
+// samples' length (ffmpeg writes 0xFFFFFFFF, and a LIST chunk before the data): the stream from a
+// pipe, or from a file saved from one, is the same, byte for byte, as from the file itself.
+TEST(Mp3encInput, AWavFromAPipeGivesTheSameStreamAsFromTheFile) {
+  const std::string mp3enc = MP3ENC_PATH;
+  Folder folder;
+  ASSERT_FALSE(folder.path.empty());
+  WriteWav(folder.File("in.wav"));
+  const std::string in = "cd " + folder.path + " && ";
+  ASSERT_EQ(Shell(in + mp3enc + " in.wav file.mp3"), "exit=0\n");
+  const std::string expected = Read(folder.File("file.mp3"));
+  ASSERT_GT(expected.size(), 10000u);
+  const std::string streamed = "ffmpeg -v error -i in.wav -c copy -f wav -";
+  const struct {
+    const char* what;
+    std::string line;
+  } cases[] = {
+      {"the file through cat", "cat in.wav | " + mp3enc + " /dev/stdin out.mp3"},
+      {"the file as ffmpeg streams it", streamed + " | " + mp3enc + " /dev/stdin out.mp3"},
+      {"a file saved from ffmpeg's stream", streamed + " > saved.wav && " + mp3enc + " saved.wav out.mp3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Shell(in + c.line), "exit=0\n");
+    EXPECT_TRUE(Read(folder.File("out.mp3")) == expected) << Read(folder.File("out.mp3")).size();
+    fs::remove(folder.File("out.mp3"));
+  }
+  // A pipe that ends before the data chunk it announced is cut short: nothing is written.
+  EXPECT_EQ(Shell(in + "head -c 20000 in.wav | " + mp3enc + " /dev/stdin cut.mp3"),
+            "mp3enc: cannot read the samples of /dev/stdin: the input ends before its data chunk does\nexit=1\n");
+  EXPECT_FALSE(fs::exists(folder.File("cut.mp3")));
 }
 
 }  // namespace

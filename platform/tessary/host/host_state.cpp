@@ -48,6 +48,11 @@ void CopyName(const std::string& name, char* out, size_t size) {
   out[n] = 0;
 }
 
+std::string LayerPlace(const model::Layer& layer) {
+  const std::string name = !layer.name.empty() ? layer.name : layer.source ? layer.source->name : std::string();
+  return "\"" + name + "\"" + (layer.parent ? " of \"" + layer.parent->item->name + "\"" : "");
+}
+
 namespace {
 
 std::string TimeText(const Z_Time& t) {
@@ -58,9 +63,7 @@ std::string TimeText(const Z_Time& t) {
 // layer of a project.
 void SayUntimed(const model::Layer& layer, const std::string& when, const std::string& result) {
   if (!S().untimed_layers.insert(&layer).second) return;
-  const std::string name = !layer.name.empty() ? layer.name : layer.source ? layer.source->name : std::string();
-  ShowMessage("The layer \"" + name + "\"" + (layer.parent ? " of \"" + layer.parent->item->name + "\"" : "") +
-              " cannot be timed " + when + ": with its start at " + TimeText(layer.start_time) + " its " + result +
+  ShowMessage("The layer " + LayerPlace(layer) + " cannot be timed " + when + ": with its start at " + TimeText(layer.start_time) + " its " + result +
               " does not fit the host's 32-bit times. Move the layer's start nearer to the composition's time span.");
 }
 

@@ -70,6 +70,10 @@ inline QXGP_LayerH LayerHandle(const model::Layer* layer) {
 // Copies a name into a fixed buffer of size bytes, cut at a UTF-8 character boundary.
 void CopyName(const std::string& name, char* out, size_t size);
 
+// A layer as the host names it to the user: "Logo" of "Main" (a layer without a name of its own
+// by its source's name).
+std::string LayerPlace(const model::Layer& layer);
+
 // Layer time of a composition time, exactly. QX_ERR_RANGE when it does not fit; the host then says
 // which layer and time, once per layer of a project, as the caller sees only the code.
 QXErr CompToLayerTime(const model::Layer& layer, const Z_Time& comp_time, Z_Time* layer_time);

@@ -55,7 +55,11 @@ class DocumentBuilder : public nlohmann::json_sax<nlohmann::json> {
   bool binary(binary_t& value) override { return Add(json(std::move(value))); }
   bool start_object(std::size_t) override { return OpenContainer(json::object()); }
   bool key(string_t& value) override {
+    // The parser would keep the last value of a key given twice: which one the user meant is
+    // theirs to say.
+    const bool again = open_.back().value->contains(value);
     open_.back().key = std::move(value);
+    if (again) throw LoadError(file_, Pointer(), "the key \"" + open_.back().key + "\" is given twice in this object");
     return true;
   }
   bool end_object() override { return Close(); }

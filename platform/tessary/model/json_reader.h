@@ -58,7 +58,8 @@ constexpr int kMaxJsonDepth = 100;
 // Parses a whole JSON file's text. A syntax error is a LoadError at its line and column with the
 // parser's whole explanation; nesting deeper than kMaxJsonDepth is refused while parsing, at the
 // JSON pointer of the first container too deep, so that no deeper document is ever built (copying
-// or printing one recurses once per level).
+// or printing one recurses once per level). A key given twice in one object is refused at its
+// pointer.
 nlohmann::json ParseJsonText(const std::string& text, const std::string& file);
 
 // The closest exact time to a number of seconds (denominators up to 1000000); QX_ERR_RANGE when

@@ -56,7 +56,8 @@ void ReadImageFile(const JsonNode& file_node, Item& item, const Context& ctx) {
   }
   try {
     const ImageInfo info = ProbeImage(path);
-    item.image_type = info.file_type;
+    // A sequence may mix PNG and JPEG files: each is read by its own kind.
+    item.image_types.push_back(info.file_type);
     if (!item.width) {
       item.width = info.width;
       item.height = info.height;
@@ -291,7 +292,7 @@ uint32_t Item::file_type() const {
     case Kind::kArtwork: return QXGP_FileType_DRAFTON;
     case Kind::kSound: return QXGP_FileType_WAVE;
     case Kind::kStillSequence: return QXGP_FileType_STILL_SEQUENCE;
-    case Kind::kImage: return image_type ? image_type : QXGP_FileType_PNG;
+    case Kind::kImage: return image_types.empty() ? QXGP_FileType_PNG : image_types[0];
     case Kind::kComposition: return 0;
   }
   return 0;

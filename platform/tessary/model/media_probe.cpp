@@ -19,11 +19,11 @@ uint32_t BigEndian32(const unsigned char* p) {
 ImageInfo PngSize(const std::vector<unsigned char>& head) {
   // Signature (8), IHDR length (4), "IHDR" (4), width (4), height (4).
   if (head.size() < 24 || std::string(head.begin() + 12, head.begin() + 16) != "IHDR")
-    throw std::runtime_error("a PNG file without its header chunk");
+    throw std::runtime_error("is a PNG file without its header chunk");
   ImageInfo info{QXGP_FileType_PNG, static_cast<int32_t>(BigEndian32(&head[16])),
                  static_cast<int32_t>(BigEndian32(&head[20]))};
   if (BigEndian32(&head[16]) > 0x7FFFFFFFu || BigEndian32(&head[20]) > 0x7FFFFFFFu)
-    throw std::runtime_error("a PNG file with an impossible size");
+    throw std::runtime_error("is a PNG file with an impossible size");
   return info;
 }
 
@@ -49,7 +49,7 @@ ImageInfo JpegSize(std::ifstream& in) {
     if (marker == 0xDA || marker == 0xD9) break;  // image data before any frame header
     in.seekg(length - 2, std::ios::cur);
   }
-  throw std::runtime_error("a JPEG file without a frame header");
+  throw std::runtime_error("is a JPEG file without a frame header");
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ struct Item {
   int32_t artwork_layer = -1;       // the visible layer it stands for, -1 for the whole artwork
   bool artwork_merged = false;      // drawn whole whatever layer it stands for
   bool artwork_sequence = false;    // artwork of one file per frame (files), which need not all be there
-  uint32_t image_type = 0;          // images and sequences: QXGP_FileType_PNG or _JPEG
+  std::vector<uint32_t> image_types;  // images and sequences: each file's QXGP_FileType_PNG or _JPEG
   std::unique_ptr<Composition> comp;
   uint32_t file_type() const;       // QXGP_FileType_*; 0 for a composition
   // Still and artwork sequences: the index in files of the frame shown at a source time,

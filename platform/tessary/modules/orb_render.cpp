@@ -140,8 +140,9 @@ QX_API QXErr ORB_CheckoutItemFrame(ORB_RenderOptionsH options, ORB_FrameH* frame
   // Footage that cannot be decoded fails the render, as missing footage would: a frame drawn
   // without it is not the frame the user made.
   if (!log.UnreadableFiles().empty()) {
-    tessary::host::ShowMessage("The footage file \"" + *log.UnreadableFiles().begin() +
-                               "\" cannot be read: it is damaged or not an image of its kind.");
+    const auto& [file, why] = *log.UnreadableFiles().begin();
+    tessary::host::ShowMessage("The footage file \"" + file + "\" cannot be read: " +
+                               (why.empty() ? "it is damaged or not an image of its kind" : why) + ".");
     return QX_ERR_FILE;
   }
   // What a frame shows only approximately is the user's to know, as `tessary render` tells it.

@@ -163,7 +163,10 @@ cairo_surface_t* DrawPose(const Layer& layer, const Composition& comp, const Z_T
 // layer's own motion.
 cairo_surface_t* DrawLayer(const Layer& layer, const Composition& comp, const Z_Time& t, RenderLog& log, int depth) {
   Z_Time layer_time{0, 1};
-  if (host::CompToLayerTime(layer, t, &layer_time)) return NewSurface(comp.item->width, comp.item->height);
+  if (host::CompToLayerTime(layer, t, &layer_time)) {
+    log.Untimed(LayerName(layer));
+    return NewSurface(comp.item->width, comp.item->height);
+  }
   if (layer.three_d) log.Approximated(LayerName(layer), "3-D layer");
   // The project file holds no shape layer's contents.
   if (layer.object_type == QXGP_ObjectType_SHAPE) log.NotDrawn(LayerName(layer), "shape layer");
@@ -256,10 +259,12 @@ cairo_surface_t* RenderItemSurface(const Item& item, const Z_Time& time, RenderL
     case Item::Kind::kImage:
     case Item::Kind::kStillSequence: {
       const size_t index = FootageFileIndex(item, time);
-      cairo_surface_t* read = item.files.empty() ? nullptr : ReadFootageSurface(item.files[index], item.image_type);
+      const uint32_t type = index < item.image_types.size() ? item.image_types[index] : QXGP_FileType_PNG;
+      std::string why;
+      cairo_surface_t* read = item.files.empty() ? nullptr : ReadFootageSurface(item.files[index], type, &why);
       if (read) return read;
       if (item.files.empty()) log.NotDrawn(item.name, "unreadable footage");
-      else log.Unreadable(item.name, item.files[index]);
+      else log.Unreadable(item.name, item.files[index], why);
       return NewSurface(item.width, item.height);
     }
     case Item::Kind::kComposition:

@@ -19,7 +19,12 @@ struct JpegErrorExit {
 
 void OnJpegError(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegErrorExit*>(info->err)->jump, 1); }
 
-cairo_surface_t* ReadJpeg(const std::string& path) {
+// An ink amount of a CMYK sample (0: none, 255: full) and the colour a viewer shows for it, as
+// ink on white paper without a colour profile: each of cyan, magenta and yellow takes its share of
+// red, green or blue away, and black takes its share of all three.
+uint8_t Covered(uint32_t paper_left, uint32_t black_left) { return static_cast<uint8_t>((paper_left * black_left + 127) / 255); }
+
+cairo_surface_t* ReadJpeg(const std::string& path, std::string* why) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return nullptr;
   jpeg_decompress_struct info;
@@ -38,13 +43,25 @@ cairo_surface_t* ReadJpeg(const std::string& path) {
   jpeg_create_decompress(&info);
   jpeg_stdio_src(&info, file);
   jpeg_read_header(&info, TRUE);
-  info.out_color_space = JCS_RGB;
+  if (info.jpeg_color_space == JCS_UNKNOWN) {
+    if (why)
+      *why = "it is a JPEG image of " + std::to_string(info.num_components) +
+             " colour components, which the host does not read (it reads grey, RGB, YCbCr, CMYK and YCCK JPEG images)";
+    longjmp(error.jump, 1);
+  }
+  // libjpeg turns YCCK into CMYK but CMYK into nothing else: the colour is worked out below.
+  const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+  // A file with Adobe's marker stores each ink as 255 minus its amount, as Adobe's programs write
+  // CMYK (and every YCCK file carries that marker); one without stores the amounts themselves.
+  const bool inverted = cmyk && info.saw_Adobe_marker;
+  info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
   jpeg_start_decompress(&info);
   surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(info.output_width),
                                        static_cast<int>(info.output_height));
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) longjmp(error.jump, 1);
   cairo_surface_flush(surface);
-  row.resize(static_cast<size_t>(info.output_width) * 3);
+  const size_t components = cmyk ? 4 : 3;
+  row.resize(static_cast<size_t>(info.output_width) * components);
   uint8_t* base = cairo_image_surface_get_data(surface);
   const int stride = cairo_image_surface_get_stride(surface);
   while (info.output_scanline < info.output_height) {
@@ -53,7 +70,17 @@ cairo_surface_t* ReadJpeg(const std::string& path) {
     jpeg_read_scanlines(&info, rows, 1);
     auto* out = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(y) * stride);
     for (JDIMENSION x = 0; x < info.output_width; ++x) {
-      out[x] = 0xFF000000u | (uint32_t{row[x * 3]} << 16) | (uint32_t{row[x * 3 + 1]} << 8) | row[x * 3 + 2];
+      const uint8_t* p = &row[x * components];
+      uint32_t r = p[0], g = p[1], b = p[2];
+      if (cmyk) {
+        // What the paper keeps of each ink's colour, and of all three under the black.
+        const auto left = [inverted](uint8_t sample) -> uint32_t { return inverted ? sample : 255u - sample; };
+        const uint32_t black_left = left(p[3]);
+        r = Covered(left(p[0]), black_left);
+        g = Covered(left(p[1]), black_left);
+        b = Covered(left(p[2]), black_left);
+      }
+      out[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
     }
   }
   cairo_surface_mark_dirty(surface);
@@ -65,8 +92,9 @@ cairo_surface_t* ReadJpeg(const std::string& path) {
 
 }  // namespace
 
-cairo_surface_t* ReadFootageSurface(const std::string& path, uint32_t file_type) {
-  if (file_type == QXGP_FileType_JPEG) return ReadJpeg(path);
+cairo_surface_t* ReadFootageSurface(const std::string& path, uint32_t file_type, std::string* why) {
+  if (why) why->clear();
+  if (file_type == QXGP_FileType_JPEG) return ReadJpeg(path, why);
   cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);

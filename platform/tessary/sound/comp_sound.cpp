@@ -9,6 +9,7 @@
 #include <cmath>
 #include <new>
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include "platform/tessary/host/host_state.h"
@@ -104,14 +105,37 @@ Nesting Inside(const Nesting& outer, const Layer& layer) {
   return inner;
 }
 
+// libsamplerate converts at most 256 times up or down.
+constexpr double kMaxRateRatio = 256;
+
+// The caller of ORB_RenderCompSound sees only a code: the user is told which layer's sound
+// failed and why.
+QXErr SaySoundFailed(const Layer& layer, const Item& source, int32_t rate, const std::string& why, QXErr code) {
+  tessary::host::ShowMessage("The sound of the layer " + tessary::host::LayerPlace(layer) + " cannot be rendered at " +
+                             std::to_string(rate) + " Hz: its file \"" +
+                             (source.files.empty() ? std::string() : source.files[0]) + "\" " + why + ".");
+  return code;
+}
+
 // Mixes one layer's sound into mix (frames x channels floats) for the output frames
 // first_frame .. first_frame + frames - 1 at rate; `nesting` places the layer's composition.
 QXErr MixLayer(const Layer& layer, const Item& source, const Nesting& nesting, int64_t first_frame, int32_t frames,
                int32_t rate, int32_t channels, std::vector<float>& mix) {
   SoundFile file(source.files.empty() ? std::string() : source.files[0]);
-  if (!file.ok()) return QX_ERR_FILE;
+  if (!file.ok()) return SaySoundFailed(layer, source, rate, "cannot be read as sound", QX_ERR_FILE);
   const int32_t src_rate = file.info().samplerate;
   const double ratio = static_cast<double>(rate) / src_rate;
+  if (ratio < 1 / kMaxRateRatio || ratio > kMaxRateRatio) {
+    const bool high = ratio < 1;
+    const int64_t bound = high ? static_cast<int64_t>(rate * kMaxRateRatio)
+                               : static_cast<int64_t>(std::ceil(rate / kMaxRateRatio));
+    return SaySoundFailed(layer, source, rate,
+                          "has a sample rate of " + std::to_string(src_rate) + " Hz, and the host converts sound to " +
+                              std::to_string(rate) + " Hz from " + (high ? "at most " : "at least ") +
+                              std::to_string(bound) + (high ? " Hz (256 times as much)" : " Hz (a 256th of it)") +
+                              ". Export at a " + (high ? "higher" : "lower") + " sample rate or resample the footage",
+                          QX_ERR_UNSUPPORTED);
+  }
   // Source position of the first output frame, (first_frame / rate - start) x src_rate, as a
   // whole part and a fraction worked out exactly, so that renders of neighbouring spans agree on
   // which source frame comes next. The start is the layer's own plus its composition's offset.
@@ -128,7 +152,7 @@ QXErr MixLayer(const Layer& layer, const Item& source, const Nesting& nesting, i
   const int64_t read_first = static_cast<int64_t>(whole) - pad;
   const int64_t read_count = static_cast<int64_t>(std::ceil(frames / ratio)) + 2 * pad + 2;
   std::vector<float> raw;
-  if (!file.Read(read_first, read_count, raw)) return QX_ERR_FILE;
+  if (!file.Read(read_first, read_count, raw)) return SaySoundFailed(layer, source, rate, "cannot be read whole", QX_ERR_FILE);
   std::vector<float> in = MapChannels(raw, file.info().channels, channels);
   raw.clear();
 
@@ -145,7 +169,11 @@ QXErr MixLayer(const Layer& layer, const Item& source, const Nesting& nesting, i
     data.data_out = converted.data();
     data.output_frames = static_cast<long>(out_frames);
     data.src_ratio = ratio;
-    if (src_simple(&data, SRC_SINC_MEDIUM_QUALITY, channels) != 0) return QX_ERR_GENERIC;
+    if (const int error = src_simple(&data, SRC_SINC_MEDIUM_QUALITY, channels))
+      return SaySoundFailed(layer, source, rate,
+                            "cannot be converted from " + std::to_string(src_rate) + " Hz to " + std::to_string(rate) +
+                                " Hz (" + src_strerror(error) + ")",
+                            QX_ERR_GENERIC);
     converted.resize(static_cast<size_t>(data.output_frames_gen * channels));
   }
   offset = static_cast<int64_t>(std::llround((static_cast<double>(pad) + fraction) * ratio));
@@ -178,7 +206,12 @@ QXErr MixComposition(const tessary::model::Composition& comp, const Nesting& nes
     if (!layer->audio || layer->guide || !layer->source) continue;
     QXErr e = QX_ERR_NONE;
     if (layer->source->kind == Item::Kind::kSound) {
-      e = MixLayer(*layer, *layer->source, nesting, first_frame, frames, rate, channels, mix);
+      try {
+        e = MixLayer(*layer, *layer->source, nesting, first_frame, frames, rate, channels, mix);
+      } catch (const std::bad_alloc&) {
+        e = SaySoundFailed(*layer, *layer->source, rate, "needs more memory to be converted than the host has",
+                           QX_ERR_OUT_OF_MEMORY);
+      }
     } else if (layer->source->kind == Item::Kind::kComposition && layer->source->comp) {
       e = MixComposition(*layer->source->comp, Inside(nesting, *layer), first_frame, frames, rate, channels, mix);
     }

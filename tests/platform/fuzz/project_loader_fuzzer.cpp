@@ -5,7 +5,6 @@
 // an image too large and a sound too slow), which the corpus names as "media/...".
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -34,7 +33,9 @@ void Walk(const tessary::model::Project& project) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const std::string dir = tessary::testing::MakeTempFolder();
+  // Removed with everything in it when the fuzzer exits.
+  static const tessary::testing::TempMediaFolder folder;
+  const std::string& dir = folder.path();
   const std::string media = dir + "/media";
   std::filesystem::create_directories(media + "/folder");
   tessary::testing::WritePngHeader(media + "/a.png", 64, 32);
@@ -44,8 +45,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   tessary::testing::WriteWav(media + "/slow.wav", 1, 1, 5);
   std::ofstream(media + "/art.drafton") << R"({"drafton": 1, "ops": [{"op": "rect", "rect": [0, 0, 4, 4]}, {"op": "fill"}]})";
   ProjectPath() = dir + "/project.json";
-  static const std::string folder = dir;
-  std::atexit([] { std::filesystem::remove_all(folder); });
   return 0;
 }
 
