@@ -35,8 +35,10 @@ std::string UnusableMovieName(const std::string& project_file, const model::Item
   if (name.empty()) why = "its name is empty";
   else if (name == "." || name == "..") why = "its name stands for a folder";
   else if (name.find('\0') != std::string::npos) why = "its name holds a NUL character, which no file name can hold";
-  else if (name.find('/') != std::string::npos) why = "its name holds a slash, which would put the movie in another folder";
-  else if (name.find('\\') != std::string::npos) why = "its name holds a backslash, which the host takes for a folder's";
+  else if (name.find('/') != std::string::npos)
+    why = "its name holds a slash, which would put the movie in another folder";
+  else if (name.find('\\') != std::string::npos)
+    why = "its name holds a backslash, which the host takes for a folder's";
   if (why.empty()) return "";
   return project_file + ": the composition " + Quoted(name) + " gives the movie no usable file name (" + why +
          "): name the movie with -o OUT.swf";

@@ -226,7 +226,10 @@ QXErr ExportComposition(ExportReport* report, QXGP_CompH comp, SuiteTable* suite
   }
   // After a failure the file is still ended; what the failed step left half made (a shape never
   // finished) must not add a second, misleading message to the one the user has.
-  if (begun) keep(result ? GuardedQuietly([&] { movie->EndFile(); }) : Guarded(kSite, suites, [&] { movie->EndFile(); }));
+  if (begun) {
+    const auto end = [&] { movie->EndFile(); };
+    keep(result ? GuardedQuietly(end) : Guarded(kSite, suites, end));
+  }
   if (opened) keep(Guarded(kSite, suites, [&] { stream->Close(); }));
   if (audio.handle) keep(suites->memory->FreeMemHandle(audio.handle));
   if (markers) keep(ARR_Dispose(markers, nullptr));

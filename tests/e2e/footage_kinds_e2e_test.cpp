@@ -97,11 +97,10 @@ void ExpectColour(const Image& image, int x, int y, const Rgb& want) {
   ASSERT_GT(image.width, x);
   ASSERT_GT(image.height, y);
   const uint32_t p = image.Pixel(x, y);
-  const int r = static_cast<int>((p >> 16) & 0xFF), g = static_cast<int>((p >> 8) & 0xFF), b = static_cast<int>(p & 0xFF);
   // JPEG at the highest quality keeps a flat block within a step or two.
-  EXPECT_NEAR(r, want.r, 3) << "at " << x << ", " << y;
-  EXPECT_NEAR(g, want.g, 3) << "at " << x << ", " << y;
-  EXPECT_NEAR(b, want.b, 3) << "at " << x << ", " << y;
+  EXPECT_NEAR(static_cast<int>((p >> 16) & 0xFF), want.r, 3) << "at " << x << ", " << y;
+  EXPECT_NEAR(static_cast<int>((p >> 8) & 0xFF), want.g, 3) << "at " << x << ", " << y;
+  EXPECT_NEAR(static_cast<int>(p & 0xFF), want.b, 3) << "at " << x << ", " << y;
 }
 
 // Four flat quadrants of 16 x 16 pixels (whole blocks, also for YCCK's subsampled planes), each

@@ -89,7 +89,8 @@ TEST(HostileInput, EveryCommandSaysWhatIsWrongAndNeverCrashes) {
        2, 2, "p.json: at /items/1/file: the sound \"low.wav\" has a sample rate of 1 Hz; sound footage has 1000 Hz or more"},
       {"a key given twice",
        [&](const TempFolder&) {
-         return Project(R"({"id": "more", "type": "solid", "name": "A", "width": 1, "name": "B", "height": 1, "color": "#000000"})",
+         return Project(R"({"id": "more", "type": "solid", "name": "A", "width": 1, "name": "B", "height": 1,
+                            "color": "#000000"})",
                         kSolidLayer);
        },
        2, 2, "p.json: at /items/1/name: the key \"name\" is given twice in this object"},
@@ -120,7 +121,7 @@ TEST(HostileInput, EveryCommandSaysWhatIsWrongAndNeverCrashes) {
       {"a work area that holds no whole frame",
        [&](const TempFolder&) {
          std::string p = Project(kSomeSolid, kSolidLayer);
-         p.replace(p.find("\"duration\": 1,"), 14, "\"duration\": 1, \"work_area\": {\"start\": 0, \"duration\": 0.05},");
+         p.replace(p.find(R"("duration": 1,)"), 14, R"("duration": 1, "work_area": {"start": 0, "duration": 0.05},)");
          return p;
        },
        2, 2,
@@ -165,7 +166,8 @@ TEST(HostileInput, ALayerStartBeyondTheHostsTimesIsNamed) {
       TESSARY_PATH, {"export", "p.json", "-o", "out/m.swf", "--prefs", dir.File("prefs.ini"), "--quiet"}, {}, dir.path());
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err, message);
-  const ProgramResult rendered = RunProgram(TESSARY_PATH, {"render", "p.json", "--frame", "1", "-o", "f.png"}, {}, dir.path());
+  const ProgramResult rendered =
+      RunProgram(TESSARY_PATH, {"render", "p.json", "--frame", "1", "-o", "f.png"}, {}, dir.path());
   EXPECT_EQ(rendered.exit_code, 2);
   EXPECT_EQ(rendered.err, message);
   EXPECT_FALSE(std::filesystem::exists(dir.File("f.png")));
@@ -188,9 +190,9 @@ TEST(HostileInput, AFailedExportSaysOnceWhatFailedAndWhere) {
                                        "vertices": [[0, 0], [1e30, 0], [1e30, 1e30]]}}]})");
        },
        {}, 1,
-       "tessary: the layer \u201cRed\u201d: a value does not fit its field in the SWF file: A coordinate does not fit a "
-       "32-bit integer. Keep the frame rate below 256 fps and positions, anchors and mask points within 50 million "
-       "pixels. (12)\n"},
+       "tessary: the layer \u201cRed\u201d: a value does not fit its field in the SWF file: A coordinate does not fit "
+       "a 32-bit integer. Keep the frame rate below 256 fps and positions, anchors and mask points within 50 "
+       "million pixels. (12)\n"},
       {"sound footage far faster than the converter can take to 11025 Hz",
        [&](const TempFolder& dir) {
          tessary::testing::WriteWav(dir.File("fast.wav"), 3000000, 1, 300000);
@@ -205,7 +207,7 @@ TEST(HostileInput, AFailedExportSaysOnceWhatFailedAndWhere) {
     SCOPED_TRACE(c.what);
     TempFolder dir;
     dir.Write("p.json", c.make(dir));
-    std::vector<std::string> args = {"export", "p.json", "-o", "out/m.swf", "--prefs", dir.File("prefs.ini"), "--quiet"};
+    std::vector<std::string> args = {"export", "p.json", "-o", "out/m.swf", "--prefs", "prefs.ini", "--quiet"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     const ProgramResult r = RunProgram(TESSARY_PATH, args, {}, dir.path());
     EXPECT_EQ(r.exit_code, c.exit_code);
@@ -237,15 +239,16 @@ TEST(HostileInput, ACompositionNameThatGivesNoFileNameIsRefused) {
     project.replace(project.find(R"("name": "C")"), 11, std::string(R"("name": )") + c.json_name);
     dir.Write("p.json", project);
     const auto before = tessary::testing::FolderContents(dir.path());
-    const ProgramResult r = RunProgram(TESSARY_PATH, {"export", "p.json", "--prefs", "prefs.ini", "--quiet"}, {}, dir.path());
+    const ProgramResult r =
+        RunProgram(TESSARY_PATH, {"export", "p.json", "--prefs", "prefs.ini", "--quiet"}, {}, dir.path());
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_EQ(r.err, "tessary: p.json: the composition " + c.shown + " gives the movie no usable file name (" + c.why +
                          "): name the movie with -o OUT.swf\n");
     EXPECT_EQ(tessary::testing::FolderContents(dir.path()), before);
     // Named with -o, the same composition exports.
-    EXPECT_EQ(RunProgram(TESSARY_PATH, {"export", "p.json", "-o", "m.swf", "--prefs", "prefs.ini", "--quiet"}, {}, dir.path())
-                  .exit_code,
-              0);
+    const ProgramResult named = RunProgram(TESSARY_PATH, {"export", "p.json", "-o", "m.swf", "--prefs", "prefs.ini"}, {},
+                                           dir.path());
+    EXPECT_EQ(named.exit_code, 0) << named.err;
   }
 }
 

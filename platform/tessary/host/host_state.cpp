@@ -63,7 +63,8 @@ std::string TimeText(const Z_Time& t) {
 // layer of a project.
 void SayUntimed(const model::Layer& layer, const std::string& when, const std::string& result) {
   if (!S().untimed_layers.insert(&layer).second) return;
-  ShowMessage("The layer " + LayerPlace(layer) + " cannot be timed " + when + ": with its start at " + TimeText(layer.start_time) + " its " + result +
+  ShowMessage("The layer " + LayerPlace(layer) + " cannot be timed " + when + ": with its start at " +
+              TimeText(layer.start_time) + " its " + result +
               " does not fit the host's 32-bit times. Move the layer's start nearer to the composition's time span.");
 }
 

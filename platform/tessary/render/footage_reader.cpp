@@ -19,10 +19,12 @@ struct JpegErrorExit {
 
 void OnJpegError(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegErrorExit*>(info->err)->jump, 1); }
 
-// An ink amount of a CMYK sample (0: none, 255: full) and the colour a viewer shows for it, as
-// ink on white paper without a colour profile: each of cyan, magenta and yellow takes its share of
-// red, green or blue away, and black takes its share of all three.
-uint8_t Covered(uint32_t paper_left, uint32_t black_left) { return static_cast<uint8_t>((paper_left * black_left + 127) / 255); }
+// What a viewer without a colour profile shows of red, green or blue under ink on white paper: the
+// share that the colour's own ink leaves (255 - cyan for red, and so on) times the share that the
+// black leaves, rounded.
+uint8_t Covered(uint32_t paper_left, uint32_t black_left) {
+  return static_cast<uint8_t>((paper_left * black_left + 127) / 255);
+}
 
 cairo_surface_t* ReadJpeg(const std::string& path, std::string* why) {
   std::FILE* file = std::fopen(path.c_str(), "rb");

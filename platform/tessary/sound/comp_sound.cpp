@@ -152,7 +152,8 @@ QXErr MixLayer(const Layer& layer, const Item& source, const Nesting& nesting, i
   const int64_t read_first = static_cast<int64_t>(whole) - pad;
   const int64_t read_count = static_cast<int64_t>(std::ceil(frames / ratio)) + 2 * pad + 2;
   std::vector<float> raw;
-  if (!file.Read(read_first, read_count, raw)) return SaySoundFailed(layer, source, rate, "cannot be read whole", QX_ERR_FILE);
+  if (!file.Read(read_first, read_count, raw))
+    return SaySoundFailed(layer, source, rate, "cannot be read whole", QX_ERR_FILE);
   std::vector<float> in = MapChannels(raw, file.info().channels, channels);
   raw.clear();
 
