@@ -173,47 +173,50 @@ TEST(HostileInput, ALayerStartBeyondTheHostsTimesIsNamed) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("f.png")));
 }
 
-// Failures that only an export meets: each says what failed, where and why, once, and nothing
-// is written.
-TEST(HostileInput, AFailedExportSaysOnceWhatFailedAndWhere) {
-  const std::string kSomeSolid = R"({"id": "more", "type": "solid", "width": 1, "height": 1, "color": "#000000"})";
+// A mask too large for the SWF file fails its shape: the user reads once what failed and in which
+// layer, not also of the half-made shape that the end of the file then meets ("undefined SWF
+// character"), and nothing is written.
+TEST(HostileInput, AShapeThatCannotBeBuiltIsToldOnceWithItsLayer) {
   const struct {
-    const char* what;
-    std::function<std::string(const TempFolder&)> make;
-    std::vector<std::string> options;
-    int exit_code;
-    std::string message;  // the whole of stderr
+    const char* far;  // the mask's far coordinate
+    std::string message;
   } cases[] = {
-      {"a mask of enormous coordinates",
-       [&](const TempFolder&) {
-         return Project(kSomeSolid, R"({"source": "red", "masks": [{"mode": "add", "path": {"closed": true,
-                                       "vertices": [[0, 0], [1e30, 0], [1e30, 1e30]]}}]})");
-       },
-       {}, 1,
-       "tessary: the layer \u201cRed\u201d: a value does not fit its field in the SWF file: A coordinate does not fit "
-       "a 32-bit integer. Keep the frame rate below 256 fps and positions, anchors and mask points within 50 "
-       "million pixels. (12)\n"},
-      {"sound footage far faster than the converter can take to 11025 Hz",
-       [&](const TempFolder& dir) {
-         tessary::testing::WriteWav(dir.File("fast.wav"), 3000000, 1, 300000);
-         return Project(R"({"id": "s", "type": "sound", "file": "fast.wav"})", R"({"name": "Hiss", "source": "s"})");
-       },
-       {"--audio", "--sample-rate", "11025"}, 1,
-       "tessary: The sound of the layer \"Hiss\" of \"C\" cannot be rendered at 11025 Hz: its file \"fast.wav\" has a "
-       "sample rate of 3000000 Hz, and the host converts sound to 11025 Hz from at most 2822400 Hz (256 times as "
-       "much). Export at a higher sample rate or resample the footage.\n"},
+      {"1e30",
+       "a value does not fit its field in the SWF file: A coordinate does not fit a 32-bit integer. Keep the frame "
+       "rate below 256 fps and positions, anchors and mask points within 50 million pixels. (12)"},
+      {"1e300",
+       "a shape cannot be built for the SWF file: a point of a path or mask is far too large or not a number, or a "
+       "stroke has no usable width or dash pattern. (12)"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(c.far);
     TempFolder dir;
-    dir.Write("p.json", c.make(dir));
-    std::vector<std::string> args = {"export", "p.json", "-o", "out/m.swf", "--prefs", "prefs.ini", "--quiet"};
-    args.insert(args.end(), c.options.begin(), c.options.end());
-    const ProgramResult r = RunProgram(TESSARY_PATH, args, {}, dir.path());
-    EXPECT_EQ(r.exit_code, c.exit_code);
-    EXPECT_EQ(r.err, c.message);
+    const std::string far = c.far;
+    dir.Write("p.json", Project(R"({"id": "more", "type": "solid", "width": 1, "height": 1, "color": "#000000"})",
+                                R"({"source": "red", "masks": [{"mode": "add", "path": {"closed": true, "vertices": [[0, 0], [)" +
+                                    far + ", 0], [" + far + ", " + far + "]]}}]}"));
+    const ProgramResult r = RunProgram(
+        TESSARY_PATH, {"export", "p.json", "-o", "out/m.swf", "--prefs", "prefs.ini", "--quiet"}, {}, dir.path());
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "tessary: the layer \u201cRed\u201d: " + c.message + "\n");
     EXPECT_FALSE(std::filesystem::exists(dir.File("out/m.swf")));
   }
+}
+
+// Sound footage at 3 MHz cannot be converted to 11025 Hz (at most 256 times down): whichever of
+// the host's steps refuses it names the file and its rate, never the bare code, and writes nothing.
+TEST(HostileInput, SoundTooFastToConvertIsNamedWithItsRate) {
+  TempFolder dir;
+  tessary::testing::WriteWav(dir.File("fast.wav"), 3000000, 1, 300000);
+  dir.Write("p.json", Project(R"({"id": "s", "type": "sound", "file": "fast.wav"})", R"({"name": "Hiss", "source": "s"})"));
+  const ProgramResult r = RunProgram(TESSARY_PATH,
+                                     {"export", "p.json", "-o", "out/m.swf", "--prefs", "prefs.ini", "--quiet", "--audio",
+                                      "--sample-rate", "11025"},
+                                     {}, dir.path());
+  EXPECT_NE(r.exit_code, 0);
+  EXPECT_NE(r.err.find("\"fast.wav\" has a sample rate of 3000000 Hz"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("error"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.File("out/m.swf")));
 }
 
 // Without -o the movie takes the composition's name plus ".swf": a name that gives no file of

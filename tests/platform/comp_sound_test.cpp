@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "platform/tessary/gp_suites.h"
@@ -168,6 +169,31 @@ TEST_F(CompSound, RefusedRequestsAndWorldLengths) {
   EXPECT_EQ(AUR_LiveWorldCount(), 1);
   EXPECT_EQ(AUR_DisposeWorld(world), QX_ERR_NONE);
   EXPECT_EQ(AUR_DisposeWorld(world), QX_ERR_PARAMETER);
+  EXPECT_EQ(AUR_LiveWorldCount(), 0);
+}
+
+// libsamplerate converts at most 256 times down: the caller gets a code, and the user is told
+// which layer, which file and which rates.
+TEST_F(CompSound, ARateTheConverterCannotTakeIsNamed) {
+  WriteTone(dir_ + "/fast.wav", 384000, 1, 0.25, 440, 0.5);
+  SetProject(model::LoadProjectText(R"({"project": "S", "items": [{"id": "f", "type": "sound", "file": "fast.wav"},
+      {"id": "c", "type": "composition", "name": "C", "width": 8, "height": 8, "frame_rate": 10, "duration": 1,
+       "layers": [{"name": "Hiss", "source": "f"}]}]})",
+                                    dir_ + "/p.json"));
+  const auto comp = reinterpret_cast<QXGP_ItemH>(const_cast<model::Item*>(GetProject()->FindComposition("C")));
+  std::vector<std::string> said;
+  SetMessageSink([&](const std::string& message) { said.push_back(message); });
+  QXErr e = 0;
+  EXPECT_TRUE(Render(comp, 0, 1000, 1000, 1, &e).empty());
+  EXPECT_EQ(e, QX_ERR_UNSUPPORTED);
+  SetMessageSink(nullptr);
+  EXPECT_EQ(said, std::vector<std::string>{"The sound of the layer \"Hiss\" of \"C\" cannot be rendered at 1000 Hz: its "
+                                           "file \"" + dir_ + "/fast.wav\" has a sample rate of 384000 Hz, and the host "
+                                           "converts sound to 1000 Hz from at most 256000 Hz (256 times as much). "
+                                           "Export at a higher sample rate or resample the footage."});
+  // 256 times down it converts.
+  EXPECT_EQ(Render(comp, 0, 1000, 1500, 1, &e).size(), 1500u);
+  EXPECT_EQ(e, QX_ERR_NONE);
   EXPECT_EQ(AUR_LiveWorldCount(), 0);
 }
 
