@@ -53,14 +53,6 @@ struct ProcSetName {
 constexpr ProcSetName kProcSets[] = {
     {"cffHeader", 0}, {"t3Header", 1}, {"t42Header", 2}, {"makeocf", 3}, {"mmFauxFont", 4}};
 
-int32_t FontTechnology(MIVContainerHandle font) {
-  auto p = RequireProc<TLFontDictGetFontTechnologyProc>(
-      gTLFontDictInterfaceTable, TLFontDictInterfaceSel::GetFontTechnology);
-  int32_t technology = 0;
-  Check(p(font, &technology));
-  return technology;
-}
-
 bool FontIsCFF(MIVContainerHandle font) {
   auto p = RequireProc<TLFontDictIsCFFProc>(gTLFontDictInterfaceTable,
                                             TLFontDictInterfaceSel::IsCFF);
@@ -91,7 +83,7 @@ PSDownloadRecord* NewDownload(MIVContainerHandle font, const PSDownloadOptions& 
   float values[4];
   for (int i = 0; i < 4; ++i) values[i] = static_cast<float>(options.values[i] / 65536.0);
   TLFontDictRef held(font);
-  const int32_t technology = FontTechnology(held.Get());
+  const int32_t technology = held.GetFontTechnology();
   bool byAddress = true;
   int32_t format = 0;
   if (technology != 3) {
@@ -232,7 +224,7 @@ namespace {
 int32_t StreamFontIfAllowed(MIVContainerHandle font, uint32_t flags, TLClientStream* stream,
                             bool onlyTechnology4) {
   tl_classic::TLFontDictRef held(font);
-  const int32_t technology = tl_classic::FontTechnology(held.Get());
+  const int32_t technology = held.GetFontTechnology();
   if (onlyTechnology4 && technology != 4) return 0;
   bool streamed = true;
   if (technology == 0 || technology == 2)
