@@ -211,7 +211,7 @@ int32_t TLGetKernPair(MIVContainerHandle instance, const uint32_t* glyphs, int32
     TLFeatureGlyph buffer[2] = {{glyphs[0], 0.0f, 0.0f}, {glyphs[1], 0.0f, 0.0f}};
     uint32_t n = 2, room = 2;
     const FeatureRequestWords kerning{2, 1, kKern, nullptr, nullptr, 0, kDefaultLanguage,
-                               nullptr, nullptr, 0, nullptr};
+                                      nullptr, nullptr, 0, nullptr};
     held.ApplyFeatures(buffer, &n, &room, kerning, nullptr, 0);
     if (buffer[1].x == 0 && buffer[1].y == 0) return 0;
     if (x) *x = RoundAway(buffer[1].x);
@@ -267,16 +267,16 @@ int32_t TLOTFeature(MIVContainerHandle instance, TLGlyphRecord* records, uint32_
     uint32_t room = *capacity;
     float endDelta[2] = {0, 0};
     const FeatureRequestWords apply{4u + (substitute ? 1u : 0u) + (position ? 2u : 0u),
-                             n,
-                             r.word1,
-                             r.ranges ? ranges.Data() : nullptr,
-                             r.featureTags ? tags.Data() : nullptr,
-                             r.passedOn1,
-                             reinterpret_cast<const char*>(r.passedOn2),
-                             classOutput ? &MarkGlyphClass : nullptr,
-                             classFrom ? &MarkGlyphClassFrom : nullptr,
-                             0,
-                             classOutput ? &classRecord : nullptr};
+                                    n,
+                                    r.word1,
+                                    r.ranges ? ranges.Data() : nullptr,
+                                    r.featureTags ? tags.Data() : nullptr,
+                                    r.passedOn1,
+                                    reinterpret_cast<const char*>(r.passedOn2),
+                                    classOutput ? &MarkGlyphClass : nullptr,
+                                    classFrom ? &MarkGlyphClassFrom : nullptr,
+                                    0,
+                                    classOutput ? &classRecord : nullptr};
     if (!held.ApplyFeatures(glyphs.Data(), &newCount, &room, apply,
                             wantEnd ? endDelta : nullptr, 0)) {
       *capacity = room;
