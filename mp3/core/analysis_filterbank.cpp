@@ -27,8 +27,9 @@ int32_t polyphase_reset(PolyphaseState* state) {
 // matrixing input is a[0] = Y[16], a[n] = Y[16 - n] + Y[16 + n] (n = 1 to 15), a[16] = Y[0] + Y[32],
 // a[n] = Y[16 + n] - Y[80 - n] (n = 17 to 31), Y[k] = sum over j of c[k + 64j] X[k + 64j]. Within a
 // block of 32 taps, tap m (1 to 15) pairs with tap 32 - m, which the mirror holds at m and the window
-// in the filter's order at 16 + m, so both run over 16 contiguous lanes (lane 0, which pairs tap 0
-// with itself, is not used). Even blocks feed a[16 - m], odd blocks a[16 + m]; Y[48 + 64j] has
+// in the filter's order at 16 + m, so both run over 16 contiguous lanes. Lane 0 is not used: tap 0
+// pairs with tap 0 of the next block (a[16]) and tap 16 with nothing (a[0]), so those two have
+// accumulators of their own. Even blocks feed a[16 - m], odd blocks a[16 + m]; Y[48 + 64j] has
 // weight 0.
 int32_t polyphase_analysis(PolyphaseState* state, const float* samples, float* rows) {
   for (int32_t t = 0; t < 18; ++t) {
