@@ -7,6 +7,7 @@
 #include "plugin/export_report.h"
 #include "plugin/guarded_call.h"
 #include "plugin/layer_effects.h"
+#include "plugin/text/text_grids.h"
 #include "plugin/text/text_layers.h"
 #include "plugin/export_settings.h"
 #include "plugin/localized_strings.h"
@@ -178,6 +179,8 @@ QXErr ExportFrameLayers(const SuiteTable* suites, ARR_ListH list, ExportReport* 
   c.comp = static_cast<QXGP_CompH>(ItemAt(list, 0)->layer);
   c.time = time;
   c.duration = duration;
+  // Every character item of a text layer reads the same grid several times in one frame.
+  const TextGridScope text_grids;
   int32_t total = 0;
   if (QXErr e = SeverityPass(c, list, &total)) return e;
   if (total & 3) return RasteriseFrame(c, list);

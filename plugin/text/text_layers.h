@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "plugin/display_list.h"
+#include "plugin/text/text_grids.h"
 #include "platform/tessary/mod_orb_text.h"
 
 class SwfShape;
@@ -24,7 +25,9 @@ void ExportTextLayer(const SuiteTable* suites, QXGP_LayerH layer, QXGP_CompH com
 
 ORB_TextLayer* TextLayerOf(QXGP_LayerH layer);   // reports and throws 3 unless a text layer
 int32_t CountRenderableChars(const ORB_TextLayer& layer, const Z_Time& layer_time);
-int32_t FindRenderableCharIndex(const WRD_TextGrid& grid, int32_t n);   // -1 when fewer
+// The grid index of renderable character n (0-based), -1 when fewer; looked up in the index that
+// the grid was given when it was made.
+int32_t FindRenderableCharIndex(const IndexedTextGrid& grid, int32_t n);
 ORB_TextDocumentStream* CheckedDynamicCast(NVX_Stream stream, int32_t code, const char* message);
 // The host's path of the text-document stream; the caller disposes it.
 NVX_StreamPath GetTextDocStreamPath();
