@@ -101,13 +101,14 @@ QXErr FailingSourceItem(QXGP_LayerH layer, QXGP_ItemH* source) {
 TEST(PathTextItems, TheHolderIsFreedOnceWhetherItemsKeepItOrNot) {
   struct Case {
     const char* name;
-    int fail_source_at;       // the n-th layer source query fails (0: none)
+    int fail_source_at;       // the n-th layer source query fails (0: none); the first is the
+                              // layer's own, asking whether it shows a nested composition
     int64_t inserts_allowed;  // list inserts that succeed (the composition record is the first)
     int32_t items;            // character items left in the list
   };
   const Case cases[] = {
-      {"the first character's item cannot be made", 1, -1, 0},
-      {"the second character's item cannot be made", 2, -1, 1},
+      {"the first character's item cannot be made", 2, -1, 0},
+      {"the second character's item cannot be made", 3, -1, 1},
       {"the first character's item cannot be inserted", 0, 1, 0},
       {"the second character's item cannot be inserted", 0, 2, 1},
       {"the group end cannot be inserted", 0, 4, 3},
