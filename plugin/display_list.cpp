@@ -20,7 +20,7 @@ constexpr uint32_t kEffectHolderTag = 0x13A70009;
 
 // One item of the layer at the next depth, or, for a text layer, one per character.
 QXErr AddLayerItems(const SuiteTable* suites, QXGP_LayerH layer, uint16_t flags, QXGP_MaskRefH mask,
-                    ARR_ListH list, int32_t* next_depth, int16_t* kind) {
+                    DisplayList list, int32_t* next_depth, int16_t* kind) {
   RenderItem item;
   QXGP_CompH comp = nullptr;
   QXErr e = InitRenderItem(&item, *next_depth, layer, suites, flags, mask, nullptr);
@@ -38,7 +38,7 @@ QXErr AddLayerItems(const SuiteTable* suites, QXGP_LayerH layer, uint16_t flags,
 
 // An item of the text layer that carries the mask for the report only; it takes no depth.
 QXErr AppendMaskReportItem(const SuiteTable* suites, QXGP_LayerH layer, uint16_t flags, QXGP_MaskRefH mask,
-                           ARR_ListH list) {
+                           DisplayList list) {
   RenderItem item;
   QXErr e = InitRenderItem(&item, 0, layer, suites, flags | kItemMaskReportOnly, mask, nullptr);
   if (!e) e = ARR_Insert(&item, -1, list);
@@ -54,7 +54,7 @@ QXErr NewEffectHolder(QXGP_EffectRefH effect, Q_Handle* holder) {
 }
 
 QXErr GetPathTextItems(const SuiteTable* suites, QXGP_LayerH layer, QXGP_EffectRefH effect, Q_Handle holder,
-                       bool add_clipping, ARR_ListH list, int32_t* next_depth, bool* made) {
+                       bool add_clipping, DisplayList list, int32_t* next_depth, bool* made) {
   *made = false;
   const int32_t group_depth = (*next_depth)++;
   EffectExportCommand record{};
@@ -83,7 +83,7 @@ QXErr GetPathTextItems(const SuiteTable* suites, QXGP_LayerH layer, QXGP_EffectR
 }
 
 QXErr AddMaskedLayerItems(const SuiteTable* suites, QXGP_LayerH layer, int32_t object_type, bool has_effects,
-                          bool add_clipping, ARR_ListH list, int32_t* next_depth) {
+                          bool add_clipping, DisplayList list, int32_t* next_depth) {
   const uint16_t effect_flags = has_effects ? kItemEffectsNotExported : 0;
   int32_t mask_count = 0;
   if (QXErr e = suites->layer_mask->GetLayerNumMasks(layer, &mask_count)) return e;
@@ -137,7 +137,7 @@ QXErr AddMaskedLayerItems(const SuiteTable* suites, QXGP_LayerH layer, int32_t o
   return kErrNone;
 }
 
-QXErr AddLayer(const SuiteTable* suites, QXGP_LayerH layer, bool add_clipping, ARR_ListH list, int32_t* next_depth) {
+QXErr AddLayer(const SuiteTable* suites, QXGP_LayerH layer, bool add_clipping, DisplayList list, int32_t* next_depth) {
   bool skip = true;
   if (QXErr e = IsLayerExportable(suites, layer, &skip)) return e;
   if (skip) return kErrNone;
@@ -190,7 +190,7 @@ QXErr AddLayer(const SuiteTable* suites, QXGP_LayerH layer, bool add_clipping, A
 
 }  // namespace
 
-QXErr NewDisplayList(ARR_ListH* list) {
+QXErr NewDisplayList(DisplayList* list) {
   if (QXErr e = ARR_New(0, sizeof(RenderItem), 10, 1, list)) return e;
   const ARR_Funcs2 funcs = {nullptr, &DisposeRenderItem};
   if (QXErr e = ARR_SetFuncs(*list, 2, &funcs)) {
@@ -206,7 +206,7 @@ void ResetRenderItem(RenderItem* item, int32_t index) {
   item->index = index;
 }
 
-QXErr BuildDisplayList(const SuiteTable* suites, QXGP_CompH comp, ARR_ListH list) {
+QXErr BuildDisplayList(const SuiteTable* suites, QXGP_CompH comp, DisplayList list) {
   int32_t layer_count = 0;
   if (QXErr e = suites->layer->GetCompNumLayers(comp, &layer_count)) return e;
   bool add_clipping = false;
@@ -268,7 +268,7 @@ QXErr InitRenderItem(RenderItem* item, int32_t index, QXGP_LayerH layer, const S
 }
 
 QXErr AppendGroupEndItem(RenderItem* item, int32_t index, QXGP_LayerH layer, int32_t clip_depth, uint16_t flags,
-                         ARR_ListH list) {
+                         DisplayList list) {
   ResetRenderItem(item, index);
   item->kind = kItemGroupEnd;
   item->clip_depth = clip_depth;

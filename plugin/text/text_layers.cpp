@@ -161,7 +161,7 @@ int32_t CountRenderableChars(const ORB_TextLayer& layer, const Z_Time& layer_tim
 int32_t FindRenderableCharIndex(const IndexedTextGrid& grid, int32_t n) { return grid.IndexOf(n); }
 
 QXErr AddLayerItems(const SuiteTable* suites, QXGP_LayerH layer, QXGP_CompH comp, int32_t* next_depth,
-                    RenderItem* item, ARR_ListH list) {
+                    RenderItem* item, DisplayList list) {
   if (item->kind == kItemTextCharacter) return GuardedHost([&] { ExportTextLayer(suites, layer, comp, next_depth, item, list); });
   if (QXErr e = ARR_Insert(item, -1, list)) return e;
   ++*next_depth;
@@ -169,7 +169,7 @@ QXErr AddLayerItems(const SuiteTable* suites, QXGP_LayerH layer, QXGP_CompH comp
 }
 
 void ExportTextLayer(const SuiteTable* suites, QXGP_LayerH layer, QXGP_CompH comp, int32_t* next_depth,
-                     RenderItem* item, ARR_ListH list) {
+                     RenderItem* item, DisplayList list) {
   // The mask goes with the first character item; copies must not share it, or it would be
   // given back once per character.
   QXGP_MaskRefH mask = item->mask;

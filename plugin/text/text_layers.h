@@ -16,12 +16,12 @@ namespace pelagon {
 // The display list's step for a layer item: a text character template goes to ExportTextLayer
 // (errors become codes), any other item is appended at the next depth. Returns a host code.
 QXErr AddLayerItems(const SuiteTable* suites, QXGP_LayerH layer, QXGP_CompH comp, int32_t* next_depth,
-                    RenderItem* item, ARR_ListH list);
+                    RenderItem* item, DisplayList list);
 // Appends one kind-6 item per renderable character the layer ever shows in the work area. The
 // template is not inserted; a mask it carries goes to the first character item, or is disposed
 // when there is none.
 void ExportTextLayer(const SuiteTable* suites, QXGP_LayerH layer, QXGP_CompH comp, int32_t* next_depth,
-                     RenderItem* item, ARR_ListH list);
+                     RenderItem* item, DisplayList list);
 
 ORB_TextLayer* TextLayerOf(QXGP_LayerH layer);   // reports and throws 3 unless a text layer
 int32_t CountRenderableChars(const ORB_TextLayer& layer, const Z_Time& layer_time);
