@@ -132,14 +132,19 @@ Image SequenceImage(uint32_t rgb, int corner) {
   return image;
 }
 
-TEST_F(ExportedMovieInPlayer, AHeldSequenceIsStoredOncePerImageAndShowsEachInTurn) {
+// f0.png, f1.png and f2.png: three images of their own colours and corners.
+::testing::AssertionResult WriteSequenceImages(const TempFolder& dir) {
   const uint32_t colours[3] = {0xC02020, 0x20A040, 0x2040C0};
   for (int i = 0; i < 3; ++i) {
     std::string error;
-    ASSERT_TRUE(tessary::render::WritePng(SequenceImage(colours[i], i), dir_.File("f" + std::to_string(i) + ".png"),
-                                          &error))
-        << error;
+    if (!tessary::render::WritePng(SequenceImage(colours[i], i), dir.File("f" + std::to_string(i) + ".png"), &error))
+      return ::testing::AssertionFailure() << error;
   }
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(ExportedMovieInPlayer, AHeldSequenceIsStoredOncePerImageAndShowsEachInTurn) {
+  ASSERT_TRUE(WriteSequenceImages(dir_));
   // At 6 images a second in 30 frames a second each image shows for 5 frames; from frame 15 on
   // the sequence holds its last image.
   dir_.Write("p.json", R"({"project": "P", "items": [
@@ -159,13 +164,7 @@ TEST_F(ExportedMovieInPlayer, AHeldSequenceIsStoredOncePerImageAndShowsEachInTur
 // A sequence that returns to its files (f0 f1 f0 f1 f2 f0, one a frame) stores each file once:
 // a frame that shows a file shown before places that file's bitmap again.
 TEST_F(ExportedMovieInPlayer, ASequenceThatShowsAFileAgainPlacesItsFirstBitmap) {
-  const uint32_t colours[3] = {0xC02020, 0x20A040, 0x2040C0};
-  for (int i = 0; i < 3; ++i) {
-    std::string error;
-    ASSERT_TRUE(tessary::render::WritePng(SequenceImage(colours[i], i), dir_.File("f" + std::to_string(i) + ".png"),
-                                          &error))
-        << error;
-  }
+  ASSERT_TRUE(WriteSequenceImages(dir_));
   dir_.Write("p.json", R"({"project": "P", "items": [
     {"id": "seq", "type": "still_sequence", "files": ["f0.png", "f1.png", "f0.png", "f1.png", "f2.png", "f0.png"],
      "frame_rate": 10},

@@ -59,19 +59,8 @@ ReadText ParseReading(const std::string& out) {
 std::vector<uint8_t> TextMovie(int first) {
   modeltest::MovieFixture f;
   f.Begin();
-  SwfFont* font = f.movie.NewFont();
-  font->Use();
-  const uint8_t name[] = {'B', 'o', 'x'};
-  font->SetName(name, 3);
-  for (uint32_t code : {'A', 'B'}) {
-    SwfGlyph* glyph = font->NewGlyph(code);
-    glyph->MoveTo(0, -700);
-    glyph->LineTo(600, -700);
-    glyph->LineTo(600, 0);
-    glyph->ClosePath();
-    glyph->mAdvance = 700.0;
-    glyph->CreateTags();
-  }
+  SwfFont* font = modeltest::MakeBoxFont(f.movie);
+  for (const auto& glyph : font->Glyphs()) glyph->CreateTags();
   font->CreateTags();
   SwfText* text = f.movie.NewText();
   text->Use();
@@ -106,11 +95,8 @@ TEST(StaticTextE2E, LongRunsAreReadGlyphForGlyphByAnIndependentReader) {
     const swftest::ToolResult run = swftest::RunTool({PELAGON_PYTHON, tool.string(), file.Path()});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const ReadText read = ParseReading(run.output);
-    // The reader took the tag to its last byte.
-    std::istringstream head(read.head);
-    std::string name, id, bytes, of, length;
-    head >> name >> id >> bytes >> of >> length;
-    EXPECT_EQ(bytes, "read=" + length) << first << ": " << read.head;
+    // The reader took the tag to its last byte (it refuses one read short or long).
+    EXPECT_EQ(read.head.rfind("DefineText id=", 0), 0u) << run.output;
 
     // The glyphs in order, each record at most 127 of them; the first record of each run has
     // the run's font, colour and height (20 and 40 twips), the records a long run continues in

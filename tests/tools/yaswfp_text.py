@@ -1,14 +1,13 @@
 #!/usr/bin/python3
 """Print the static texts of an SWF file as Debian's yaswfp reads them.
 
-One line per DefineText / DefineText2 tag: its id, the bytes yaswfp's reading took against the
-tag's length, then one line per text record: its style fields (font, height, colour, offsets,
+One line per DefineText / DefineText2 tag: its id (or that yaswfp could not read it to its
+exact length), then one line per text record: its style fields (font, height, colour, offsets,
 those the record has) and its glyph indices with their advances (sign-converted from the
 advance bits). A reader of the format takes every record as style fields followed by a glyph
 count, so a record written in another way shows here as wrong glyphs or a tag read short or
-long. Exit status 1 when a text tag cannot be parsed at all.
+long. Exit status 1 when a text tag cannot be read.
 """
-import struct
 import sys
 
 from yaswfp import swfparser
@@ -20,51 +19,18 @@ def signed(value, bits):
     return value
 
 
-class TextReader(swfparser.SWFParser):
-    """yaswfp's parser, noting how many bytes each text tag's reading took."""
-
-    def _generic_definetext_parser(self, obj, rgb_struct):
-        start = self._src.tell()
-        super()._generic_definetext_parser(obj, rgb_struct)
-        obj.BytesRead = self._src.tell() - start
-
-
-def text_lengths(data):
-    """The body lengths of the DefineText / DefineText2 tags, in file order."""
-    nbits = data[8] >> 3
-    pos = 8 + (5 + 4 * nbits + 7) // 8 + 4
-    lengths = []
-    while pos + 2 <= len(data):
-        (code_len,) = struct.unpack_from("<H", data, pos)
-        code, length = code_len >> 6, code_len & 0x3F
-        pos += 2
-        if length == 0x3F:
-            (length,) = struct.unpack_from("<I", data, pos)
-            pos += 4
-        if code in (11, 33):
-            lengths.append(length)
-        pos += length
-        if code == 0:
-            break
-    return lengths
-
-
 def main(path):
-    with open(path, "rb") as f:
-        data = f.read()
-    with open(path, "rb") as f:
-        parsed = TextReader(f)
-    lengths = iter(text_lengths(data))
+    parsed = swfparser.parsefile(path)
     ok = True
     for tag in parsed.tags:
         if not tag.name.startswith("DefineText"):
             continue
-        length = next(lengths)
+        # yaswfp checks that a tag's reading takes exactly its length, else it keeps the bytes only.
         if not hasattr(tag, "TextRecords"):
-            print("%s unreadable (%d bytes)" % (tag.name, length))
+            print("%s unreadable (%d bytes)" % (tag.name, len(tag.raw_payload)))
             ok = False
             continue
-        print("%s id=%d read=%d of %d" % (tag.name, tag.CharacterID, tag.BytesRead, length))
+        print("%s id=%d" % (tag.name, tag.CharacterID))
         for record in tag.TextRecords:
             fields = ["type=%d" % record.TextRecordType]
             if record.StyleFlagsHasFont:
