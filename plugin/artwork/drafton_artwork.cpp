@@ -196,8 +196,11 @@ QXErr ExportDraftonItem(const FramePassContext& c, RenderItem* item) {
     bool missing = false;
     std::optional<CGRVDisplayListPort> artwork, flattened;
     D_YMp_FootageRecord record{};
-    if ((result = ResolveStillSequenceFrame(c.suites, *item, c.time, &missing, &artwork, &record, &sequence_spec)))
+    int32_t frame = -1;
+    if ((result = ResolveStillSequenceFrame(c.suites, *item, c.time, &missing, &artwork, &record, &sequence_spec,
+                                            &frame)))
       return;
+    item->artwork_frame = frame;
     int32_t wanted = -1;
     if ((result = WantedLayer(*item, record, &wanted))) return;
     if (!missing && wanted < 0 && (gExportSettings.flags & kOptionFlattenArtwork)) {

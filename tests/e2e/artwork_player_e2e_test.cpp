@@ -18,6 +18,8 @@ using tessary::testing::TempFolder;
 // by more than 24 of 255, and at most 2 % of the frame (about the edges' pixels) may be off.
 constexpr int kTolerance = 24;
 constexpr double kEdgeShare = 0.02;
+// And over the whole frame: a shape of the wrong colour or in the wrong place costs far more.
+constexpr double kPsnrFloor = 30.0;
 
 // Fills of three colour spaces, an even-odd ring, a curve and a stroke, none of them symmetric
 // (an artwork shown upside down or mirrored is a quarter of the frame off), on a moved layer.
@@ -110,6 +112,33 @@ TEST(ArtworkInPlayer, EachFrameOfAnArtworkSequenceShowsAsTheHostDrawsIt) {
     if (f >= 2) {
       EXPECT_GT(CompareFrames(shots[f], hosts[f - 1], kTolerance).mismatched, kEdgeShare);
     }
+  }
+}
+
+// One artwork sequence on two layers, the second starting a frame later: each layer shows its
+// own frame's file, in every frame, as the host draws it.
+const char kTwoLayerSequenceProject[] = R"({"project": "P", "items": [
+  {"id": "art", "type": "artwork", "name": "Walk", "width": 30, "height": 30, "frame_rate": 5,
+   "files": ["red.drafton", "green.drafton", "blue.drafton", "red.drafton", "green.drafton"]},
+  {"id": "c", "type": "composition", "name": "C", "width": 80, "height": 40, "frame_rate": 5, "duration": 1,
+   "background": "#ffffff", "layers": [
+     {"name": "A", "source": "art", "transform": {"position": [5, 5]}},
+     {"name": "B", "source": "art", "start": 0.2, "transform": {"position": [45, 5]}}]}]})";
+
+TEST(ArtworkInPlayer, TwoLayersOfOneSequenceAtDifferentFramesShowAsTheHostDrawsThem) {
+  TempFolder dir;
+  const char* files[][2] = {{"red", "[0.9, 0.1, 0.1]"}, {"green", "[0.1, 0.7, 0.2]"}, {"blue", "[0.1, 0.2, 0.9]"}};
+  for (const auto& f : files)
+    dir.Write(std::string(f[0]) + ".drafton", std::string(R"({"drafton": 1, "ops": [{"op": "color", "rgb": )") +
+                                                  f[1] + R"(}, {"op": "rect", "rect": [2, 2, 26, 26]}, {"op": "fill"}]})");
+  dir.Write("p.json", kTwoLayerSequenceProject);
+  const std::vector<int> frames = {0, 1, 2, 3, 4};
+  std::vector<Image> shots, hosts;
+  ASSERT_NO_FATAL_FAILURE(ShowAndRender(dir, frames, &shots, &hosts));
+  for (size_t f = 0; f < frames.size(); ++f) {
+    SCOPED_TRACE("frame " + std::to_string(f));
+    ExpectShowsAsHost(shots[f], hosts[f]);
+    EXPECT_GE(CompareFrames(shots[f], hosts[f], kTolerance).psnr, kPsnrFloor);
   }
 }
 
