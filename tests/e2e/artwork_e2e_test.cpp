@@ -197,6 +197,32 @@ TEST_F(ArtworkThroughTessary, AlphaArtworkConvertsOnceFlattenedKeepingItsAlphaOv
   EXPECT_NEAR(fill[3], 128, 1);
 }
 
+// Half-transparent blue over half of an opaque red, and a half-transparent green over half of a
+// half-transparent yellow: once flattened, each part over paint has the stack's colour, and the
+// yellow beneath the green's stack is cut away, so no transparent shape lies over another.
+TEST_F(ArtworkThroughTessary, FlattenedTransparencyOverPaintTakesTheColoursOfTheStack) {
+  const std::string ops = R"({"op": "color", "rgb": [1, 0, 0]}, {"op": "rect", "rect": [0, 0, 8, 4]}, {"op": "fill"},
+    {"op": "alpha", "value": 0.5}, {"op": "color", "rgb": [0, 0, 1]}, {"op": "rect", "rect": [4, 0, 8, 4]}, {"op": "fill"},
+    {"op": "color", "rgb": [1, 1, 0]}, {"op": "rect", "rect": [0, 6, 8, 4]}, {"op": "fill"},
+    {"op": "color", "rgb": [0, 1, 0]}, {"op": "rect", "rect": [4, 6, 8, 4]}, {"op": "fill"})";
+  ASSERT_EQ(Export(ops, {"--unsupported", "rasterize", "--flatten"}).exit_code, 0);
+  const SwfFileInfo swf = Movie();
+  EXPECT_EQ(swf.Count(21) + swf.Count(35), 0);
+  uint16_t depth = 0;
+  std::vector<PlacedCharacter> inner;
+  ASSERT_TRUE(PlacedSprite(swf, &depth, &inner));
+  std::vector<std::vector<int>> fills;
+  for (const PlacedCharacter& p : inner) fills.push_back(ShapeFill(swf, p.character));
+  // Red; the blue's part over nothing and its part over the red (opaque purple); the yellow
+  // beside the green; the green's part over nothing and the stack of the two, 3/4 opaque.
+  EXPECT_EQ(fills, (std::vector<std::vector<int>>{{255, 0, 0, 255},
+                                                  {0, 0, 255, 128},
+                                                  {128, 0, 128, 255},
+                                                  {255, 255, 0, 128},
+                                                  {0, 255, 0, 128},
+                                                  {85, 255, 0, 191}}));
+}
+
 // Frames of an artwork sequence at its own rate: three drawings, a second frame on the first
 // drawing's file, and a file that is not there.
 TEST_F(ArtworkThroughTessary, AnArtworkSequenceIsDefinedAgainWhenItsFrameShowsAnotherFile) {

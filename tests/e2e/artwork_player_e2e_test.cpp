@@ -45,6 +45,7 @@ void ExpectShowsAsHost(const Image& shot, const Image& host) {
   const FrameDifference d = CompareFrames(shot, host, kTolerance);
   EXPECT_EQ(d.size_error, "");
   EXPECT_LT(d.mismatched, kEdgeShare) << "PSNR " << d.psnr;
+  EXPECT_GE(d.psnr, kPsnrFloor) << "mismatched share " << d.mismatched;
 }
 
 // Exports the folder's p.json with the options (Rasterize unless told otherwise), then each frame
@@ -132,13 +133,12 @@ TEST(ArtworkInPlayer, TwoLayersOfOneSequenceAtDifferentFramesShowAsTheHostDrawsT
     dir.Write(std::string(f[0]) + ".drafton", std::string(R"({"drafton": 1, "ops": [{"op": "color", "rgb": )") +
                                                   f[1] + R"(}, {"op": "rect", "rect": [2, 2, 26, 26]}, {"op": "fill"}]})");
   dir.Write("p.json", kTwoLayerSequenceProject);
-  const std::vector<int> frames = {0, 1, 2, 3, 4};
   std::vector<Image> shots, hosts;
-  ASSERT_NO_FATAL_FAILURE(ShowAndRender(dir, frames, &shots, &hosts));
-  for (size_t f = 0; f < frames.size(); ++f) {
+  ASSERT_NO_FATAL_FAILURE(ShowAndRender(dir, {0, 1, 2, 3, 4}, &shots, &hosts));
+  // Frames 2 and 3 are where B showed the file A had shown before it.
+  for (size_t f = 0; f < shots.size(); ++f) {
     SCOPED_TRACE("frame " + std::to_string(f));
     ExpectShowsAsHost(shots[f], hosts[f]);
-    EXPECT_GE(CompareFrames(shots[f], hosts[f], kTolerance).psnr, kPsnrFloor);
   }
 }
 

@@ -7,6 +7,7 @@
 // on its own. Progress rises to 1 and a stop from the progress object ends the page early.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -294,6 +295,34 @@ TEST_F(GrvFlattening, WhatCoversEarlierPaintIsToldByTheShapes) {
     Watch(Flatten(art, &fractions));
     EXPECT_EQ(ops_, c.expected);
   }
+}
+
+// Every square over many others splits into ever more parts, a shape each where the page is
+// drawn: past a limit the page stops splitting, and the rest is drawn as it came, with its alpha.
+TEST_F(GrvFlattening, APageTooComplexToSplitDrawsTheRestAsItCame) {
+  CGRVDisplayListPort art(CGRVDisplayListPort::NewPort(nullptr), true);
+  MIVContainerHandle a = art.Container();
+  MIVContainerHandle rgb = NewSpace(kGRVCsRGB);
+  const int squares = 300;
+  for (int i = 0; i < squares; ++i) {
+    const float colour[3] = {static_cast<float>(i % 7) / 6, static_cast<float>(i % 5) / 4, static_cast<float>(i % 3) / 2};
+    MIVContainerHandle paint = NewConstant(rgb, colour);
+    GrvMethod<GRVPortSetServerMethod>(a, "SetColorServer", "GRVPortSetColorServerProcV4")(a, paint, 0, 0);
+    Release(paint);
+    GrvMethod<GRVPortSetAlphaMethod>(a, "SetAlpha", "GRVPortSetAlphaProc")(a, 0.5f, 0);
+    GrvMethod<GRVPortRectMethod>(a, "Rect", "GRVPortRectProc")(a, static_cast<float>(i * 37 % 150),
+                                                              static_cast<float>(i * 53 % 150), 50, 50);
+    GrvMethod<GRVPortMethod>(a, "Fill", "GRVPortFillProcV2")(a);
+  }
+  Release(rgb);
+  Fractions fractions;
+  Watch(Flatten(art, &fractions));
+  const auto fills = std::count_if(ops_.begin(), ops_.end(), [](const std::string& op) { return op.find("fill") != std::string::npos; });
+  EXPECT_GT(fills, squares);
+  EXPECT_LT(fills, squares + 2 * 2048 + 64);
+  ASSERT_GE(ops_.size(), 2u);
+  EXPECT_EQ(ops_.back(), "fill 2500");
+  EXPECT_EQ(ops_[ops_.size() - 2].substr(0, 5), "rgba ");
 }
 
 // A pattern has no one colour: it keeps its alpha, set around it, and transparent paint over it

@@ -67,6 +67,12 @@ MIVErrorHandle WithAlpha(MIVContainerHandle destination, float a, const DrawOp& 
   return CallPortMethod(destination, alpha);
 }
 
+// Premultiplied colour a over b; what is as good as opaque is opaque.
+void Over(const float* a, const float* b, float* out) {
+  for (int i = 0; i < 4; ++i) out[i] = a[i] + b[i] * (1 - a[3]);
+  out[3] = out[3] > 1.0f - 1e-6f ? 1.0f : std::max(out[3], 0.0f);
+}
+
 bool DrawsPaint(Op op) {
   switch (op) {
     case Op::kFill:
@@ -79,6 +85,12 @@ bool DrawsPaint(Op op) {
   }
 }
 
+// Paint split into many parts costs a shape each where the page is drawn: beyond these the page
+// stops splitting, and the rest of its paint is drawn as it came, with its own alpha over what
+// lies beneath (which shows the same, but is not flat).
+constexpr size_t kMostRegions = 4096;
+constexpr size_t kMostSplitParts = 2048;
+
 class Page {
  public:
   Page(MIVContainerHandle destination, MIVContainerHandle rgb, MIVContainerHandle rgba)
@@ -90,7 +102,7 @@ class Page {
   MIVErrorHandle Draw();
 
  private:
-  std::unique_ptr<Part> PaintOf(const DrawOp& op, const GState& g);
+  std::unique_ptr<Part> PaintDrawnBy(const DrawOp& op, const GState& g);
   void Composite(Layer& layer, Part* part);
   void CutBeneath(Layer& layer, const FlatArea& area);
   MIVErrorHandle DrawSlot(const Slot& slot);
@@ -103,10 +115,12 @@ class Page {
   std::vector<std::unique_ptr<Slot>> slots_;
   std::vector<Layer> layers_;
   std::vector<bool> groupLayers_;  // per open group: whether it has a layer of its own
+  size_t splitParts_ = 0;          // parts made by splitting paint or cutting it away
+  bool tooComplex_ = false;        // past the limits above
 };
 
 // The paint an operation draws in the state g, over the area it covers (within the clip).
-std::unique_ptr<Part> Page::PaintOf(const DrawOp& op, const GState& g) {
+std::unique_ptr<Part> Page::PaintDrawnBy(const DrawOp& op, const GState& g) {
   auto part = std::make_unique<Part>();
   bool measured = false;
   if (op.op == Op::kFill || op.op == Op::kEOFill) measured = FillArea(sim_.path, op.op == Op::kEOFill, &part->area);
@@ -115,7 +129,7 @@ std::unique_ptr<Part> Page::PaintOf(const DrawOp& op, const GState& g) {
   if (clips_.back()) part->area = Intersection(part->area, *clips_.back());
   part->alpha = std::clamp(g.alpha, 0.0f, 1.0f);
   part->known = measured && g.alphaServer.Get() == nullptr && (op.op != Op::kStroke || g.dash.empty());
-  if (const PaintPayload* paint = miv_broker::PaintOf(g.colorServer.Get())) {
+  if (const PaintPayload* paint = PaintOf(g.colorServer.Get())) {
     if (paint->type != kGRVConstantPaintServer || !ToRGB(paint->colorSpace.Get(), paint->values.data(), part->rgb))
       part->known = false;
     else
@@ -129,6 +143,7 @@ void Page::CutBeneath(Layer& layer, const FlatArea& area) {
   for (Part* beneath : layer.drawn) {
     if (!beneath->known || Intersection(beneath->area, area).Empty()) continue;
     beneath->area = Difference(beneath->area, area);
+    splitParts_ += beneath->original ? 1 : 0;
     beneath->original = false;
   }
 }
@@ -137,6 +152,11 @@ void Page::CutBeneath(Layer& layer, const FlatArea& area) {
 // colour (or, in a group, wherever it covers paint), cuts away the paint it then stands for, and
 // updates the map.
 void Page::Composite(Layer& layer, Part* part) {
+  tooComplex_ = tooComplex_ || layer.map.size() > kMostRegions || splitParts_ > kMostSplitParts;
+  if (tooComplex_) {
+    layer.drawn.push_back(part);
+    return;
+  }
   std::vector<Region> kept, covered;  // covered: the map's regions under the part, as they were
   for (Region& r : layer.map) {
     FlatArea under = Intersection(r.area, part->area);
@@ -198,10 +218,10 @@ void Page::Composite(Layer& layer, Part* part) {
     p->area = r.area;
     p->slot = part->slot;
     p->original = false;
-    const float stack = a + r.premultiplied[3] * (1 - a);
-    p->alpha = std::clamp(stack, 0.0f, 1.0f);
-    for (int i = 0; i < 3; ++i)
-      p->rgb[i] = stack > 0 ? std::clamp((own[i] + r.premultiplied[i] * (1 - a)) / stack, 0.0f, 1.0f) : 0.0f;
+    float stack[4];
+    Over(own, r.premultiplied, stack);
+    p->alpha = stack[3];
+    for (int i = 0; i < 3; ++i) p->rgb[i] = stack[3] > 0 ? std::clamp(stack[i] / stack[3], 0.0f, 1.0f) : 0.0f;
     parts.push_back(std::move(p));
   }
   CutBeneath(layer, Union(cut));
@@ -209,7 +229,7 @@ void Page::Composite(Layer& layer, Part* part) {
   for (const Region& r : covered) {
     if (r.known) {
       float stack[4];
-      for (int i = 0; i < 4; ++i) stack[i] = own[i] + r.premultiplied[i] * (1 - a);
+      Over(own, r.premultiplied, stack);
       add(r.area, stack, true);
     } else {
       add(r.area, own, a >= 1.0f);
@@ -219,6 +239,7 @@ void Page::Composite(Layer& layer, Part* part) {
   if (!parts.empty()) {
     part->area = Difference(part->area, Union(blended));
     part->original = false;
+    splitParts_ += parts.size() + 1;
   }
   layer.drawn.push_back(part);
   for (auto& p : parts) {
@@ -231,7 +252,7 @@ MIVErrorHandle Page::Add(const DrawOp& op) {
   const GState before = sim_.Top();
   std::unique_ptr<Part> paint;
   std::optional<FlatArea> clip;
-  if (DrawsPaint(op.op)) paint = PaintOf(op, before);
+  if (DrawsPaint(op.op)) paint = PaintDrawnBy(op, before);
   if (op.op == Op::kClip || op.op == Op::kEOClip) {
     FlatArea area;
     if (FillArea(sim_.path, op.op == Op::kEOClip, &area))

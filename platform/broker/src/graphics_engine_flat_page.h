@@ -14,7 +14,8 @@
 // What has no one colour (shadings, patterns, images, text, soft masks, dashed strokes, colours
 // that do not convert) is drawn as it came, with its alpha set around it; later paint over it
 // keeps its own alpha and is drawn over it. Blending modes are dropped: over nothing a blend
-// shows the colour itself.
+// shows the colour itself. A page whose paint splits into more parts than a few thousand stops
+// splitting there: what follows is drawn as it came, with its own alpha.
 #pragma once
 
 #include <vector>
