@@ -48,6 +48,9 @@ struct RenderItem {
   QXGP_Matrix4 last_matrix{};
   float last_opacity = 0;
   uint8_t placed = 0;
+  // Artwork of a still sequence: the frame whose file the item last showed (-1: none yet, or
+  // footage of one file). Layers showing one sequence at different frames each have their own.
+  int32_t artwork_frame = -1;
 };
 
 // One layer effect shared by the items made from it; each item counts once.

@@ -86,7 +86,7 @@ QXErr PlaceActiveItem(const FramePassContext& c, RenderItem* item) {
   std::memcpy(matrix.mat, host_matrix.mat, sizeof matrix.mat);
   std::memcpy(last.mat, item->last_matrix.mat, sizeof last.mat);
   // Path-text items and text characters place themselves within the layer; converted artwork is
-  // drawn in its own item pixels, from the top left corner of its bounds.
+  // drawn in the engine's page units and turned upright into the layer's pixels.
   float opacity = 1.0f;
   if (item->effect_holder) {
     EffectExportKind kind = kEffectNotExported;
