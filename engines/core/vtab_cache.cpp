@@ -111,7 +111,7 @@ MIVVTabClient::MIVVTabClient(MIVContainerHandle container, TDelVTabList& list)
     ThrowInvalidContainer();
   }
   try {
-    methods_ = MIVRequireMethods(list.List(), container_, list.Fetch());
+    methods_ = MIVRequireMethods(list, container_);
   } catch (...) {
     miv_core::ContainerRelease(container_);
     throw;

@@ -89,7 +89,6 @@ class TDelVTabList : public LazyTerminate {
   template <typename Traits>
   explicit TDelVTabList(Traits) noexcept : TDelVTabList(Traits::kMethodCount, Traits::kFetch) {}
   MIVProcPtr* Lookup(MIVContainerHandle container) { return list_.Lookup(container, fetch_); }
-  MIVVTabRef Ref(MIVContainerHandle container) { return MIVVTabRef(list_, container, fetch_); }
   void Terminate() override { list_.DeleteAll(); }
   void Reset() override { list_.Forget(); }
   MIVVTabListGeneric& List() noexcept { return list_; }
