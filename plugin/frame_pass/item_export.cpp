@@ -177,8 +177,8 @@ QXErr FirstExportItem(const FramePassContext& c, RenderItem* item) {
 
 // The name of the item's layer, for the message of a failure that names it.
 std::string ItemLayerName(const FramePassContext& c, const RenderItem& item) {
-  char full[kItemReportNameSize] = {}, layer[kItemReportNameSize] = {};
-  if (GetItemReportName(c.suites, item, false, false, "", full, layer)) return std::string();
+  ItemReportName full = {}, layer = {};
+  if (GetItemReportName(c.suites, item, false, false, "", full, &layer)) return std::string();
   return layer;
 }
 
