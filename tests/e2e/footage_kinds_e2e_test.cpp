@@ -43,15 +43,8 @@ ProgramResult Export(const TempFolder& dir) {
                     {}, dir.path());
 }
 
-void ExpectColour(const Image& image, int x, int y, const Rgb& want) {
-  ASSERT_GT(image.width, x);
-  ASSERT_GT(image.height, y);
-  const uint32_t p = image.Pixel(x, y);
-  // JPEG at the highest quality keeps a flat block within a step or two.
-  EXPECT_NEAR(static_cast<int>((p >> 16) & 0xFF), want.r, 3) << "at " << x << ", " << y;
-  EXPECT_NEAR(static_cast<int>((p >> 8) & 0xFF), want.g, 3) << "at " << x << ", " << y;
-  EXPECT_NEAR(static_cast<int>(p & 0xFF), want.b, 3) << "at " << x << ", " << y;
-}
+// JPEG at the highest quality keeps a flat block within a step or two.
+constexpr int kTolerance = 3;
 
 TEST(FootageKinds, CmykAndYcckJpegsShowAsInkOnPaper) {
   const struct {
@@ -77,7 +70,8 @@ TEST(FootageKinds, CmykAndYcckJpegsShowAsInkOnPaper) {
         << error;
     dir.Write("p.json", Project(R"({"id": "f", "type": "image", "file": "ink.jpg"})", 32, 32));
     const Image image = Render(dir, 0);
-    for (int n = 0; n < 4; ++n) ExpectColour(image, InkPatchCentreX(n), InkPatchCentreY(n), kInkPatches[n].shown);
+    for (int n = 0; n < 4; ++n)
+      ExpectColour(image, InkPatchCentreX(n), InkPatchCentreY(n), kInkPatches[n].shown, kTolerance);
     const ProgramResult exported = Export(dir);
     EXPECT_EQ(exported.exit_code, 0) << exported.err;
   }
@@ -94,9 +88,9 @@ TEST(FootageKinds, AStillSequenceReadsEachFileByItsOwnKind) {
   dir.Write("p.json", Project(R"({"id": "f", "type": "still_sequence", "files": ["seq/0.png", "seq/1.jpg", "seq/0.png"],
                                   "frame_rate": 15})",
                               16, 16));
-  ExpectColour(Render(dir, 0), 8, 8, {255, 0, 0});
-  ExpectColour(Render(dir, 1), 8, 8, {0, 0, 255});
-  ExpectColour(Render(dir, 2), 8, 8, {255, 0, 0});
+  ExpectColour(Render(dir, 0), 8, 8, {255, 0, 0}, kTolerance);
+  ExpectColour(Render(dir, 1), 8, 8, {0, 0, 255}, kTolerance);
+  ExpectColour(Render(dir, 2), 8, 8, {255, 0, 0}, kTolerance);
   const ProgramResult exported = Export(dir);
   EXPECT_EQ(exported.exit_code, 0) << exported.err;
 }

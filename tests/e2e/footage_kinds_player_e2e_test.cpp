@@ -40,15 +40,6 @@ std::vector<Image> Played(const TempFolder& dir, const std::vector<int>& frames)
   return shots;
 }
 
-void ExpectColour(const Image& shot, int x, int y, const Rgb& want) {
-  ASSERT_GT(shot.width, x);
-  ASSERT_GT(shot.height, y);
-  const uint32_t p = shot.Pixel(x, y);
-  EXPECT_NEAR(static_cast<int>((p >> 16) & 0xFF), want.r, kTolerance) << "at " << x << ", " << y;
-  EXPECT_NEAR(static_cast<int>((p >> 8) & 0xFF), want.g, kTolerance) << "at " << x << ", " << y;
-  EXPECT_NEAR(static_cast<int>(p & 0xFF), want.b, kTolerance) << "at " << x << ", " << y;
-}
-
 class FootageKindsInPlayer : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -67,7 +58,8 @@ TEST_F(FootageKindsInPlayer, ACmykJpegShowsAsInkOnPaper) {
   dir_.Write("p.json", Project(R"({"id": "f", "type": "image", "file": "ink.jpg"})", 32));
   const std::vector<Image> shots = Played(dir_, {0});
   ASSERT_EQ(shots.size(), 1u);
-  for (int n = 0; n < 4; ++n) ExpectColour(shots[0], InkPatchCentreX(n), InkPatchCentreY(n), kInkPatches[n].shown);
+  for (int n = 0; n < 4; ++n)
+    ExpectColour(shots[0], InkPatchCentreX(n), InkPatchCentreY(n), kInkPatches[n].shown, kTolerance);
 }
 
 TEST_F(FootageKindsInPlayer, AMixedSequenceShowsEachFile) {
@@ -80,8 +72,8 @@ TEST_F(FootageKindsInPlayer, AMixedSequenceShowsEachFile) {
                                16));
   const std::vector<Image> shots = Played(dir_, {0, 1});
   ASSERT_EQ(shots.size(), 2u);
-  ExpectColour(shots[0], 8, 8, {255, 0, 0});
-  ExpectColour(shots[1], 8, 8, {0, 0, 255});
+  ExpectColour(shots[0], 8, 8, {255, 0, 0}, kTolerance);
+  ExpectColour(shots[1], 8, 8, {0, 0, 255}, kTolerance);
 }
 
 }  // namespace

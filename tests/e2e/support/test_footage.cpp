@@ -1,5 +1,7 @@
 #include "tests/e2e/support/test_footage.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -26,6 +28,15 @@ tessary::render::Image FlatImage(int side, const Rgb& colour) {
                         static_cast<uint32_t>(colour.b);
   for (size_t i = 0; i < image.pixels.size(); i += 4) std::memcpy(&image.pixels[i], &word, 4);
   return image;
+}
+
+void ExpectColour(const tessary::render::Image& image, int x, int y, const Rgb& want, int tolerance) {
+  ASSERT_GT(image.width, x);
+  ASSERT_GT(image.height, y);
+  const uint32_t p = image.Pixel(x, y);
+  EXPECT_NEAR(static_cast<int>((p >> 16) & 0xFF), want.r, tolerance) << "at " << x << ", " << y;
+  EXPECT_NEAR(static_cast<int>((p >> 8) & 0xFF), want.g, tolerance) << "at " << x << ", " << y;
+  EXPECT_NEAR(static_cast<int>(p & 0xFF), want.b, tolerance) << "at " << x << ", " << y;
 }
 
 bool WriteJpeg(const std::string& path, int width, int height, const JpegLayout& layout,

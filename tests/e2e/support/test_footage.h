@@ -43,5 +43,7 @@ int InkPatchCentreY(int n);
 
 // An opaque square of one colour, for WritePng.
 tessary::render::Image FlatImage(int side, const Rgb& colour);
+// Checks (with gtest) that the pixel at (x, y) is the colour, each channel within tolerance.
+void ExpectColour(const tessary::render::Image& image, int x, int y, const Rgb& want, int tolerance);
 
 }  // namespace pelagon::testing
