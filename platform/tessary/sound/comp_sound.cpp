@@ -112,6 +112,8 @@ QXErr MixLayer(const Layer& layer, const Item& source, const Nesting& nesting, i
   if (!file.ok()) return QX_ERR_FILE;
   const int32_t src_rate = file.info().samplerate;
   const double ratio = static_cast<double>(rate) / src_rate;
+  // Beyond what the converter serves (256 times up or down), refused before anything is read.
+  if (src_rate != rate && src_is_valid_ratio(ratio) == 0) return QX_ERR_UNSUPPORTED;
   // Source position of the first output frame, (first_frame / rate - start) x src_rate, as a
   // whole part and a fraction worked out exactly, so that renders of neighbouring spans agree on
   // which source frame comes next. The start is the layer's own plus its composition's offset.
@@ -123,8 +125,13 @@ QXErr MixLayer(const Layer& layer, const Item& source, const Nesting& nesting, i
   const double fraction = static_cast<double>(num - whole * den) / static_cast<double>(den);
   // Padding on both sides keeps the converter's edges out of the span, so that consecutive
   // renders join seamlessly; a multiple of src_rate / gcd makes it a whole number of output frames.
+  // Rates of little common measure make that step long (every pair of the usual rates, up to
+  // 384000 Hz, has one of 5120 frames or less): past 8192 the padding stays 2048 frames and the
+  // offset below is rounded to the nearest output frame, so that what is read never grows with
+  // the rates' ratio.
+  constexpr int64_t kPad = 2048, kMaxExactStep = 8192;
   const int64_t step = src_rate / std::gcd(src_rate, rate);
-  const int64_t pad = src_rate == rate ? 0 : ((2048 + step - 1) / step) * step;
+  const int64_t pad = src_rate == rate ? 0 : step <= kMaxExactStep ? ((kPad + step - 1) / step) * step : kPad;
   const int64_t read_first = static_cast<int64_t>(whole) - pad;
   const int64_t read_count = static_cast<int64_t>(std::ceil(frames / ratio)) + 2 * pad + 2;
   std::vector<float> raw;
