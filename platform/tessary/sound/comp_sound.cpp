@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <map>
 #include <new>
 #include <numeric>
+#include <tuple>
 #include <vector>
 
 #include "platform/tessary/host/host_state.h"
@@ -178,16 +181,62 @@ int16_t ToSample(float v) {
   return static_cast<int16_t>(scaled);
 }
 
+// The sound of the compositions nested in one render, by composition and placement: a composition
+// that several layers place alike (as a chain of compositions that each hold the next twice does)
+// is mixed once and added for each, so that such a chain costs time linear in its depth. What it
+// keeps is bounded; past the bound a composition is mixed again where it sounds.
+class NestedMixes {
+ public:
+  const std::vector<float>* Find(const tessary::model::Composition& comp, const Nesting& nesting) const {
+    auto it = mixes_.find(KeyOf(comp, nesting));
+    return it == mixes_.end() ? nullptr : &it->second;
+  }
+  void Keep(const tessary::model::Composition& comp, const Nesting& nesting, std::vector<float> mix) {
+    const int64_t size = static_cast<int64_t>(mix.size() * sizeof(float));
+    if (kept_bytes_ + size > kMaxBytes) return;
+    kept_bytes_ += size;
+    mixes_.emplace(KeyOf(comp, nesting), std::move(mix));
+  }
+
+ private:
+  static constexpr int64_t kMaxBytes = int64_t{128} << 20;
+  struct Key {
+    const tessary::model::Composition* comp;
+    __int128 offset_num, offset_den;
+    std::vector<std::pair<double, double>> spans;
+    double level_db;
+    bool operator<(const Key& o) const {
+      return std::tie(comp, offset_num, offset_den, spans, level_db) <
+             std::tie(o.comp, o.offset_num, o.offset_den, o.spans, o.level_db);
+    }
+  };
+  static Key KeyOf(const tessary::model::Composition& comp, const Nesting& n) {
+    return {&comp, n.offset_num, n.offset_den, n.spans, n.level_db};
+  }
+  std::map<Key, std::vector<float>> mixes_;
+  int64_t kept_bytes_ = 0;
+};
+
 // Every audible sound layer of comp and of the compositions nested in it, mixed into mix.
 QXErr MixComposition(const tessary::model::Composition& comp, const Nesting& nesting, int64_t first_frame,
-                     int32_t frames, int32_t rate, int32_t channels, std::vector<float>& mix) {
+                     int32_t frames, int32_t rate, int32_t channels, std::vector<float>& mix, NestedMixes& nested) {
   for (const auto& layer : comp.layers) {
     if (!layer->audio || layer->guide || !layer->source) continue;
     QXErr e = QX_ERR_NONE;
     if (layer->source->kind == Item::Kind::kSound) {
       e = MixLayer(*layer, *layer->source, nesting, first_frame, frames, rate, channels, mix);
     } else if (layer->source->kind == Item::Kind::kComposition && layer->source->comp) {
-      e = MixComposition(*layer->source->comp, Inside(nesting, *layer), first_frame, frames, rate, channels, mix);
+      const tessary::model::Composition& inner = *layer->source->comp;
+      const Nesting placed = Inside(nesting, *layer);
+      const std::vector<float>* sound = nested.Find(inner, placed);
+      std::vector<float> own;
+      if (!sound) {
+        own.assign(mix.size(), 0.0f);
+        e = MixComposition(inner, placed, first_frame, frames, rate, channels, own, nested);
+        sound = &own;
+      }
+      if (!e) std::transform(mix.begin(), mix.end(), sound->begin(), mix.begin(), std::plus<float>());
+      if (!e && sound == &own) nested.Keep(inner, placed, std::move(own));
     }
     if (e) return e;
   }
@@ -215,8 +264,9 @@ QX_API QXErr ORB_RenderCompSound(QXGP_ItemH comp_item, int32_t, void*, const Z_T
   if (!w) return QX_ERR_OUT_OF_MEMORY;
   try {
     std::vector<float> mix(static_cast<size_t>(frames) * static_cast<size_t>(format->channels), 0.0f);
+    NestedMixes nested;
     if (QXErr e = MixComposition(*item->comp, Nesting{}, first, static_cast<int32_t>(frames), format->sample_rate,
-                                 format->channels, mix)) {
+                                 format->channels, mix, nested)) {
       delete w;
       return e;
     }
