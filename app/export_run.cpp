@@ -178,6 +178,8 @@ int RunExport(const ExportOptions& options, const std::string& program_path) {
     Say("the plug-in failed to shut down (error " + ErrorText(death) + ")");
     return kExitFailed;
   }
+  // A file the plug-in could do without (the player script beside the report) is said, not failed.
+  for (const FileFailure& failure : FileFailures()) Say("warning: " + FileFailureText(failure));
   // The plug-in ends a stop in its frame loop as a success with the frames so far, as its Stop
   // button does; from the command line that must not pass for a whole export.
   if (UserAbortSeen()) {

@@ -35,7 +35,9 @@ void OnBrokenPipe(int) { tessary::RequestUserAbort(); }
 void HandleStopSignals() {
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
+  // One at a time: a second signal that comes during the first one's handler is its second.
   sigemptyset(&action.sa_mask);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, signal);
   action.sa_flags = SA_RESTART;  // a read the signal comes in goes on
   action.sa_handler = OnStop;
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {

@@ -95,6 +95,7 @@ void EndAtOnceOnSignals(const std::string& farewell) {
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   sigemptyset(&action.sa_mask);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, signal);
   action.sa_flags = SA_RESTART;
   action.sa_handler = OnEndingSignal;
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {

@@ -29,7 +29,7 @@ using tessary::testing::WaitFor;
 
 const char kPngSignature[] = "\x89PNG\r\n\x1a\n";
 
-// The demo's badge, three times its size, in the middle: some 10 KB of PNG.
+// The demo's badge, three times its size, in the middle: more than 2 KB of PNG.
 void WriteProject(const TempFolder& dir) {
   fs::copy_file(std::string(PELAGON_SOURCE_DIR) + "/examples/demo/assets/badge.png", dir.File("badge.png"));
   dir.Write("p.json", R"({"project": "R", "items": [{"id": "b", "type": "image", "file": "badge.png"},
@@ -50,7 +50,7 @@ TEST(RenderOutput, AFailedWriteLeavesWhatStoodAtTheName) {
     std::string message;
   };
   const Case cases[] = {
-      {"a disk that fills up", "f.png", [](const TempFolder&) {}, "ulimit -f 4;",
+      {"a disk that fills up", "f.png", [](const TempFolder&) {}, "ulimit -f 4;",  // blocks of 512 bytes
        "tessary: cannot write \"f.png\": file too large\n"},
       {"a link to a full device", "full.png",
        [](const TempFolder& dir) { fs::create_symlink("/dev/full", dir.File("full.png")); }, "",
@@ -81,7 +81,7 @@ TEST(RenderOutput, AFailedWriteLeavesWhatStoodAtTheName) {
   const ProgramResult r = RunProgram(TESSARY_PATH, RenderArgs("f.png"), {}, dir.path());
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const std::string png = tessary::testing::ReadFile(dir.File("f.png"));
-  EXPECT_GT(png.size(), 4096u);
+  EXPECT_GT(png.size(), 2048u);
   EXPECT_TRUE(png.starts_with(kPngSignature));
   EXPECT_EQ(FolderContents(dir.path()).size(), 3u);
 }

@@ -33,7 +33,7 @@ std::string Project(int frames, const std::string& background = "#102030", int s
     {"id": "red", "type": "solid", "name": "Red", "width": 16, "height": 16, "color": "#ff0000"},
     {"id": "c", "type": "composition", "name": "Clip", "width": )" + std::to_string(size) + R"(, "height": )" +
          std::to_string(size) + R"(, "frame_rate": 4, "duration": )" + std::to_string(frames / 4.0) +
-         R"(, "background": ")" + background + R"(", "layers": [{"source": "red", "three_d": )" +
+         R"(, "background": ")" + background + R"(", "layers": [{"source": "red", "3d": )" +
          (three_d ? "true" : "false") + "}]}]}";
 }
 
@@ -145,9 +145,9 @@ TEST_F(StoppedExport, ACtrlCWhileTheProjectLoadsStopsItBeforeAnythingRuns) {
 
 TEST_F(StoppedExport, WritesBeyondTheFileSizeLimitFailAndLeaveWhatWasThere) {
   const auto before = ExportBefore();
-  // 4 KiB: the movie with its sound is larger, the report and the script are not.
+  // 12 blocks of 512 bytes: the movie with its sound is larger, the report and the script are not.
   const ProgramResult r = RunProgram("/bin/sh", [&] {
-    std::vector<std::string> args = {"-c", "ulimit -f 4; exec \"$0\" \"$@\"", TESSARY_PATH};
+    std::vector<std::string> args = {"-c", "ulimit -f 12; exec \"$0\" \"$@\"", TESSARY_PATH};
     for (const std::string& a : Args("p.json", {"--audio"})) args.push_back(a);
     return args;
   }(), {}, dir_.path());
@@ -157,7 +157,7 @@ TEST_F(StoppedExport, WritesBeyondTheFileSizeLimitFailAndLeaveWhatWasThere) {
 }
 
 TEST_F(StoppedExport, APipeAtTheNameOfAFileToWriteIsRefusedAtOnce) {
-  for (const char* name : {"clip.swf", "clipR.htm", "Plyrix.js"}) {
+  for (const char* name : {"clip.swf", "clipR.htm"}) {
     SCOPED_TRACE(name);
     ExportBefore();
     fs::remove(dir_.File(std::string("out/") + name));
@@ -168,6 +168,15 @@ TEST_F(StoppedExport, APipeAtTheNameOfAFileToWriteIsRefusedAtOnce) {
     EXPECT_EQ(r.err, std::string("tessary: cannot create \"out/") + name + "\": is a pipe, not a file\n");
     EXPECT_EQ(Out(), before);
   }
+  // The page can do without its player script: the export goes on, and says what it left out.
+  ExportBefore();
+  fs::remove(dir_.File("out/Plyrix.js"));
+  ASSERT_EQ(mkfifo(dir_.File("out/Plyrix.js").c_str(), 0600), 0);
+  const ProgramResult r = Export();
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "tessary: warning: cannot create \"out/Plyrix.js\": is a pipe, not a file\n");
+  EXPECT_EQ(ReadSwf(dir_.File("out/clip.swf")).frame_count, 8);
+  EXPECT_EQ(Out().at("Plyrix.js"), "(a pipe)");
 }
 
 TEST_F(StoppedExport, SettingsThatCannotBeKeptAreAWarningAfterAWholeMovie) {

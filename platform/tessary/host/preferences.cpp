@@ -101,9 +101,13 @@ std::string Preferences::Serialise(const std::map<std::string, std::map<std::str
 void Preferences::Open(const std::string& path) {
   path_ = path;
   data_.clear();
+  // A device or a pipe holds no settings to read: /dev/null is read as it is, one that never ends
+  // (/dev/zero) or waits for a writer is not read at all.
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(path, ec);
+  if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) return;
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    std::error_code ec;
     if (std::filesystem::exists(path, ec)) throw std::runtime_error(path + ": the preferences file cannot be read");
     return;
   }
