@@ -270,11 +270,14 @@ QX_API QXErr STOR_Create(int32_t flags, uint32_t file_type, uint32_t creator, ST
   files::DropTransient(s->scratch);
   s->scratch = 0;
   int fd;
-  {
-    // A file of a new name is the run's own while its spec lives: made and registered in one step.
+  if (exclusive) {
+    // A file of a new name is the run's own while its spec lives: made and registered in one step
+    // (an exclusive create never waits, not even at a pipe).
     const files::EndingSignalsHeld held;
     fd = open(s->path.c_str(), mode, 0666);
-    if (fd >= 0 && exclusive) s->scratch = files::AddTransient(s->path);
+    if (fd >= 0) s->scratch = files::AddTransient(s->path);
+  } else {
+    fd = open(s->path.c_str(), mode, 0666);
   }
   if (fd < 0) {
     // An exclusive create that finds the name taken is the caller's question answered, no failure.
