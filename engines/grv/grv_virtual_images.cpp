@@ -12,10 +12,13 @@
 namespace MIV_T_NMT {
 namespace {
 
-// Per-class method caches of iterators and tiles, with their terminators in the lazy list.
+// Per-class method caches of iterators and tiles, with their terminators in the lazy list. An
+// engine image seen as a producer's image and as a tile has one method list, so the producer's
+// terminator empties the tiles' list too: whichever runs first frees it, the other finds it empty.
 MIVVTabListGeneric gIteratorList{nullptr, 0, kGRVVirtualImageIteratorMethodsCount};
 MIVVTabListGeneric gTileList{nullptr, 0, kGRVVirtualImageMethodsCount};
 MIVVTabListTerminator CGRVVirtualImageIteratorTerminate(&gIteratorList);
+MIVVTabListTerminator CGRVVirtualImageProducerTerminate(&gTileList);
 MIVVTabListTerminator CGRVVirtualImageTileTerminate(&gTileList);
 
 template <typename T>

@@ -34,7 +34,8 @@ const std::vector<std::string> kExpected = {
     // graphics engine: ports, dictionaries, the clients made over the program's objects, keys
     "CGRVPortTerminate", "CGRVGStatePortTerminate", "gDictionaryMethods", "gDictionarySetMethods",
     "CGRVEPSClientTerminate", "CGRVPrintPSResInfoClientTerminate",
-    "CGRVVirtualImageIteratorTerminate", "CGRVVirtualImageTileTerminate", "GRVCCOKeys()::keys",
+    "CGRVVirtualImageIteratorTerminate", "CGRVVirtualImageProducerTerminate",
+    "CGRVVirtualImageTileTerminate", "GRVCCOKeys()::keys",
     // font engine text, text-list, text-with-matrix-list and PostScript-emitter methods
     "gText", "gTextList", "gTextWithCTMList", "gPSEmitter",
     // graphics pipeline segments
