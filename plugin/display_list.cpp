@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
+#include <vector>
 
 #include "plugin/export_settings.h"
 #include "plugin/layer_effects.h"
@@ -18,7 +20,7 @@ constexpr uint32_t kEffectHolderTag = 0x13A70009;
 
 // One item of the layer at the next depth, or, for a text layer, one per character.
 QXErr AddLayerItems(const SuiteTable* suites, QXGP_LayerH layer, uint16_t flags, QXGP_MaskRefH mask,
-                    ARR_ListH list, int32_t* next_depth, int16_t* kind) {
+                    DisplayList list, int32_t* next_depth, int16_t* kind) {
   RenderItem item;
   QXGP_CompH comp = nullptr;
   QXErr e = InitRenderItem(&item, *next_depth, layer, suites, flags, mask, nullptr);
@@ -36,7 +38,7 @@ QXErr AddLayerItems(const SuiteTable* suites, QXGP_LayerH layer, uint16_t flags,
 
 // An item of the text layer that carries the mask for the report only; it takes no depth.
 QXErr AppendMaskReportItem(const SuiteTable* suites, QXGP_LayerH layer, uint16_t flags, QXGP_MaskRefH mask,
-                           ARR_ListH list) {
+                           DisplayList list) {
   RenderItem item;
   QXErr e = InitRenderItem(&item, 0, layer, suites, flags | kItemMaskReportOnly, mask, nullptr);
   if (!e) e = ARR_Insert(&item, -1, list);
@@ -52,7 +54,7 @@ QXErr NewEffectHolder(QXGP_EffectRefH effect, Q_Handle* holder) {
 }
 
 QXErr GetPathTextItems(const SuiteTable* suites, QXGP_LayerH layer, QXGP_EffectRefH effect, Q_Handle holder,
-                       bool add_clipping, ARR_ListH list, int32_t* next_depth, bool* made) {
+                       bool add_clipping, DisplayList list, int32_t* next_depth, bool* made) {
   *made = false;
   const int32_t group_depth = (*next_depth)++;
   EffectExportCommand record{};
@@ -81,7 +83,7 @@ QXErr GetPathTextItems(const SuiteTable* suites, QXGP_LayerH layer, QXGP_EffectR
 }
 
 QXErr AddMaskedLayerItems(const SuiteTable* suites, QXGP_LayerH layer, int32_t object_type, bool has_effects,
-                          bool add_clipping, ARR_ListH list, int32_t* next_depth) {
+                          bool add_clipping, DisplayList list, int32_t* next_depth) {
   const uint16_t effect_flags = has_effects ? kItemEffectsNotExported : 0;
   int32_t mask_count = 0;
   if (QXErr e = suites->layer_mask->GetLayerNumMasks(layer, &mask_count)) return e;
@@ -135,7 +137,7 @@ QXErr AddMaskedLayerItems(const SuiteTable* suites, QXGP_LayerH layer, int32_t o
   return kErrNone;
 }
 
-QXErr AddLayer(const SuiteTable* suites, QXGP_LayerH layer, bool add_clipping, ARR_ListH list, int32_t* next_depth) {
+QXErr AddLayer(const SuiteTable* suites, QXGP_LayerH layer, bool add_clipping, DisplayList list, int32_t* next_depth) {
   bool skip = true;
   if (QXErr e = IsLayerExportable(suites, layer, &skip)) return e;
   if (skip) return kErrNone;
@@ -188,7 +190,7 @@ QXErr AddLayer(const SuiteTable* suites, QXGP_LayerH layer, bool add_clipping, A
 
 }  // namespace
 
-QXErr NewDisplayList(ARR_ListH* list) {
+QXErr NewDisplayList(DisplayList* list) {
   if (QXErr e = ARR_New(0, sizeof(RenderItem), 10, 1, list)) return e;
   const ARR_Funcs2 funcs = {nullptr, &DisposeRenderItem};
   if (QXErr e = ARR_SetFuncs(*list, 2, &funcs)) {
@@ -204,7 +206,7 @@ void ResetRenderItem(RenderItem* item, int32_t index) {
   item->index = index;
 }
 
-QXErr BuildDisplayList(const SuiteTable* suites, QXGP_CompH comp, ARR_ListH list) {
+QXErr BuildDisplayList(const SuiteTable* suites, QXGP_CompH comp, DisplayList list) {
   int32_t layer_count = 0;
   if (QXErr e = suites->layer->GetCompNumLayers(comp, &layer_count)) return e;
   bool add_clipping = false;
@@ -266,7 +268,7 @@ QXErr InitRenderItem(RenderItem* item, int32_t index, QXGP_LayerH layer, const S
 }
 
 QXErr AppendGroupEndItem(RenderItem* item, int32_t index, QXGP_LayerH layer, int32_t clip_depth, uint16_t flags,
-                         ARR_ListH list) {
+                         DisplayList list) {
   ResetRenderItem(item, index);
   item->kind = kItemGroupEnd;
   item->clip_depth = clip_depth;
@@ -275,13 +277,83 @@ QXErr AppendGroupEndItem(RenderItem* item, int32_t index, QXGP_LayerH layer, int
   return ARR_Insert(item, -1, list);
 }
 
-QXErr IsLayerExportable(const SuiteTable* suites, QXGP_LayerH layer, bool* skip) {
+namespace {
+
+// Whether a layer shows a picture of its own: its video on and of a kind that draws.
+QXErr DrawsPicture(const SuiteTable* suites, QXGP_LayerH layer, bool* draws) {
   uint8_t video = 0;
   int32_t type = 0;
-  *skip = true;
+  *draws = false;
   if (QXErr e = suites->layer->IsVideoActive(layer, &video)) return e;
   if (QXErr e = suites->layer->GetLayerObjectType(layer, &type)) return e;
-  *skip = !(video && (type == QXGP_ObjectType_AV || type == QXGP_ObjectType_TEXT || type == QXGP_ObjectType_SHAPE));
+  *draws = video && (type == QXGP_ObjectType_AV || type == QXGP_ObjectType_TEXT || type == QXGP_ObjectType_SHAPE);
+  return kErrNone;
+}
+
+// The composition a layer shows, or null when its source is none.
+QXErr SourceComp(const SuiteTable* suites, QXGP_LayerH layer, QXGP_CompH* comp) {
+  *comp = nullptr;
+  QXGP_ItemH source = nullptr;
+  int32_t type = QXGP_ItemType_NONE;
+  if (QXErr e = suites->layer->GetLayerSourceItem(layer, &source)) return e;
+  if (source)
+    if (QXErr e = suites->item->GetItemType(source, &type)) return e;
+  if (type != QXGP_ItemType_COMP) return kErrNone;
+  return suites->comp->GetCompFromItem(source, comp);
+}
+
+// Whether a nested composition has anything to draw: a layer with a picture that is not itself
+// a nested composition with nothing to draw. One that holds only sound renders fully
+// transparent frames, which would cost a bitmap with an alpha plane in every frame. Walked
+// without recursion, each composition once, however deep the nesting.
+QXErr CompHasPicture(const SuiteTable* suites, QXGP_CompH comp, bool* has_picture) {
+  *has_picture = false;
+  std::vector<QXGP_CompH> pending{comp};
+  std::set<QXGP_CompH> seen{comp};
+  while (!pending.empty()) {
+    const QXGP_CompH next = pending.back();
+    pending.pop_back();
+    int32_t count = 0;
+    if (QXErr e = suites->layer->GetCompNumLayers(next, &count)) return e;
+    for (int32_t i = 0; i < count; ++i) {
+      QXGP_LayerH layer = nullptr;
+      bool draws = false;
+      QXGP_CompH nested = nullptr;
+      if (QXErr e = suites->layer->GetCompLayerByIndex(next, i, &layer)) return e;
+      if (QXErr e = DrawsPicture(suites, layer, &draws)) return e;
+      if (!draws) continue;
+      if (QXErr e = SourceComp(suites, layer, &nested)) return e;
+      int32_t flags = 0;
+      if (QXErr e = suites->layer->GetLayerFlags(layer, &flags)) return e;
+      if (!nested || (flags & QXGP_LayerFlag_EFFECTS_ACTIVE)) {
+        *has_picture = true;
+        return kErrNone;
+      }
+      if (seen.insert(nested).second) pending.push_back(nested);
+    }
+  }
+  return kErrNone;
+}
+
+}  // namespace
+
+QXErr IsLayerExportable(const SuiteTable* suites, QXGP_LayerH layer, bool* skip) {
+  *skip = true;
+  bool draws = false;
+  if (QXErr e = DrawsPicture(suites, layer, &draws)) return e;
+  if (!draws) return kErrNone;
+  // A nested composition with nothing to draw needs no item; its sound is the composition's
+  // all the same. Effects of the layer itself may draw, so such a layer stays.
+  QXGP_CompH nested = nullptr;
+  int32_t flags = 0;
+  if (QXErr e = SourceComp(suites, layer, &nested)) return e;
+  if (QXErr e = suites->layer->GetLayerFlags(layer, &flags)) return e;
+  if (nested && !(flags & QXGP_LayerFlag_EFFECTS_ACTIVE)) {
+    bool has_picture = true;
+    if (QXErr e = CompHasPicture(suites, nested, &has_picture)) return e;
+    if (!has_picture) return kErrNone;
+  }
+  *skip = false;
   return kErrNone;
 }
 

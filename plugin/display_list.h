@@ -48,6 +48,9 @@ struct RenderItem {
   QXGP_Matrix4 last_matrix{};
   float last_opacity = 0;
   uint8_t placed = 0;
+  // Artwork of a still sequence: the frame whose file the item last showed (-1: none yet, or
+  // footage of one file). Layers showing one sequence at different frames each have their own.
+  int32_t artwork_frame = -1;
 };
 
 // One layer effect shared by the items made from it; each item counts once.
@@ -64,18 +67,22 @@ enum RenderItemFlags : uint16_t {
   kItemMaskReportOnly = 0x4,
 };
 
+// The render items of one export: a host list of RenderItem records, element 0 the composition
+// record, built once and walked every frame.
+using DisplayList = ARR_ListH;
+
 // The list with its element dispose callback (reference value: the suite table).
-QXErr NewDisplayList(ARR_ListH* list);
+QXErr NewDisplayList(DisplayList* list);
 // The composition record, then every exportable layer's items bottom-up, each at its own depth;
 // a layer reaching the mask step reserves one depth for its group end.
-QXErr BuildDisplayList(const SuiteTable* suites, QXGP_CompH comp, ARR_ListH list);
+QXErr BuildDisplayList(const SuiteTable* suites, QXGP_CompH comp, DisplayList list);
 QXErr DisposeRenderItem(void* suites, void* item);
 
 void ResetRenderItem(RenderItem* item, int32_t index);
 QXErr InitRenderItem(RenderItem* item, int32_t index, QXGP_LayerH layer, const SuiteTable* suites, uint16_t flags,
                      QXGP_MaskRefH mask, Q_Handle effect_holder);
 QXErr AppendGroupEndItem(RenderItem* item, int32_t index, QXGP_LayerH layer, int32_t clip_depth, uint16_t flags,
-                         ARR_ListH list);
+                         DisplayList list);
 QXErr IsLayerExportable(const SuiteTable* suites, QXGP_LayerH layer, bool* skip);
 QXErr ScanLayerEffects(const SuiteTable* suites, QXGP_LayerH layer, QXGP_EffectRefH* effect, bool* has_effects);
 bool IsExpressionControl(const char* match_name);

@@ -94,7 +94,7 @@ QXErr ExportComposition(ExportReport* report, QXGP_CompH comp, SuiteTable* suite
   int32_t initial_latency = 0;
   if (QXErr e = ReadInitialAudioStreamValue(suites, &initial_latency)) return e;
 
-  ARR_ListH display_list = nullptr;
+  DisplayList display_list = nullptr;
   if (QXErr e = NewDisplayList(&display_list)) return e;
   if (QXErr e = BuildDisplayList(suites, comp, display_list)) {
     ARR_Dispose(display_list, suites);

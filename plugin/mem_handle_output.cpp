@@ -6,6 +6,12 @@
 #include "plugin/localized_strings.h"
 
 namespace MP3 {
+namespace {
+
+// The platform's block copy: count bytes from source to destination, which may overlap.
+void BlockMove(const void* source, void* destination, size_t count) { std::memmove(destination, source, count); }
+
+}  // namespace
 
 size_t MemHandleOutput<NoxType>::GrownSize(size_t current, size_t needed) {
   return std::max(needed + 0x2000, current * 2);
@@ -24,7 +30,7 @@ int MemHandleOutput<NoxType>::Write(const void* data, uint32_t* size) {
     void* base = nullptr;
     result = memory_->LockMemHandle(*handle_, &base);
     if (!result) {
-      std::memcpy(static_cast<unsigned char*>(base) + old, data, count);
+      BlockMove(data, static_cast<unsigned char*>(base) + old, count);
       result = memory_->UnlockMemHandle(*handle_);
     }
   }

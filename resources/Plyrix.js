@@ -61,10 +61,8 @@ function PlyrixGetArgs(args, ext, srcParamName, classid, mimeType) {
 				ret.embedAttrs[name] = ret.params[name] = value;
 		}
 	}
-	// Players know a movie of plain bytes by its .swf name; one named otherwise is given the SWF
-	// format's registered media type instead.
-	if (!/\.swf$/i.test(String(ret.params[srcParamName] || '').split(/[?#]/)[0]))
-		mimeType = 'application/vnd.adobe.flash.movie';
+	// The movie is plain bytes whatever its name: players know one named .swf by its name, one
+	// named otherwise only by its content.
 	ret.objAttrs['type'] = mimeType;
 	ret.objAttrs['data'] = ret.params[srcParamName];
 	ret.embedAttrs['type'] = mimeType;

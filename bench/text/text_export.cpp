@@ -1,7 +1,7 @@
 // Time of exporting one frame of a long text layer through the plug-in, as `tessary export` runs
-// it, against the number of characters: the exporter asks the host for the layer's grid and
-// outlines once per character, so the time per character stays flat only while the host lays the
-// layer out once per frame.
+// it, against the number of characters: the exporter asks the host for every character's outlines
+// and for the layer's grid once a frame, so the time per character stays flat only while the host
+// lays the layer out once per frame and the exporter finds each character in the grid at once.
 //   text-export [CHARACTERS...]   (default 500 1000 2000 4000)
 #include <unistd.h>
 

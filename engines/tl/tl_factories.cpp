@@ -12,6 +12,13 @@ F Proc(MIVProcTable& table, int32_t index) {
   return procs ? MIVProcAs<F>(procs[index]) : nullptr;
 }
 
+// The proc of a table the factory has just refreshed (tl_refresh.h); 0 when the table could not
+// be loaded.
+template <typename F>
+F RefreshedProc(const MIVProcTable* table, int32_t index) {
+  return MIVTableIsCurrent(*table) ? MIVProcAs<F>(table->procs[index]) : nullptr;
+}
+
 // The out word starts at 0; a failing proc's out word is never returned.
 template <typename P, typename Call>
 MIVContainerHandle Make(P proc, Call&& call) {
@@ -29,7 +36,8 @@ MIVContainerHandle TLNewText(const TLObjectRef& font, const float* matrix,
                              TLWord flags, const TLSharedBufferRef& buffer1,
                              const TLSharedBufferRef& buffer2, TLWord word,
                              const TLRecord3& r) {
-  auto p = Proc<TLNewTextProc>(gTLNewTextInterfaceTable, TLNewTextInterfaceSel::NewText);
+  auto p = RefreshedProc<TLNewTextProc>(RefreshTLNewTextInterface(&gTLNewTextInterfaceTable),
+                                         TLNewTextInterfaceSel::NewText);
   return Make(p, [&](TLOut out) {
     return p(font.handle, matrix, glyphs.handle, encoding.handle, flag, designVector, axisCount,
              flags, buffer1.handle, buffer2.handle, word, r.words[0], r.words[1], r.words[2],
@@ -41,7 +49,8 @@ MIVContainerHandle TLNewTextCP(const TLObjectRef& font, const float* matrix,
                                const TLSharedBufferRef& codePoints, TLWord w4,
                                const TLObjectRef& encoding, uint8_t b6, TLWord w7, TLWord w8,
                                TLWord w9, const TLRecord3& r) {
-  auto p = Proc<TLNewTextCPProc>(gTLNewTextInterfaceTable, TLNewTextInterfaceSel::NewCPText);
+  auto p = RefreshedProc<TLNewTextCPProc>(RefreshTLNewTextInterface(&gTLNewTextInterfaceTable),
+                                           TLNewTextInterfaceSel::NewCPText);
   return Make(p, [&](TLOut out) {
     return p(font.handle, matrix, codePoints.handle, w4, encoding.handle, b6, w7, w8, w9,
              r.words[0], r.words[1], r.words[2], out);
@@ -51,8 +60,8 @@ MIVContainerHandle TLNewTextCP(const TLObjectRef& font, const float* matrix,
 MIVContainerHandle TLNewTextFontInstance(const TLObjectRef& h1, const TLObjectRef& h2,
                                          uint8_t b3, const TLObjectRef& h4,
                                          const TLObjectRef& h5, TLWord w6, const TLRecord3& r) {
-  auto p = Proc<TLNewTextFontInstanceProc>(gTLNewTextInterfaceTable,
-                                           TLNewTextInterfaceSel::NewFontInstText);
+  auto p = RefreshedProc<TLNewTextFontInstanceProc>(
+      RefreshTLNewTextInterface(&gTLNewTextInterfaceTable), TLNewTextInterfaceSel::NewFontInstText);
   return Make(p, [&](TLOut out) {
     return p(h1.handle, h2.handle, b3, h4.handle, h5.handle, w6, r.words[0], r.words[1],
              r.words[2], out);
@@ -61,8 +70,9 @@ MIVContainerHandle TLNewTextFontInstance(const TLObjectRef& h1, const TLObjectRe
 
 MIVContainerHandle TLNewTextFontInstanceCP(const TLObjectRef& h1, TLWord w2, TLWord w3,
                                            TLWord w4, uint8_t b5, const TLRecord3& r) {
-  auto p = Proc<TLNewTextFontInstanceCPProc>(gTLNewTextInterfaceTable,
-                                             TLNewTextInterfaceSel::NewFontInstCPText);
+  auto p = RefreshedProc<TLNewTextFontInstanceCPProc>(
+      RefreshTLNewTextInterface(&gTLNewTextInterfaceTable),
+      TLNewTextInterfaceSel::NewFontInstCPText);
   return Make(p, [&](TLOut out) {
     return p(h1.handle, w2, w3, b5, w4, r.words[0], r.words[1], r.words[2], out);
   });
@@ -187,8 +197,9 @@ MIVContainerHandle TLPSFontGeneratorNewPSFontGenerator(const TLObjectRef& font,
                                                        const MIVString& name, TLWord format,
                                                        TLWord w6, TLWord w7, TLWord w8,
                                                        const TLRecord3& r) {
-  auto p = Proc<TLPSFontGeneratorNewProc>(gTLPSFontGeneratorInterfaceTable,
-                                          TLPSFontGeneratorInterfaceSel::NewPSFontGenerator);
+  auto p = RefreshedProc<TLPSFontGeneratorNewProc>(
+      RefreshTLPSFontGeneratorInterface(&gTLPSFontGeneratorInterfaceTable),
+      TLPSFontGeneratorInterfaceSel::NewPSFontGenerator);
   return Make(p, [&](TLOut out) {
     return p(out, font.handle, stream.handle, flags, name.Atom(), format, w6, w7, w8,
              r.words[0], r.words[1], r.words[2]);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engines/generated/tl_tables.h"
+#include "engines/tl/tl_refresh.h"
 #include "engines/tl/tl_refs.h"
 
 struct TLRecord3 {
@@ -58,19 +59,3 @@ MIVContainerHandle TLPSFontGeneratorNewPSFontGenerator(const TLObjectRef& font,
 MIVContainerHandle TLFeatureHarvestNewFeatureHarvest(const TLObjectRef& h1, TLWord w2, TLWord w3);
 MIVContainerHandle TLCustomKernNewCustomKern(TLWord w1);
 MIVContainerHandle TLCustomKernNewFromStream(const TLObjectRef& h1);
-
-// Reload the table when stale (the result is not looked at) and return value unchanged.
-#define PELAGON_TL_REFRESH(Interface)                  \
-  template <typename T>                                \
-  T Refresh##Interface(T value) {                      \
-    MIVRefreshIfStale(g##Interface##Table);            \
-    return value;                                      \
-  }
-PELAGON_TL_REFRESH(TLNewTextInterface)
-PELAGON_TL_REFRESH(TLPSFontGeneratorInterface)
-PELAGON_TL_REFRESH(TLGDICacheInterface)
-PELAGON_TL_REFRESH(TLNewTextListInterface)
-PELAGON_TL_REFRESH(TLNewTextWithCTMListInterface)
-PELAGON_TL_REFRESH(TLNewPSEmitterInterface)
-PELAGON_TL_REFRESH(TLFeatureHarvestInterface)
-#undef PELAGON_TL_REFRESH

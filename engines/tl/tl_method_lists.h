@@ -10,3 +10,10 @@ MIV_T_NMT::TDelVTabList& TLTextMethodList();
 MIV_T_NMT::TDelVTabList& TLTextListMethodList();
 MIV_T_NMT::TDelVTabList& TLTextWithCTMListMethodList();
 MIV_T_NMT::TDelVTabList& TLPSEmitterMethodList();
+
+// The per-object interfaces by the names the font client gives them (their lists' names without
+// "_t_"): the selectors of a text's methods are TLTextInterface::GetOutlines and so on.
+namespace TLTextInterface = TLTextMethodsSel;
+namespace TLTextListInterface = TLTextListMethodsSel;
+namespace TLTextWithCTMListInterface = TLTextWithCTMListMethodsSel;
+namespace TLPSEmitterInterface = TLPSEmitterMethodsSel;

@@ -8,7 +8,7 @@
 
 namespace tl_classic {
 
-const uint8_t kDecompositionTable[kDecompositionRows][kDecompositionRowBytes] = {
+const uint8_t DecompositionTable[kDecompositionRows][kDecompositionRowBytes] = {
     {0x00, 0xBC, 0x03, 0x00, 0x31, 0x20, 0x44, 0x00, 0x34, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
     {0x00, 0xBD, 0x03, 0x00, 0x31, 0x20, 0x44, 0x00, 0x32, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
     {0x00, 0xBE, 0x03, 0x00, 0x33, 0x20, 0x44, 0x00, 0x34, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
@@ -122,7 +122,7 @@ bool IsLowByteFirstEncodingKind(int32_t kind) noexcept { return kind == 9 || kin
 
 const uint8_t* FindDecomposition(uint16_t code) noexcept {
   const uint8_t key[2] = {static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code & 0xFF)};
-  return static_cast<const uint8_t*>(std::bsearch(key, kDecompositionTable, kDecompositionRows,
+  return static_cast<const uint8_t*>(std::bsearch(key, DecompositionTable, kDecompositionRows,
                                                   kDecompositionRowBytes, &CompareRow));
 }
 

@@ -8,7 +8,7 @@ namespace tl_classic {
 
 constexpr int kDecompositionRows = 91;
 constexpr int kDecompositionRowBytes = 15;
-extern const uint8_t kDecompositionTable[kDecompositionRows][kDecompositionRowBytes];
+extern const uint8_t DecompositionTable[kDecompositionRows][kDecompositionRowBytes];
 
 // Kinds 8, 9, 12 and 13.
 bool IsUnicodeEncodingKind(int32_t kind) noexcept;

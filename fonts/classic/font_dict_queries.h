@@ -54,10 +54,6 @@ inline TLFontDictRef GetShadowFont(const TLFontDictRef& font) {
   return AdoptAs<TLFontDictRef>(
       DictObject(font, TLFontDictInterfaceSel::GetShadowFont).Detach());
 }
-// The font's PostScript name (empty when none).
-inline MIVString GetFontName(const TLFontDictRef& font) {
-  return DictAtom(font, TLFontDictInterfaceSel::GetFontName);
-}
 
 // New empty font values (one reference of the holder's own).
 TLFontValuesRef NewFontValues();

@@ -191,12 +191,12 @@ MIVContainerHandle TLNewFontFromValues(MIVContainerHandle fontSet, const char* n
     }
     if (!font) return nullptr;
 
-    const int32_t technology = DictWord(font, FD::GetFontTechnology);
+    const int32_t technology = font.GetFontTechnology();
     st.technology = technology;
     const char* matched = r.last.matched.Empty() ? nullptr : InternString(r.last.matched);
     if ((matched == nullptr || *matched == 0) && cmapName != nullptr) {
       if (technology == 0 || technology == 1) {
-        MIVString ps = GetFontName(font);
+        MIVString ps = font.GetFontName();
         if (ps.Empty() || std::strcmp(ps.Text(), name) != 0) matched = cmapName;
       } else {
         matched = cmapName;

@@ -9,7 +9,7 @@ struct KeyEntry {
   int32_t index;
 };
 
-constexpr KeyEntry kFontValueKeyTable[kFontValueKeyCount] = {
+constexpr KeyEntry FontValueKeyTable[kFontValueKeyCount] = {
     {"CMapFromFONDName", 0},        {"FONDPSName", 1},
     {"KOMCFMA", 2},                 {"KOMComponentDicts", 3},
     {"KOMEncodings", 4},            {"KOMMatrices", 5},
@@ -62,8 +62,8 @@ int32_t FontValueKeyIndex(const char* key) noexcept {
   int32_t low = 0, high = kFontValueKeyCount - 1;
   while (low <= high) {
     const int32_t middle = (low + high) / 2;
-    const int order = CompareBytes(key, kFontValueKeyTable[middle].text);
-    if (order == 0) return kFontValueKeyTable[middle].index;
+    const int order = CompareBytes(key, FontValueKeyTable[middle].text);
+    if (order == 0) return FontValueKeyTable[middle].index;
     if (order < 0)
       high = middle - 1;
     else
@@ -73,7 +73,7 @@ int32_t FontValueKeyIndex(const char* key) noexcept {
 }
 
 const char* FontValueKeyText(int32_t index) noexcept {
-  return index >= 0 && index < kFontValueKeyCount ? kFontValueKeyTable[index].text : nullptr;
+  return index >= 0 && index < kFontValueKeyCount ? FontValueKeyTable[index].text : nullptr;
 }
 
 }  // namespace tl_classic

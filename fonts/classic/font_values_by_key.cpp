@@ -363,7 +363,7 @@ bool Structured(Build& b, int32_t key) {
       return true;
     }
     case kFONDPSName: {
-      MIVString ps = GetFontName(b.font);
+      MIVString ps = b.font.GetFontName();
       std::string cmap;
       if (ps.Empty() || ps.Text()[0] == 0 || !CMapFromFOND(b, &cmap)) return false;
       b.out.Text(std::string(ps.Text()) + "-" + cmap);
@@ -397,7 +397,7 @@ bool Structured(Build& b, int32_t key) {
     }
     case kBoldTogglePSName: return Text(b, DictAtom(b.font, Sel::GetBoldTogglePSName));
     case kItalicTogglePSName: return Text(b, DictAtom(b.font, Sel::GetItalicTogglePSName));
-    case kFontname: return Text(b, GetFontName(b.font));
+    case kFontname: return Text(b, b.font.GetFontName());
     case kRegistry: return ROS(b, 0);
     case kOrdering: return ROS(b, 1);
     case kFamilyname: return NameValue(b, FontNameKey::kFamilyName);
@@ -467,7 +467,7 @@ bool OneWord(Build& b, int32_t key, int32_t* value) {
       return true;
     }
     case kSyntheticstyle: *value = DictWord(f, Sel::GetSyntheticStyle); return true;
-    case kTechnology: *value = DictWord(f, Sel::GetFontTechnology); return true;
+    case kTechnology: *value = f.GetFontTechnology(); return true;
     case kUnitsPerEm: {
       int32_t found = 0;
       uint16_t units = 0;

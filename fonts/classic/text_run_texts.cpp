@@ -70,7 +70,7 @@ MIVContainerHandle RunsToTextList(const Run* first, const float* currentPoint, C
   MIVContainerBaseGeneric list(TLNewTextListEmpty(), true);
   if (list.Container() == nullptr) MIV_T_NMT::ThrowInvalidContainer();
   MIV_T_NMT::MIVVTabClient methods(list.Container(), TLTextListMethodList());
-  auto addText = MIVProcAs<TLTextListAddTextMethod>(methods.Method(TLTextListMethodsSel::AddText));
+  auto addText = MIVProcAs<TLTextListAddTextMethod>(methods.Method(TLTextListInterface::AddText));
   if (addText == nullptr) MIV_T_NMT::ThrowInvalidContainer();
   for (const Run* run = first; run != nullptr; run = run->next) {
     // A run that gives no text fails the whole list, which is then released.

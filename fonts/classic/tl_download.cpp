@@ -4,6 +4,7 @@
 #include "engines/core/miv_memory.h"
 #include "engines/generated/tl_tables.h"
 #include "engines/tl/tl_factories.h"
+#include "engines/tl/tl_refresh.h"
 #include "fonts/classic/classic_barrier.h"
 #include "fonts/classic/stream_adaptors.h"
 #include "fonts/classic/tl_download_calls.h"
@@ -37,20 +38,20 @@ MIV_T_NMT::CMIVSimpleStream NewDownloadStream(TLClientStream* stream) {
   return NewSimpleStreamAdaptorClient(new MIVSimpleStreamAdaptor(stream));
 }
 
+// A proc of the generator interface: the client keeps using the table it made the generator
+// through, refreshed before each read.
+template <typename F>
+F GeneratorProc(int32_t selector) {
+  return RequireProc<F>(*RefreshTLPSFontGeneratorInterface(&gTLPSFontGeneratorInterfaceTable),
+                        selector);
+}
+
 struct ProcSetName {
   const char* name;
   TLWord number;
 };
 constexpr ProcSetName kProcSets[] = {
     {"cffHeader", 0}, {"t3Header", 1}, {"t42Header", 2}, {"makeocf", 3}, {"mmFauxFont", 4}};
-
-int32_t FontTechnology(MIVContainerHandle font) {
-  auto p = RequireProc<TLFontDictGetFontTechnologyProc>(
-      gTLFontDictInterfaceTable, TLFontDictInterfaceSel::GetFontTechnology);
-  int32_t technology = 0;
-  Check(p(font, &technology));
-  return technology;
-}
 
 bool FontIsCFF(MIVContainerHandle font) {
   auto p = RequireProc<TLFontDictIsCFFProc>(gTLFontDictInterfaceTable,
@@ -82,7 +83,7 @@ PSDownloadRecord* NewDownload(MIVContainerHandle font, const PSDownloadOptions& 
   float values[4];
   for (int i = 0; i < 4; ++i) values[i] = static_cast<float>(options.values[i] / 65536.0);
   TLFontDictRef held(font);
-  const int32_t technology = FontTechnology(held.Get());
+  const int32_t technology = held.GetFontTechnology();
   bool byAddress = true;
   int32_t format = 0;
   if (technology != 3) {
@@ -120,6 +121,7 @@ PSDownloadRecord* NewDownload(MIVContainerHandle font, const PSDownloadOptions& 
 }  // namespace
 }  // namespace tl_classic
 
+using tl_classic::GeneratorProc;
 using tl_classic::GuardedCall;
 using tl_classic::kProcSets;
 using tl_classic::NewDownload;
@@ -169,8 +171,8 @@ int32_t TLDownloadGlyphs(PSDownloadRecord* record, int16_t count, const uint32_t
                         reinterpret_cast<TLWord>(record->values), 4);
       return 1;
     }
-    auto p = RequireProc<TLPSFontGeneratorDownloadIncrProc>(
-        gTLPSFontGeneratorInterfaceTable, TLPSFontGeneratorInterfaceSel::DownloadIncr);
+    auto p = GeneratorProc<TLPSFontGeneratorDownloadIncrProc>(
+        TLPSFontGeneratorInterfaceSel::DownloadIncr);
     Check(p(record->generator.Get(), glyphs, n, word, vectorGiven, last));
     return 1;
   });
@@ -180,8 +182,8 @@ int32_t TLClearDownloadedGlyphs(PSDownloadRecord* record) noexcept {
   return GuardedCall<int32_t>(0, [&]() -> int32_t {
     if (record == nullptr) return 0;
     if (record->generator) {
-      auto p = RequireProc<TLPSFontGeneratorClearIncrGlyphListProc>(
-          gTLPSFontGeneratorInterfaceTable, TLPSFontGeneratorInterfaceSel::ClearIncrGlyphList);
+      auto p = GeneratorProc<TLPSFontGeneratorClearIncrGlyphListProc>(
+          TLPSFontGeneratorInterfaceSel::ClearIncrGlyphList);
       Check(p(record->generator.Get()));
     }
     return 1;
@@ -197,8 +199,8 @@ int32_t TLStreamProcSet(const char* name, int16_t mode, uintptr_t word,
       if (std::strcmp(row.name, name) == 0) found = &row;
     if (found == nullptr) return 0;
     MIV_T_NMT::CMIVSimpleStream out = NewDownloadStream(stream);
-    auto p = RequireProc<TLPSFontGeneratorStreamProcSetProc>(
-        gTLPSFontGeneratorInterfaceTable, TLPSFontGeneratorInterfaceSel::StreamProcSet);
+    auto p = GeneratorProc<TLPSFontGeneratorStreamProcSetProc>(
+        TLPSFontGeneratorInterfaceSel::StreamProcSet);
     Check(p(out.Container(), found->number, word, mode == 1 ? 1 : 0));
     return 1;
   });
@@ -222,7 +224,7 @@ namespace {
 int32_t StreamFontIfAllowed(MIVContainerHandle font, uint32_t flags, TLClientStream* stream,
                             bool onlyTechnology4) {
   tl_classic::TLFontDictRef held(font);
-  const int32_t technology = tl_classic::FontTechnology(held.Get());
+  const int32_t technology = held.GetFontTechnology();
   if (onlyTechnology4 && technology != 4) return 0;
   bool streamed = true;
   if (technology == 0 || technology == 2)

@@ -45,30 +45,6 @@ uint32_t NthFeature(MIVContainerHandle font, int32_t i, TLWord script, const cha
   return tag;
 }
 
-// The feature request the wrappers hand to the engine, as its eleven words name them.
-struct ApplyRequest {
-  TLWord mode, featureCount, tag;
-  const uint32_t* ranges;
-  const uint32_t* tags;
-  TLWord script;
-  const char* language;
-  TLMarkGlyphClassProc markClass;
-  TLMarkGlyphClassFromProc markFrom;
-  TLWord reserved;
-  void* classRecord;
-};
-
-bool ApplyFeatures(const TLFontInstanceRef& instance, TLFeatureGlyph* glyphs, uint32_t* count,
-                   uint32_t* capacity, const ApplyRequest& r, float* endDelta) {
-  auto p = RequireProc<TLFontInstanceApplyFeaturesProc>(gTLFontInstanceInterfaceTable,
-                                                        TLFontInstanceInterfaceSel::ApplyFeatures);
-  int32_t ok = 0;
-  Check(p(instance.Get(), &ok, glyphs, count, capacity, r.mode, r.featureCount, r.tag, r.ranges,
-          r.tags, r.script, r.language, r.markClass, r.markFrom, r.reserved, r.classRecord,
-          endDelta, 0));
-  return ok != 0;
-}
-
 }  // namespace
 
 int32_t FixedOffsetFromFloat(float v) {
@@ -222,7 +198,7 @@ int32_t TLOTGlyphAccess(MIVContainerHandle font, const TLGlyphRecord* records, i
 bool TLHasKerning(MIVContainerHandle instance) noexcept {
   return GuardedCall(false, [&] {
     TLFontInstanceRef held(instance);
-    TLFontDictRef font = InstanceFont(held.Get());
+    TLFontDictRef font = held.GetFont();
     return FontHasFeature(font.Get(), kKern);
   });
 }
@@ -234,9 +210,9 @@ int32_t TLGetKernPair(MIVContainerHandle instance, const uint32_t* glyphs, int32
     TLFontInstanceRef held(instance);
     TLFeatureGlyph buffer[2] = {{glyphs[0], 0.0f, 0.0f}, {glyphs[1], 0.0f, 0.0f}};
     uint32_t n = 2, room = 2;
-    const ApplyRequest kerning{2, 1, kKern, nullptr, nullptr, 0, kDefaultLanguage,
-                               nullptr, nullptr, 0, nullptr};
-    ApplyFeatures(held, buffer, &n, &room, kerning, nullptr);
+    const FeatureRequestWords kerning{2, 1, kKern, nullptr, nullptr, 0, kDefaultLanguage,
+                                      nullptr, nullptr, 0, nullptr};
+    held.ApplyFeatures(buffer, &n, &room, kerning, nullptr, 0);
     if (buffer[1].x == 0 && buffer[1].y == 0) return 0;
     if (x) *x = RoundAway(buffer[1].x);
     if (y) *y = RoundAway(buffer[1].y);
@@ -290,19 +266,19 @@ int32_t TLOTFeature(MIVContainerHandle instance, TLGlyphRecord* records, uint32_
     // The engine may use as much of the buffer as the caller's records can take back.
     uint32_t room = *capacity;
     float endDelta[2] = {0, 0};
-    const ApplyRequest apply{4u + (substitute ? 1u : 0u) + (position ? 2u : 0u),
-                             n,
-                             r.word1,
-                             r.ranges ? ranges.Data() : nullptr,
-                             r.featureTags ? tags.Data() : nullptr,
-                             r.passedOn1,
-                             reinterpret_cast<const char*>(r.passedOn2),
-                             classOutput ? &MarkGlyphClass : nullptr,
-                             classFrom ? &MarkGlyphClassFrom : nullptr,
-                             0,
-                             classOutput ? &classRecord : nullptr};
-    if (!ApplyFeatures(held, glyphs.Data(), &newCount, &room, apply,
-                       wantEnd ? endDelta : nullptr)) {
+    const FeatureRequestWords apply{4u + (substitute ? 1u : 0u) + (position ? 2u : 0u),
+                                    n,
+                                    r.word1,
+                                    r.ranges ? ranges.Data() : nullptr,
+                                    r.featureTags ? tags.Data() : nullptr,
+                                    r.passedOn1,
+                                    reinterpret_cast<const char*>(r.passedOn2),
+                                    classOutput ? &MarkGlyphClass : nullptr,
+                                    classFrom ? &MarkGlyphClassFrom : nullptr,
+                                    0,
+                                    classOutput ? &classRecord : nullptr};
+    if (!held.ApplyFeatures(glyphs.Data(), &newCount, &room, apply,
+                            wantEnd ? endDelta : nullptr, 0)) {
       *capacity = room;
       return kClassicTooSmall;
     }

@@ -17,8 +17,6 @@ int32_t WritingDirection(MIVContainerHandle instance);
 // The advance of glyph along the writing direction (GetWidth's first float).
 float GlyphAdvance(MIVContainerHandle instance, uint32_t glyph, uint8_t modeFlag,
                    TLWord modeValue);
-// The instance's font, held with a reference of its own.
-TLFontDictRef InstanceFont(MIVContainerHandle instance);
 
 // An engine offset in 16.16 as positioning rounds it: floor(float(v * 65536) + 0.5), an
 // overflow becoming 0x7fffffff or -0x7fffffff by v's sign.

@@ -43,14 +43,6 @@ float GlyphAdvance(MIVContainerHandle instance, uint32_t glyph, uint8_t modeFlag
   return width[0];
 }
 
-TLFontDictRef InstanceFont(MIVContainerHandle instance) {
-  auto p = RequireProc<TLFontInstanceGetFontProc>(gTLFontInstanceInterfaceTable,
-                                                  TLFontInstanceInterfaceSel::GetFont);
-  MIVContainerHandle font = nullptr;
-  Check(p(instance, &font));
-  return TLFontDictRef(font);
-}
-
 }  // namespace tl_classic
 
 using namespace tl_classic;
@@ -84,11 +76,8 @@ uint32_t TLGetInstanceGlyphID(MIVContainerHandle instance, uintptr_t a, uintptr_
   }
   try {
     TLFontInstanceRef held(instance);
-    auto p = RequireProc<TLFontInstanceGetGlyphIDProc>(gTLFontInstanceInterfaceTable,
-                                                       TLFontInstanceInterfaceSel::GetGlyphID);
-    uint32_t glyph = 0;
     int32_t second = 0;
-    Check(p(held.Get(), &glyph, a, c, &second, 0));
+    const uint32_t glyph = held.GetGlyphID(a, c, &second, 0);
     if (out) *out = second;
     return glyph;
   } catch (const MIV_T_NMT::CMIVError& e) {

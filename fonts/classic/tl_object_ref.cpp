@@ -6,6 +6,8 @@
 #include "engines/tl/tl_factories.h"
 #include "fonts/client/tl_holders.h"
 #include "fonts/client/tl_procs_access.h"
+#include "platform/broker/tl_download_procs.h"
+#include "platform/broker/tl_font_value_procs.h"
 
 namespace tl_classic {
 
@@ -45,6 +47,28 @@ MIVContainerHandle TLObjectRef::Detach() noexcept { return std::exchange(handle_
 
 void TLObjectRef::Reset(MIVContainerHandle adopted) noexcept {
   TLRelease(std::exchange(handle_, adopted));
+}
+
+int32_t TLFontDictRef::GetFontTechnology() const {
+  auto p = RequireProc<TLFontDictGetFontTechnologyProc>(gTLFontDictInterfaceTable,
+                                                         TLFontDictInterfaceSel::GetFontTechnology);
+  int32_t technology = 0;
+  Check(p(handle_, &technology));
+  return technology;
+}
+
+void TLFontDictRef::GetFontBBox(float box[4]) const {
+  auto p = RequireProc<TLFontDictGetBoxProc>(gTLFontDictInterfaceTable,
+                                             TLFontDictInterfaceSel::GetFontBBox);
+  Check(p(handle_, box));
+}
+
+MIVString TLFontDictRef::GetFontName() const {
+  auto p = RequireProc<TLFontDictGetAtomProc>(gTLFontDictInterfaceTable,
+                                              TLFontDictInterfaceSel::GetFontName);
+  MIVStringAtom atom = nullptr;
+  Check(p(handle_, &atom));
+  return MIVString(atom, true);
 }
 
 int32_t TLFontDictRef::GetWritingScript() const {
@@ -180,6 +204,34 @@ TLEncodingRef TLTranslatorRef::GetEncoding() const {
   MIVContainerHandle out = nullptr;
   Check(p(handle_, &out));
   return TLEncodingRef(out, false);
+}
+
+uint32_t TLFontInstanceRef::GetGlyphID(TLWord a, TLWord b, int32_t* c, TLWord d) const {
+  auto p = RequireProc<TLFontInstanceGetGlyphIDProc>(gTLFontInstanceInterfaceTable,
+                                                     TLFontInstanceInterfaceSel::GetGlyphID);
+  auto glyph = static_cast<uint32_t>(d);
+  Check(p(handle_, &glyph, a, b, c, d));
+  return glyph;
+}
+
+bool TLFontInstanceRef::ApplyFeatures(TLFeatureGlyph* glyphs, uint32_t* count,
+                                      uint32_t* capacity, const FeatureRequestWords& r,
+                                      float* endDelta, TLWord last) const {
+  auto p = RequireProc<TLFontInstanceApplyFeaturesProc>(gTLFontInstanceInterfaceTable,
+                                                        TLFontInstanceInterfaceSel::ApplyFeatures);
+  int32_t found = 0;
+  Check(p(handle_, &found, glyphs, count, capacity, r.mode, r.featureCount, r.tag, r.ranges,
+          r.tags, r.script, r.language, r.markClass, r.markFrom, r.reserved, r.classRecord,
+          endDelta, last));
+  return found != 0;
+}
+
+TLFontDictRef TLFontInstanceRef::GetFont() const {
+  auto p = RequireProc<TLFontInstanceGetFontProc>(gTLFontInstanceInterfaceTable,
+                                                  TLFontInstanceInterfaceSel::GetFont);
+  MIVContainerHandle font = nullptr;
+  Check(p(handle_, &font));
+  return TLFontDictRef(font);
 }
 
 bool ConvertUTFChecked(TLWord from, TLWord to, TLWord sourceLength, uint32_t* consumed,

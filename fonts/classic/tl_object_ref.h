@@ -8,6 +8,7 @@
 
 #include "engines/core/miv_string.h"
 #include "platform/broker/tl_encoding_procs.h"
+#include "platform/broker/tl_instance_procs.h"
 
 namespace tl_classic {
 
@@ -48,9 +49,14 @@ T AdoptAs(MIVContainerHandle handle) noexcept {
 class TLFontDictRef : public TLObjectRef {
  public:
   using TLObjectRef::TLObjectRef;
+  int32_t GetFontTechnology() const;
   int32_t GetWritingScript() const;
   int32_t GetNumCodePages() const;
   void GetNthCodePage(int32_t index, TLCodePageRecord* record) const;
+  // The font's bounding box {x0, y0, x1, y1} in ems.
+  void GetFontBBox(float box[4]) const;
+  // The font's PostScript name (empty when it has none).
+  MIVString GetFontName() const;
 };
 
 class TLCMapRef : public TLObjectRef {
@@ -124,9 +130,30 @@ class TLFamilyListRef : public TLObjectRef {
   int32_t GetNumFamilies() const;
   TLFamilyRef GetNthFamily(int32_t index) const;
 };
+// The eleven words of a feature request, in the order the engine takes them.
+struct FeatureRequestWords {
+  TLWord mode, featureCount, tag;
+  const uint32_t* ranges;
+  const uint32_t* tags;
+  TLWord script;
+  const char* language;
+  TLMarkGlyphClassProc markClass;
+  TLMarkGlyphClassFromProc markFrom;
+  TLWord reserved;
+  void* classRecord;
+};
+
 class TLFontInstanceRef : public TLObjectRef {
  public:
   using TLObjectRef::TLObjectRef;
+  // The glyph of GetGlyphIDProcV2 (instance, glyph, a, b, c, d), the glyph word primed with d.
+  uint32_t GetGlyphID(TLWord a, TLWord b, int32_t* c, TLWord d) const;
+  // The engine's found flag of ApplyFeaturesProcV2 over the run glyphs (*count glyphs, room
+  // for *capacity), the request, and the two further words.
+  bool ApplyFeatures(TLFeatureGlyph* glyphs, uint32_t* count, uint32_t* capacity,
+                     const FeatureRequestWords& request, float* endDelta, TLWord last) const;
+  // The instance's font, held with a reference of its own.
+  TLFontDictRef GetFont() const;
 };
 class TLFontValuesRef : public TLObjectRef {
  public:

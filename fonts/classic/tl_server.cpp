@@ -301,7 +301,7 @@ class TLServer_API final : public ZebServerBase<TLServer, TLServer_API> {
       if (designVector && instance) {
         // An engine error reading the instance's font ends the operation as a classic code.
         try {
-          font = InstanceFont(instance);
+          font = TLFontInstanceRef(instance).GetFont();
         } catch (const MIV_T_NMT::CMIVError& e) {
           return ClassicErrorFromException(e);
         }

@@ -105,7 +105,7 @@ int32_t CreateIter(MIVContainerHandle font, TLOutlineIter** out, const int32_t* 
   }
 
   auto getOutlines =
-      MIVProcAs<TLTextGetOutlinesMethod>(methods[TLTextMethodsSel::GetOutlines]);
+      MIVProcAs<TLTextGetOutlinesMethod>(methods[TLTextInterface::GetOutlines]);
   if (getOutlines == nullptr) MIV_T_NMT::ThrowInvalidContainer();
   const float identity[6] = {1, 0, 0, 1, 0, 0};
   const int32_t clip[4] = {std::numeric_limits<int32_t>::min(),

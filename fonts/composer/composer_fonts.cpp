@@ -21,9 +21,6 @@ using FontSetSyncFn = MIVErrorHandle (*)(TLObj set, int32_t* count, TLWord flag)
 using FamilyListNewFn = MIVErrorHandle (*)(TLOut out, TLObj set, TLWord grouping);
 using CountFn = MIVErrorHandle (*)(TLObj object, int32_t* count);
 using NthFamilyFn = MIVErrorHandle (*)(TLObj list, TLWord index, TLOut family);
-using FontBoxFn = MIVErrorHandle (*)(TLObj font, float* box);
-using FontWordFn = MIVErrorHandle (*)(TLObj font, int32_t* value);
-using FontAtomFn = MIVErrorHandle (*)(TLObj font, MIVStringAtom* name);
 
 constexpr TLWord kAnyNameKind = 0x40000000;
 constexpr int32_t kNoFont = 3;
@@ -107,9 +104,8 @@ class EngineFamilies : public FamilyCatalog {
 };
 
 void ComposerFontMetrics(ComposerFont* record) {
-  auto p = RequireProc<FontBoxFn>(gTLFontDictInterfaceTable, TLFontDictInterfaceSel::GetFontBBox);
   float box[4] = {0, 0, 0, 0};
-  Check(p(record->font, box));
+  tl_classic::TLFontDictRef(record->font).GetFontBBox(box);
   SetComposerFontBox(record, box);
 }
 
@@ -136,11 +132,8 @@ bool FindFontByName(const char* name, ComposerFont* record) {
   return true;
 }
 
-std::string FontNameText(MIVContainerHandle font) {
-  auto p = RequireProc<FontAtomFn>(gTLFontDictInterfaceTable, TLFontDictInterfaceSel::GetFontName);
-  MIVStringAtom atom = nullptr;
-  Check(p(font, &atom));
-  const MIVString name(atom, true);
+std::string FontNameText(const tl_classic::TLFontDictRef& font) {
+  const MIVString name = font.GetFontName();
   return name.Text() ? name.Text() : "";
 }
 
@@ -148,7 +141,7 @@ std::string Text(const char* text) { return text ? text : ""; }
 
 QXErr ComposerFontName(const ComposerFont& record, char* name) {
   return ComposerCall([&]() -> QXErr {
-    Q_CopyString(FontNameText(record.font).c_str(), kNameBufferBytes, name);
+    Q_CopyString(FontNameText(tl_classic::TLFontDictRef(record.font)).c_str(), kNameBufferBytes, name);
     return 0;
   });
 }
@@ -176,11 +169,8 @@ const FamilyCatalog& InstalledFamilies() {
 
 bool IsMenuExcludedFont(const tl_classic::TLFontDictRef& font) {
   if (!font) return false;
-  auto p = RequireProc<FontWordFn>(gTLFontDictInterfaceTable, TLFontDictInterfaceSel::GetFontTechnology);
-  int32_t technology = 0;
-  Check(p(font.Get(), &technology));
-  if (technology == 3) return true;
-  const std::string name = FontNameText(font.Get());
+  if (font.GetFontTechnology() == 3) return true;
+  const std::string name = FontNameText(font);
   return name == "KorvaneSansMM" || name == "KorvaneSerifMM";
 }
 

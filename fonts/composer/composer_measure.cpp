@@ -37,25 +37,41 @@ bool FontKerns(MIVContainerHandle font) {
   return found != 0;
 }
 
-// Advance and box of one character measured with instance.
-void Measure(const tl_classic::TLObjectRef& instance, uint32_t glyph, CharCellMetrics* m) {
-  auto direction = RequireProc<TLFontInstanceGetWritingDirectionProc>(
-      gTLFontInstanceInterfaceTable, TLFontInstanceInterfaceSel::GetWritingDirection);
-  auto width = RequireProc<TLFontInstanceGetWidthProc>(gTLFontInstanceInterfaceTable,
-                                                       TLFontInstanceInterfaceSel::GetWidth);
-  auto bbox = RequireProc<TLFontInstanceGetBBoxProc>(gTLFontInstanceInterfaceTable, TLFontInstanceInterfaceSel::GetBBox);
-  int32_t vertical = 0;
-  Check(direction(instance.Get(), &vertical));
-  float w[2] = {0, 0};
-  Check(width(instance.Get(), w, glyph, 0, 1));
-  m->advance_x = vertical ? 0 : w[0];
-  m->advance_y = vertical ? w[0] : 0;
-  float box[4] = {0, 0, 0, 0};
-  Check(bbox(instance.Get(), glyph, box));
-  m->x0 = box[0];
-  m->y0 = box[1];
-  m->x1 = box[2];
-  m->y1 = box[3];
+// The "kern" adjustment of the pair (16.16, x and y) under script "dflt"; both 0 when the pair
+// does not kern.
+struct KernAdjustment {
+  int32_t x = 0, y = 0;
+};
+KernAdjustment KernPair(const tl_classic::TLObjectRef& instance, uint32_t first, uint32_t second) {
+  const uint32_t glyphs[2] = {first, second};
+  KernAdjustment a;
+  if (TLGetKernPair(instance.Get(), glyphs, 2, &a.x, &a.y) == 0) return {};
+  return a;
+}
+
+// Advance and box of one character (its glyph) measured with instance. Returns 0 or the
+// composer's error code.
+QXErr CharMetrics(const tl_classic::TLObjectRef& instance, uint32_t glyph, CharCellMetrics* m) {
+  return ComposerCall([&]() -> QXErr {
+    auto direction = RequireProc<TLFontInstanceGetWritingDirectionProc>(
+        gTLFontInstanceInterfaceTable, TLFontInstanceInterfaceSel::GetWritingDirection);
+    auto width = RequireProc<TLFontInstanceGetWidthProc>(gTLFontInstanceInterfaceTable,
+                                                         TLFontInstanceInterfaceSel::GetWidth);
+    auto bbox = RequireProc<TLFontInstanceGetBBoxProc>(gTLFontInstanceInterfaceTable, TLFontInstanceInterfaceSel::GetBBox);
+    int32_t vertical = 0;
+    Check(direction(instance.Get(), &vertical));
+    float w[2] = {0, 0};
+    Check(width(instance.Get(), w, glyph, 0, 1));
+    m->advance_x = vertical ? 0 : w[0];
+    m->advance_y = vertical ? w[0] : 0;
+    float box[4] = {0, 0, 0, 0};
+    Check(bbox(instance.Get(), glyph, box));
+    m->x0 = box[0];
+    m->y0 = box[1];
+    m->x1 = box[2];
+    m->y1 = box[3];
+    return 0;
+  });
 }
 
 }  // namespace
@@ -103,10 +119,9 @@ QXErr LineKerning(const ComposerFont& font, const LayoutParams& p, const char* l
       if (rotated_a != rotated_b) continue;
       const bool use_vertical = p.vertical && !rotated_a;
       const tl_classic::TLObjectRef& instance = use_vertical ? vertical : horizontal;
-      const uint32_t glyphs[2] = {GlyphOf(instance, line, chars[i]), GlyphOf(instance, line, chars[i + 1])};
-      int32_t x = 0, y = 0;
-      if (TLGetKernPair(instance.Get(), glyphs, 2, &x, &y) == 0) continue;
-      const int32_t adjustment = use_vertical ? y : x;
+      const KernAdjustment pair =
+          KernPair(instance, GlyphOf(instance, line, chars[i]), GlyphOf(instance, line, chars[i + 1]));
+      const int32_t adjustment = use_vertical ? pair.y : pair.x;
       if (adjustment != 0) kerning[i] = static_cast<float>(adjustment / 65536.0);
     }
     return 0;
@@ -125,7 +140,7 @@ QXErr LineCharMetrics(const ComposerFont& font, const LayoutParams& p, const cha
       const tl_classic::TLObjectRef& instance = (p.vertical && !rotated) ? vertical : horizontal;
       const uint32_t glyph = GlyphOf(instance, line, chars[i]);
       if (glyphs) glyphs[i] = glyph;
-      Measure(instance, glyph, &m);
+      if (const QXErr err = CharMetrics(instance, glyph, &m)) return err;
       if (rotated) {
         m.advance_y = m.advance_x;
         m.advance_x = 0;

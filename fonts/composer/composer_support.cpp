@@ -37,7 +37,7 @@ TLTextRef::TLTextRef(MIVContainerHandle text) : text_(text) {
 }
 
 void TLTextRef::GetGlyphs(SharedBufferHolder* holder) const {
-  auto get = MIVProcAs<TLTextGetGlyphsMethod>(methods_[TLTextMethodsSel::GetGlyphs]);
+  auto get = MIVProcAs<TLTextGetGlyphsMethod>(methods_[TLTextInterface::GetGlyphs]);
   if (!get) MIV_T_NMT::ThrowInvalidContainer();
   MIVSharedBufferHandle glyphs = nullptr;
   uint32_t count = 0;

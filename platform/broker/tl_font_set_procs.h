@@ -80,6 +80,11 @@ typedef struct TLDirectoryEntry {
 } TLDirectoryEntry;
 typedef MIVErrorHandle (*TLFontSetAddDirectoriesProc)(TLObj set, const TLDirectoryEntry* entries,
                                                       TLWord count, const char16_t* extra);
+/* MemberTest "TLFontSetMemberTestProc" (tl_procs.h): *out 1 when the set holds the font (a
+ * font added to it, or one of its system fonts, also before the set has handed it out), else
+ * 0 (also for 0 or a handle that is not a font). FindFontByID "TLFontSetFindFontByIDProc"
+ * (tl_procs.h): a stand-in font is its own ID: the font id when the set holds it, without a
+ * reference (the set keeps it), else 0; error "TL" ID 3 when id is not a font. */
 /* GetNumAvailableCMaps (tl_procs.h): the CMaps the set offers for font: "Identity-H",
  * "Identity-V" and those added to it. GetNthAvailableCMap: one of them (one reference). */
 

@@ -29,6 +29,18 @@ typedef MIVErrorHandle (*TLTextListGetNthTextMethod)(MIVContainerHandle list, TL
 typedef MIVErrorHandle (*TLTextGetGlyphsMethod)(MIVContainerHandle text, MIVSharedBufferHandle* glyphs,
                                                 uint32_t* count, TLWord* w3, TLWord* w4);
 
+/* Methods GetNthType3GlyphDesc "TLTextGetNthType3GlyphDesc" and GetNthType3GlyphDescV2
+ * "TLTextGetNthType3GlyphDescV2": (text, index, out display list, out value): the glyph
+ * description index of a text of a Type 3 font, a display list of the graphics engine that the
+ * text keeps (no reference for the caller), and the value that goes with it. GetNumType3GlyphDescs
+ * "TLTextGetNumType3GlyphDescs": (text, out count). The stand-in engine's fonts are all outline
+ * fonts: every text has 0 descriptions, and asking for one is error "TL" ID 3 (nothing written).
+ * Error "TL" ID 3 "bad text" for something that is not a text or a null out pointer. */
+typedef MIVErrorHandle (*TLTextGetNumType3GlyphDescsMethod)(MIVContainerHandle text, int32_t* count);
+typedef MIVErrorHandle (*TLTextGetNthType3GlyphDescMethod)(MIVContainerHandle text, TLWord index,
+                                                           MIVContainerHandle* displayList,
+                                                           int32_t* value);
+
 /* What NewText "TLNewTextProcV3" was given, as the text object keeps it. */
 typedef struct TLStandInTextInfo {
   MIVContainerHandle font;     /* no reference for the caller */

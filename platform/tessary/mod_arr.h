@@ -25,7 +25,8 @@ typedef struct ARR_Funcs3 {
 } ARR_Funcs3;
 
 enum { ARR_NEW_CLEAR = 1 };
-// flags: 0. element_size > 0. block: elements to grow by at a time (>= 1).
+// flags: 0. element_size > 0. block (>= 1): storage grows by whole blocks of that many elements,
+// at least doubling each time.
 // options: ARR_NEW_CLEAR asks for zero-filled new elements (this host always zero-fills them).
 QX_API QXErr ARR_New(int32_t flags, size_t element_size, int32_t block, int32_t options, ARR_ListH* list);
 QX_API QXErr ARR_SetFuncs(ARR_ListH list, int32_t selector, const void* funcs);   // selector 2 or 3

@@ -2,6 +2,12 @@
 // (docs/project-format.md, "Artwork files") into a display list of the graphics engine on first
 // use and keeps it until the project is closed; plug-ins borrow it. Artwork footage names one
 // file or a still sequence of them (one file per frame, mod_kel_sequence.h).
+//
+// A display list holds its artwork as the engine keeps artwork: in page units, x to the right and
+// y upward from the bottom left corner of the page, which is as wide and high as the footage
+// item. The file's own units are the item's pixels, y downward from the top left corner, so the
+// file's (x, y) is the page's (x, height - y); the host's render of the footage draws the file in
+// its pixels, which is the page turned upright.
 #pragma once
 
 #include "platform/broker/miv_types.h"
@@ -18,7 +24,7 @@ typedef struct D_YMp_FootageRecord {
   // holds it beyond the call takes its own reference; 0 when the file is missing or unreadable.
   // A still sequence: 0 (each frame's file has its own, D_YMp_GetDisplayList).
   MIVContainerHandle display_list;
-  int32_t bounds[4];     // left, top, right, bottom in 16.16 fixed: 0, 0, width, height
+  int32_t bounds[4];     // the page: left, bottom, right, top in 16.16 fixed: 0, 0, width, height
   uint32_t layer_count;  // the artwork's layers (the item's "layers")
   uint8_t flags;         // non-zero: the footage is drawn whole, whatever layer it stands for
   // The change indicator: 1 when the last frame spec built of the still sequence

@@ -98,12 +98,12 @@ QXErr GetArtworkBounds(const RenderItem& item, int32_t bounds[4]) {
 }
 
 void ArtworkCorrection(const int32_t bounds[4], QXGP_Matrix4* correction) {
-  // This host keeps artwork in its item's own pixels: y grows downward from the top left corner
-  // of the bounds (left, top, right, bottom), as the host's render of the footage draws it. A
-  // flip about the bounds, right for artwork in y-up page units, would show it upside down.
+  // The engine keeps artwork in page units, y upward: turned over and moved so that the top left
+  // corner of the bounds (left, bottom, right, top) is the layer's origin.
   G_Matrix4 m{};
   G_IdentityMatrix4(&m);
-  G_TranslateMatrix4(-bounds[0] / 65536.0, -bounds[1] / 65536.0, 0, &m);
+  G_ScaleMatrix4(1, -1, 0, &m);
+  G_TranslateMatrix4(-bounds[0] / 65536.0, bounds[3] / 65536.0, 0, &m);
   std::memcpy(correction->mat, m.mat, sizeof m.mat);
 }
 
@@ -196,8 +196,11 @@ QXErr ExportDraftonItem(const FramePassContext& c, RenderItem* item) {
     bool missing = false;
     std::optional<CGRVDisplayListPort> artwork, flattened;
     D_YMp_FootageRecord record{};
-    if ((result = ResolveStillSequenceFrame(c.suites, *item, c.time, &missing, &artwork, &record, &sequence_spec)))
+    int32_t frame = -1;
+    if ((result = ResolveStillSequenceFrame(c.suites, *item, c.time, &missing, &artwork, &record, &sequence_spec,
+                                            &frame)))
       return;
+    item->artwork_frame = frame;
     int32_t wanted = -1;
     if ((result = WantedLayer(*item, record, &wanted))) return;
     if (!missing && wanted < 0 && (gExportSettings.flags & kOptionFlattenArtwork)) {

@@ -14,8 +14,9 @@ namespace pelagon::artwork {
 // The item's converted clip (in item->character, no fill) or its bitmap fill.
 QXErr ExportDraftonItem(const FramePassContext& context, RenderItem* item);
 
-// The correction from the artwork's own units to the layer's: applied before the layer's matrix.
-// bounds: the host's four 16.16 values (left, top, right, bottom), already in host order.
+// The correction from the artwork's page units (y upward) to the layer's pixels (y downward from
+// the top left corner of the bounds): applied before the layer's matrix. bounds: the host's four
+// 16.16 values (left, bottom, right, top), already in host order.
 void ArtworkCorrection(const int32_t bounds[4], QXGP_Matrix4* correction);
 QXErr GetArtworkBounds(const RenderItem& item, int32_t bounds[4]);
 

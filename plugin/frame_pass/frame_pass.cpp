@@ -7,6 +7,7 @@
 #include "plugin/export_report.h"
 #include "plugin/guarded_call.h"
 #include "plugin/layer_effects.h"
+#include "plugin/text/text_grids.h"
 #include "plugin/text/text_layers.h"
 #include "plugin/export_settings.h"
 #include "plugin/localized_strings.h"
@@ -20,10 +21,10 @@ namespace pelagon {
 
 namespace {
 
-RenderItem* ItemAt(ARR_ListH list, int32_t index) { return static_cast<RenderItem*>(ARR_Get(list, index)); }
+RenderItem* ItemAt(DisplayList list, int32_t index) { return static_cast<RenderItem*>(ARR_Get(list, index)); }
 
 // The OR of the active items' severities; each item keeps its own for the frame.
-QXErr SeverityPass(const FramePassContext& c, ARR_ListH list, int32_t* total) {
+QXErr SeverityPass(const FramePassContext& c, DisplayList list, int32_t* total) {
   *total = 0;
   uint32_t reported = 0;
   const RenderItem* previous = nullptr;
@@ -44,7 +45,7 @@ QXErr SeverityPass(const FramePassContext& c, ARR_ListH list, int32_t* total) {
   return kErrNone;
 }
 
-QXErr RasteriseFrame(const FramePassContext& c, ARR_ListH list) {
+QXErr RasteriseFrame(const FramePassContext& c, DisplayList list) {
   for (int32_t i = 1; i < ARR_Count(list); ++i) RemovePlacedItem(c.frame, ItemAt(list, i));
   RenderItem* whole = ItemAt(list, 0);
   // Depth 0 is taken off only when a bitmap stands there, so it is never removed twice.
@@ -85,7 +86,7 @@ QXErr PlaceActiveItem(const FramePassContext& c, RenderItem* item) {
   std::memcpy(matrix.mat, host_matrix.mat, sizeof matrix.mat);
   std::memcpy(last.mat, item->last_matrix.mat, sizeof last.mat);
   // Path-text items and text characters place themselves within the layer; converted artwork is
-  // drawn in its own item pixels, from the top left corner of its bounds.
+  // drawn in the engine's page units and turned upright into the layer's pixels.
   float opacity = 1.0f;
   if (item->effect_holder) {
     EffectExportKind kind = kEffectNotExported;
@@ -138,7 +139,7 @@ QXErr PlaceActiveItem(const FramePassContext& c, RenderItem* item) {
   return kErrNone;
 }
 
-QXErr ExportItems(const FramePassContext& c, ARR_ListH list) {
+QXErr ExportItems(const FramePassContext& c, DisplayList list) {
   RemovePlacedItem(c.frame, ItemAt(list, 0));
   const bool ignore = (gExportSettings.flags & kOptionIgnoreUnsupported) != 0;
   for (int32_t i = 1; i < ARR_Count(list); ++i) {
@@ -147,7 +148,7 @@ QXErr ExportItems(const FramePassContext& c, ARR_ListH list) {
     bool active = false;
     QXErr result = IsLayerActiveAt(*item, c.time, &active, c.suites);
     if (!result && active && ignore) result = IsLayerOmitted(c.suites, *item, &active);
-    char name[kItemReportNameSize] = {};
+    ItemReportName name = {};
     if (!result) result = GetItemReportName(c.suites, *item, true, false, LStr(82), name, nullptr);
     if (!result) result = c.report->SetLayerName(name);
     if (!result) {
@@ -165,7 +166,7 @@ QXErr ExportItems(const FramePassContext& c, ARR_ListH list) {
 
 }  // namespace
 
-QXErr ExportFrameLayers(const SuiteTable* suites, ARR_ListH list, ExportReport* report, BitmapCache* render_cache,
+QXErr ExportFrameLayers(const SuiteTable* suites, DisplayList list, ExportReport* report, BitmapCache* render_cache,
                         BitmapCache* artwork_cache, SwfFrame* frame, const Z_Time& time, const Z_Time& duration,
                         STOR_FileSpecH movie_file) {
   FramePassContext c;
@@ -178,6 +179,8 @@ QXErr ExportFrameLayers(const SuiteTable* suites, ARR_ListH list, ExportReport* 
   c.comp = static_cast<QXGP_CompH>(ItemAt(list, 0)->layer);
   c.time = time;
   c.duration = duration;
+  // Every character item of a text layer reads the same grid several times in one frame.
+  const TextGridScope text_grids;
   int32_t total = 0;
   if (QXErr e = SeverityPass(c, list, &total)) return e;
   if (total & 3) return RasteriseFrame(c, list);

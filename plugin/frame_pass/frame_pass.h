@@ -28,7 +28,7 @@ struct FramePassContext {
   Z_Time duration{0, 1};
 };
 
-QXErr ExportFrameLayers(const SuiteTable* suites, ARR_ListH list, ExportReport* report, BitmapCache* render_cache,
+QXErr ExportFrameLayers(const SuiteTable* suites, DisplayList list, ExportReport* report, BitmapCache* render_cache,
                         BitmapCache* artwork_cache, SwfFrame* frame, const Z_Time& time, const Z_Time& duration,
                         STOR_FileSpecH movie_file);
 

@@ -245,7 +245,7 @@ QXErr BuildItemShape(const FramePassContext& c, RenderItem* item) {
     if (result) return;
     item->object->SetDepth(static_cast<uint32_t>(item->index));
     if (gExportSettings.flags & kOptionObjectNames) {
-      char name[kItemReportNameSize] = {};
+      ItemReportName name = {};
       result = GetItemReportName(c.suites, *item, false, true, "", name, nullptr);
       if (!result) item->object->SetName(name);
     }

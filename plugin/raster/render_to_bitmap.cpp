@@ -109,6 +109,10 @@ QXErr InitItemRenderOptions(QXGP_ItemH item, int32_t quality, const Z_Time& time
   return kErrNone;
 }
 
+QXErr CheckoutItemFrame(ORB_RenderOptionsH options, ORB_FrameH* frame, PX_World** world) {
+  return ORB_CheckoutItemFrame(options, frame, world);
+}
+
 namespace {
 
 QXErr AssignSrgbProfile(QXGP_ItemH profile_source, KEL_OutputSpecH spec) {
@@ -223,7 +227,7 @@ QXErr RenderItemToBitmap(const SuiteTable* suites, QXGP_CompH comp, QXGP_LayerH 
   }
   if (QXErr e = KEL_SetOutputFile(r.spec, r.file)) return e;
   PX_World* world = nullptr;
-  if (QXErr e = ORB_CheckoutItemFrame(r.options, &r.frame, &world)) return e;
+  if (QXErr e = CheckoutItemFrame(r.options, &r.frame, &world)) return e;
   const std::vector<uint8_t> alpha = ExtractAlphaPlane(*world);
   QXErr e = KEL_OutputFrame(r.spec, item, r.frame, 0, 0, 0);
   const QXErr checkin = ORB_CheckinFrame(0, r.frame);

@@ -51,6 +51,10 @@ QXErr AddClipCacheEntry(ORB_RenderOptionsH options, QXGP_ItemH item, SwfMovieCli
 QXErr InitItemRenderOptions(QXGP_ItemH item, int32_t quality, const Z_Time& time, const Z_Time& step,
                             ORB_RenderOptionsH* options);
 
+// The host's render of the item the options hold, checked out: *frame to check in again with
+// ORB_CheckinFrame, *world its pixels (A, R, G, B bytes) while it is out. Both null on failure.
+QXErr CheckoutItemFrame(ORB_RenderOptionsH options, ORB_FrameH* frame, PX_World** world);
+
 // The JPEG output spec of the host's module (signature from the start-up), tagging its files
 // with the colour engine's sRGB profile in colour settings over profile_source's profile pool.
 // With `options` the spec writes at their quality; *fresh_options (may be null) tells that

@@ -42,17 +42,10 @@ Z_Time Add(const Z_Time& a, const Z_Time& b) {
   return sum;
 }
 
-std::unique_ptr<WRD_TextGrid> Grid(const ORB_TextLayer& layer, const Z_Time& layer_time) {
-  std::unique_ptr<WRD_TextGrid> grid;
-  Check(layer.GetTextGrid(layer_time, &grid));
-  if (!grid) throw QXErr{kErrGeneric};
-  return grid;
-}
-
-// The character of the item at a composition time, or null when there is none then.
-const WRD_GridChar* FindChar(const WRD_TextGrid& grid, int32_t n) {
+// The item's character in the grid, or null when there is none then.
+const WRD_GridChar* FindChar(const IndexedTextGrid& grid, int32_t n) {
   const int32_t index = FindRenderableCharIndex(grid, n);
-  return index < 0 ? nullptr : &grid.GetChar(index);
+  return index < 0 ? nullptr : &grid.Grid().GetChar(index);
 }
 
 NVX_Stream TextDocumentStream(QXGP_LayerH layer) {
@@ -159,21 +152,16 @@ ORB_TextDocumentStream* CheckedDynamicCast(NVX_Stream stream, int32_t code, cons
 }
 
 int32_t CountRenderableChars(const ORB_TextLayer& layer, const Z_Time& layer_time) {
-  return Grid(layer, layer_time)->NumRenderableChars();
+  std::unique_ptr<WRD_TextGrid> grid;
+  Check(layer.GetTextGrid(layer_time, &grid));
+  if (!grid) throw QXErr{kErrGeneric};
+  return grid->NumRenderableChars();
 }
 
-int32_t FindRenderableCharIndex(const WRD_TextGrid& grid, int32_t n) {
-  int32_t seen = 0;
-  for (int32_t i = 0; i < grid.NumChars(); ++i) {
-    if (!grid.GetChar(i).IsRenderable(false)) continue;
-    if (seen == n) return i;
-    ++seen;
-  }
-  return -1;
-}
+int32_t FindRenderableCharIndex(const IndexedTextGrid& grid, int32_t n) { return grid.IndexOf(n); }
 
 QXErr AddLayerItems(const SuiteTable* suites, QXGP_LayerH layer, QXGP_CompH comp, int32_t* next_depth,
-                    RenderItem* item, ARR_ListH list) {
+                    RenderItem* item, DisplayList list) {
   if (item->kind == kItemTextCharacter) return GuardedHost([&] { ExportTextLayer(suites, layer, comp, next_depth, item, list); });
   if (QXErr e = ARR_Insert(item, -1, list)) return e;
   ++*next_depth;
@@ -181,7 +169,7 @@ QXErr AddLayerItems(const SuiteTable* suites, QXGP_LayerH layer, QXGP_CompH comp
 }
 
 void ExportTextLayer(const SuiteTable* suites, QXGP_LayerH layer, QXGP_CompH comp, int32_t* next_depth,
-                     RenderItem* item, ARR_ListH list) {
+                     RenderItem* item, DisplayList list) {
   // The mask goes with the first character item; copies must not share it, or it would be
   // given back once per character.
   QXGP_MaskRefH mask = item->mask;
@@ -211,7 +199,7 @@ void GetTextCharInfo(const SuiteTable* suites, const RenderItem& item, const Z_T
   *out = TextCharAttributes{};
   auto* layer = static_cast<QXGP_LayerH>(item.layer);
   const ORB_TextLayer* text = TextLayerOf(layer);
-  const std::unique_ptr<WRD_TextGrid> grid = Grid(*text, LayerTime(suites, layer, comp_time));
+  const auto grid = TextGridAt(*text, LayerTime(suites, layer, comp_time));
   if (const WRD_GridChar* c = FindChar(*grid, item.text.char_index)) CopyAttributes(*c, out);
 }
 
@@ -228,8 +216,7 @@ void DrawTextCharShape(const SuiteTable* suites, RenderItem* item, const Z_Time&
   auto* layer = static_cast<QXGP_LayerH>(item->layer);
   const ORB_TextLayer* text = TextLayerOf(layer);
   const Z_Time layer_time = LayerTime(suites, layer, comp_time);
-  const std::unique_ptr<WRD_TextGrid> grid = Grid(*text, layer_time);
-  const int32_t index = FindRenderableCharIndex(*grid, item->text.char_index);
+  const int32_t index = FindRenderableCharIndex(*TextGridAt(*text, layer_time), item->text.char_index);
   if (index < 0) return;
   ORB_TextShapesArray outlines;
   Check(text->AcquireTextOutlines(layer_time, index, index + 1, true, &outlines));
@@ -245,7 +232,7 @@ void TextCharMatrix(const SuiteTable* suites, const RenderItem& item, const Z_Ti
                     float* opacity) {
   auto* layer = static_cast<QXGP_LayerH>(item.layer);
   const ORB_TextLayer* text = TextLayerOf(layer);
-  const std::unique_ptr<WRD_TextGrid> grid = Grid(*text, LayerTime(suites, layer, comp_time));
+  const auto grid = TextGridAt(*text, LayerTime(suites, layer, comp_time));
   const WRD_GridChar* c = FindChar(*grid, item.text.char_index);
   if (!c) {
     G_IdentityMatrix4(matrix);

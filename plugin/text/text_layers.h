@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "plugin/display_list.h"
+#include "plugin/text/text_grids.h"
 #include "platform/tessary/mod_orb_text.h"
 
 class SwfShape;
@@ -15,16 +16,18 @@ namespace pelagon {
 // The display list's step for a layer item: a text character template goes to ExportTextLayer
 // (errors become codes), any other item is appended at the next depth. Returns a host code.
 QXErr AddLayerItems(const SuiteTable* suites, QXGP_LayerH layer, QXGP_CompH comp, int32_t* next_depth,
-                    RenderItem* item, ARR_ListH list);
+                    RenderItem* item, DisplayList list);
 // Appends one kind-6 item per renderable character the layer ever shows in the work area. The
 // template is not inserted; a mask it carries goes to the first character item, or is disposed
 // when there is none.
 void ExportTextLayer(const SuiteTable* suites, QXGP_LayerH layer, QXGP_CompH comp, int32_t* next_depth,
-                     RenderItem* item, ARR_ListH list);
+                     RenderItem* item, DisplayList list);
 
 ORB_TextLayer* TextLayerOf(QXGP_LayerH layer);   // reports and throws 3 unless a text layer
 int32_t CountRenderableChars(const ORB_TextLayer& layer, const Z_Time& layer_time);
-int32_t FindRenderableCharIndex(const WRD_TextGrid& grid, int32_t n);   // -1 when fewer
+// The grid index of renderable character n (0-based), -1 when fewer; looked up in the index that
+// the grid was given when it was made.
+int32_t FindRenderableCharIndex(const IndexedTextGrid& grid, int32_t n);
 ORB_TextDocumentStream* CheckedDynamicCast(NVX_Stream stream, int32_t code, const char* message);
 // The host's path of the text-document stream; the caller disposes it.
 NVX_StreamPath GetTextDocStreamPath();

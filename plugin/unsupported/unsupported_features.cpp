@@ -48,9 +48,9 @@ QXErr ReadMaskValue(const SuiteTable* suites, QXGP_MaskRefH mask, MaskStreamKind
 }  // namespace
 
 QXErr GetItemReportName(const SuiteTable* suites, const RenderItem& item, bool with_index, bool with_effect_index,
-                        const char* separator, char* full, char* layer_level) {
+                        const char* separator, ItemReportName& full, ItemReportName* layer_level) {
   full[0] = 0;
-  if (layer_level) layer_level[0] = 0;
+  if (layer_level) (*layer_level)[0] = 0;
   auto* layer = static_cast<QXGP_LayerH>(item.layer);
   if (!layer) return kErrNone;
   char name[QXGP_MAX_LAYER_NAME_SIZE] = {}, source[QXGP_MAX_LAYER_NAME_SIZE] = {};
@@ -63,7 +63,7 @@ QXErr GetItemReportName(const SuiteTable* suites, const RenderItem& item, bool w
   } else {
     Bounded(Q_CopyString(name, kItemReportNameSize, full));
   }
-  if (layer_level) Bounded(Q_CopyString(full, kItemReportNameSize, layer_level));
+  if (layer_level) Bounded(Q_CopyString(full, kItemReportNameSize, *layer_level));
   if (item.mask) {
     char mask_name[QXGP_MAX_MASK_NAME_SIZE] = {};
     if (QXErr e = suites->layer_mask->GetMaskName(item.mask, mask_name)) return e;
@@ -143,8 +143,8 @@ QXErr CheckUnsupportedFeatures(const Z_Time& time, ExportReport* report, const S
   int32_t found = 0;
   const bool ignore = (gExportSettings.flags & kOptionIgnoreUnsupported) != 0;
   auto* layer = static_cast<QXGP_LayerH>(item.layer);
-  char full[kItemReportNameSize], layer_name[kItemReportNameSize];
-  QXErr result = GetItemReportName(suites, item, true, false, LStr(82), full, layer_name);
+  ItemReportName full, layer_name;
+  QXErr result = GetItemReportName(suites, item, true, false, LStr(82), full, &layer_name);
   int32_t layer_flags = 0;
   if (!result) result = suites->layer->GetLayerFlags(layer, &layer_flags);
 

@@ -29,13 +29,15 @@ enum ReportedFeatures : uint32_t {
 // Room for the index, the longest layer name, the separator and the longest mask or effect
 // name, so that a real name is never cut short; a cut falls on a character boundary.
 inline constexpr int32_t kItemReportNameSize = 16 + QXGP_MAX_LAYER_NAME_SIZE + 4 + QXGP_MAX_MASK_NAME_SIZE;
+// The text that names an item in the report's rows, and its object with the object-names option.
+using ItemReportName = char[kItemReportNameSize];
 
 // full: "N: layer name" (source name for an empty layer name), then separator and mask name.
-// layer_level (may be null): the "N: layer name" part alone. Both kItemReportNameSize bytes.
-// An item of an effect adds the separator and the effect's name; with_effect_index puts the
-// item's number in the effect (separator and number) after that name.
+// layer_level (may be null): the "N: layer name" part alone. An item of an effect adds the
+// separator and the effect's name; with_effect_index puts the item's number in the effect
+// (separator and number) after that name.
 QXErr GetItemReportName(const SuiteTable* suites, const RenderItem& item, bool with_index, bool with_effect_index,
-                        const char* separator, char* full, char* layer_level);
+                        const char* separator, ItemReportName& full, ItemReportName* layer_level);
 
 QXErr HasMaskFeather(const SuiteTable* suites, QXGP_MaskRefH mask, const Z_Time& time, float* x, float* y);
 QXErr GetMaskOpacity(const SuiteTable* suites, QXGP_MaskRefH mask, const Z_Time& time, float* opacity);

@@ -232,11 +232,17 @@ void SwfText::MakeTextTag() {
         style->mTextHeight = TextHeight(run->mSize, this);
         style->SetXOffset(TextOffset(run->mOffsetX, this));
         style->SetYOffset(TextOffset(run->mOffsetY, this));
-        // A glyph record counts its glyphs in 7 bits, so long runs take several records.
+        // A glyph record counts its glyphs in 7 bits, so long runs take several records. Readers
+        // of the format take a record's first byte as its style flags and its glyph count as the
+        // byte after them, so every further glyph record follows a style record of its own, with
+        // no flags: the glyphs go on in the run's font, colour and height from where they stood.
         TagTextGlyphRecord* glyphs = nullptr;
         for (const SwfTextRun::Entry& entry : run->mEntries) {
             if (entry.index < 0) continue;
-            if (!glyphs || glyphs->Size() >= TagTextGlyphRecord::kMaxEntries) {
+            if (!glyphs) {
+                glyphs = text->NewGlyphRecord();
+            } else if (glyphs->Size() >= TagTextGlyphRecord::kMaxEntries) {
+                text->NewChangeRecord();
                 glyphs = text->NewGlyphRecord();
             }
             glyphs->AddGlyph(static_cast<uint32_t>(entry.index), RoundHalfAway(entry.advance));

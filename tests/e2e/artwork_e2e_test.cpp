@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -196,6 +197,32 @@ TEST_F(ArtworkThroughTessary, AlphaArtworkConvertsOnceFlattenedKeepingItsAlphaOv
   EXPECT_NEAR(fill[3], 128, 1);
 }
 
+// Half-transparent blue over half of an opaque red, and a half-transparent green over half of a
+// half-transparent yellow: once flattened, each part over paint has the stack's colour, and the
+// yellow beneath the green's stack is cut away, so no transparent shape lies over another.
+TEST_F(ArtworkThroughTessary, FlattenedTransparencyOverPaintTakesTheColoursOfTheStack) {
+  const std::string ops = R"({"op": "color", "rgb": [1, 0, 0]}, {"op": "rect", "rect": [0, 0, 8, 4]}, {"op": "fill"},
+    {"op": "alpha", "value": 0.5}, {"op": "color", "rgb": [0, 0, 1]}, {"op": "rect", "rect": [4, 0, 8, 4]}, {"op": "fill"},
+    {"op": "color", "rgb": [1, 1, 0]}, {"op": "rect", "rect": [0, 6, 8, 4]}, {"op": "fill"},
+    {"op": "color", "rgb": [0, 1, 0]}, {"op": "rect", "rect": [4, 6, 8, 4]}, {"op": "fill"})";
+  ASSERT_EQ(Export(ops, {"--unsupported", "rasterize", "--flatten"}).exit_code, 0);
+  const SwfFileInfo swf = Movie();
+  EXPECT_EQ(swf.Count(21) + swf.Count(35), 0);
+  uint16_t depth = 0;
+  std::vector<PlacedCharacter> inner;
+  ASSERT_TRUE(PlacedSprite(swf, &depth, &inner));
+  std::vector<std::vector<int>> fills;
+  for (const PlacedCharacter& p : inner) fills.push_back(ShapeFill(swf, p.character));
+  // Red; the blue's part over nothing and its part over the red (opaque purple); the yellow
+  // beside the green; the green's part over nothing and the stack of the two, 3/4 opaque.
+  EXPECT_EQ(fills, (std::vector<std::vector<int>>{{255, 0, 0, 255},
+                                                  {0, 0, 255, 128},
+                                                  {128, 0, 128, 255},
+                                                  {255, 255, 0, 128},
+                                                  {0, 255, 0, 128},
+                                                  {85, 255, 0, 191}}));
+}
+
 // Frames of an artwork sequence at its own rate: three drawings, a second frame on the first
 // drawing's file, and a file that is not there.
 TEST_F(ArtworkThroughTessary, AnArtworkSequenceIsDefinedAgainWhenItsFrameShowsAnotherFile) {
@@ -241,6 +268,49 @@ TEST_F(ArtworkThroughTessary, AnArtworkSequenceIsDefinedAgainWhenItsFrameShowsAn
     // The frame on the same file defines, moves and removes nothing.
     ASSERT_EQ(frames[1].size(), 1u);
     EXPECT_EQ(frames[1][0].code, 1);
+  }
+}
+
+// One sequence on two layers at different frames: each layer shows the file of its own frame,
+// whatever file the other layer's frame showed just before.
+TEST_F(ArtworkThroughTessary, TwoLayersOfOneSequenceEachChangeWithTheFileTheyShow) {
+  const std::vector<std::string> colours = {"[1, 0, 0]", "[0, 1, 0]", "[0, 0, 1]"};
+  for (size_t i = 0; i < colours.size(); ++i)
+    dir_.Write("c" + std::to_string(i) + ".drafton",
+               R"({"drafton": 1, "ops": [{"op": "color", "rgb": )" + colours[i] + "}, " + kRect + R"({"op": "fill"}]})");
+  // A from 0 s, B from 0.2 s (showing the first file before), one file a frame.
+  dir_.Write("p.json", R"({"project": "A", "items": [
+    {"id": "art", "type": "artwork", "name": "Walk", "width": 20, "height": 10, "frame_rate": 5,
+     "files": ["c0.drafton", "c1.drafton", "c2.drafton", "c0.drafton", "c1.drafton"]},
+    {"id": "c", "type": "composition", "name": "Clip", "width": 64, "height": 48, "frame_rate": 5,
+     "duration": 1, "background": "#ffffff", "layers": [
+       {"name": "A", "source": "art"},
+       {"name": "B", "source": "art", "start": 0.2, "transform": {"position": [30, 20]}}]}]})");
+  const std::vector<int> red = {255, 0, 0, 255}, green = {0, 255, 0, 255}, blue = {0, 0, 255, 255};
+  const std::vector<std::vector<int>> shownByA = {red, green, blue, red, green};
+  const std::vector<std::vector<int>> shownByB = {red, red, green, blue, red};
+  ASSERT_EQ(Run({"--unsupported", "rasterize"}).exit_code, 0);
+  const SwfFileInfo swf = Movie();
+  std::map<uint16_t, std::vector<int>> spriteFill;
+  for (const SwfTagBody& t : swf.tags)
+    if (t.code == 39) {
+      const std::vector<PlacedCharacter> inner = CharacterPlacements(SpriteTags(t.body));
+      ASSERT_EQ(inner.size(), 1u);
+      spriteFill[U16(t.body, 0)] = ShapeFill(swf, inner[0].character);
+    }
+  const std::vector<std::vector<SwfTagBody>> frames = Frames(swf);
+  ASSERT_EQ(frames.size(), 5u);
+  std::map<uint16_t, uint16_t> spriteAt;  // by depth; the layers' clipping objects are not sprites
+  for (size_t f = 0; f < frames.size(); ++f) {
+    SCOPED_TRACE("frame " + std::to_string(f));
+    for (const SwfTagBody& t : frames[f])
+      if (t.code == 5 || t.code == 28) spriteAt.erase(U16(t.body, t.code == 5 ? 2 : 0));
+    for (const PlacedCharacter& p : CharacterPlacements(frames[f]))
+      if (spriteFill.count(p.character)) spriteAt[p.depth] = p.character;
+    ASSERT_EQ(spriteAt.size(), 2u);
+    // The list goes bottom-up: B's depth is the lower one.
+    EXPECT_EQ(spriteFill[spriteAt.begin()->second], shownByB[f]) << "B";
+    EXPECT_EQ(spriteFill[spriteAt.rbegin()->second], shownByA[f]) << "A";
   }
 }
 

@@ -18,6 +18,8 @@ using tessary::testing::TempFolder;
 // by more than 24 of 255, and at most 2 % of the frame (about the edges' pixels) may be off.
 constexpr int kTolerance = 24;
 constexpr double kEdgeShare = 0.02;
+// And over the whole frame: a shape of the wrong colour or in the wrong place costs far more.
+constexpr double kPsnrFloor = 30.0;
 
 // Fills of three colour spaces, an even-odd ring, a curve and a stroke, none of them symmetric
 // (an artwork shown upside down or mirrored is a quarter of the frame off), on a moved layer.
@@ -43,6 +45,7 @@ void ExpectShowsAsHost(const Image& shot, const Image& host) {
   const FrameDifference d = CompareFrames(shot, host, kTolerance);
   EXPECT_EQ(d.size_error, "");
   EXPECT_LT(d.mismatched, kEdgeShare) << "PSNR " << d.psnr;
+  EXPECT_GE(d.psnr, kPsnrFloor) << "mismatched share " << d.mismatched;
 }
 
 // Exports the folder's p.json with the options (Rasterize unless told otherwise), then each frame
@@ -110,6 +113,32 @@ TEST(ArtworkInPlayer, EachFrameOfAnArtworkSequenceShowsAsTheHostDrawsIt) {
     if (f >= 2) {
       EXPECT_GT(CompareFrames(shots[f], hosts[f - 1], kTolerance).mismatched, kEdgeShare);
     }
+  }
+}
+
+// One artwork sequence on two layers, the second starting a frame later: each layer shows its
+// own frame's file, in every frame, as the host draws it.
+const char kTwoLayerSequenceProject[] = R"({"project": "P", "items": [
+  {"id": "art", "type": "artwork", "name": "Walk", "width": 30, "height": 30, "frame_rate": 5,
+   "files": ["red.drafton", "green.drafton", "blue.drafton", "red.drafton", "green.drafton"]},
+  {"id": "c", "type": "composition", "name": "C", "width": 80, "height": 40, "frame_rate": 5, "duration": 1,
+   "background": "#ffffff", "layers": [
+     {"name": "A", "source": "art", "transform": {"position": [5, 5]}},
+     {"name": "B", "source": "art", "start": 0.2, "transform": {"position": [45, 5]}}]}]})";
+
+TEST(ArtworkInPlayer, TwoLayersOfOneSequenceAtDifferentFramesShowAsTheHostDrawsThem) {
+  TempFolder dir;
+  const char* files[][2] = {{"red", "[0.9, 0.1, 0.1]"}, {"green", "[0.1, 0.7, 0.2]"}, {"blue", "[0.1, 0.2, 0.9]"}};
+  for (const auto& f : files)
+    dir.Write(std::string(f[0]) + ".drafton", std::string(R"({"drafton": 1, "ops": [{"op": "color", "rgb": )") +
+                                                  f[1] + R"(}, {"op": "rect", "rect": [2, 2, 26, 26]}, {"op": "fill"}]})");
+  dir.Write("p.json", kTwoLayerSequenceProject);
+  std::vector<Image> shots, hosts;
+  ASSERT_NO_FATAL_FAILURE(ShowAndRender(dir, {0, 1, 2, 3, 4}, &shots, &hosts));
+  // Frames 2 and 3 are where B showed the file A had shown before it.
+  for (size_t f = 0; f < shots.size(); ++f) {
+    SCOPED_TRACE("frame " + std::to_string(f));
+    ExpectShowsAsHost(shots[f], hosts[f]);
   }
 }
 
@@ -194,6 +223,64 @@ TEST(ArtworkInPlayer, FlattenedTransparentArtworkShowsWhatLiesBeneathAsTheHostDo
   std::vector<Image> shots, hosts;
   ASSERT_NO_FATAL_FAILURE(ShowAndRender(dir, {0}, &shots, &hosts, {"--unsupported", "rasterize", "--flatten"}));
   ExpectShowsAsHost(shots[0], hosts[0]);
+}
+
+// Transparency over the artwork's own paint: a half-transparent rectangle over part of an opaque
+// blue circle and a stroke across both, a group at 70 % whose two squares overlap, and a half-transparent square in the
+// notch of an opaque L (their bounds meet, the shapes do not); beside them a half-transparent
+// green over a quarter-transparent yellow. A striped solid below the artwork shows through
+// wherever it is not opaque.
+const char kStackArtwork[] = R"({"drafton": 1, "ops": [
+  {"op": "color", "rgb": [0.1, 0.2, 0.9]},
+    {"op": "move", "to": [40, 20]}, {"op": "curve", "c1": [40, 31], "c2": [31, 40], "to": [20, 40]},
+    {"op": "curve", "c1": [9, 40], "c2": [0, 31], "to": [0, 20]},
+    {"op": "curve", "c1": [0, 9], "c2": [9, 0], "to": [20, 0]},
+    {"op": "curve", "c1": [31, 0], "c2": [40, 9], "to": [40, 20]}, {"op": "close"}, {"op": "fill"},
+  {"op": "alpha", "value": 0.5}, {"op": "color", "rgb": [0.9, 0.1, 0.1]},
+    {"op": "rect", "rect": [24, 8, 30, 16]}, {"op": "fill"},
+  {"op": "alpha", "value": 0.6}, {"op": "color", "rgb": [1, 0.5, 0]}, {"op": "move", "to": [30, 2]},
+    {"op": "line", "to": [46, 38]}, {"op": "stroke", "width": 3},
+  {"op": "alpha", "value": 0.7}, {"op": "group_begin"},
+    {"op": "color", "rgb": [1, 0.8, 0]}, {"op": "rect", "rect": [60, 4, 20, 20]}, {"op": "fill"},
+    {"op": "color", "rgb": [0, 0.6, 0.3]}, {"op": "rect", "rect": [70, 14, 20, 20]}, {"op": "fill"},
+  {"op": "group_end"},
+  {"op": "alpha", "value": 1}, {"op": "color", "gray": 0.2},
+    {"op": "move", "to": [4, 46]}, {"op": "line", "to": [34, 46]}, {"op": "line", "to": [34, 54]},
+    {"op": "line", "to": [12, 54]}, {"op": "line", "to": [12, 76]}, {"op": "line", "to": [4, 76]}, {"op": "close"},
+    {"op": "fill"},
+  {"op": "alpha", "value": 0.5}, {"op": "color", "rgb": [0.8, 0.1, 0.7]},
+    {"op": "rect", "rect": [14, 56, 18, 18]}, {"op": "fill"},
+  {"op": "alpha", "value": 0.25}, {"op": "color", "rgb": [1, 1, 0]}, {"op": "rect", "rect": [50, 44, 30, 24]},
+    {"op": "fill"},
+  {"op": "alpha", "value": 0.5}, {"op": "color", "rgb": [0, 0.8, 0.2]}, {"op": "move", "to": [60, 50]},
+    {"op": "line", "to": [94, 56]}, {"op": "line", "to": [64, 78]}, {"op": "close"}, {"op": "fill"}]})";
+
+const char kStackProject[] = R"({"project": "P", "items": [
+  {"id": "art", "type": "artwork", "name": "Stack", "file": "stack.drafton", "width": 100, "height": 80},
+  {"id": "teal", "type": "solid", "name": "Teal", "width": 120, "height": 14, "color": "#208080"},
+  {"id": "c", "type": "composition", "name": "C", "width": 120, "height": 100, "frame_rate": 10, "duration": 0.2,
+   "background": "#ffffff", "layers": [
+     {"name": "Art", "source": "art", "transform": {"position": [10, 10]}},
+     {"name": "Band 1", "source": "teal", "transform": {"position": [0, 14]}},
+     {"name": "Band 2", "source": "teal", "transform": {"position": [0, 44]}},
+     {"name": "Band 3", "source": "teal", "transform": {"position": [0, 74]}}]}]})";
+
+TEST(ArtworkInPlayer, FlattenedArtworkShowsItsTransparencyOverItsOwnPaintAsTheHostDoes) {
+  TempFolder dir;
+  dir.Write("stack.drafton", kStackArtwork);
+  dir.Write("p.json", kStackProject);
+  std::vector<Image> rasterised, flattened, hosts;
+  ASSERT_NO_FATAL_FAILURE(ShowAndRender(dir, {0}, &rasterised, &hosts));
+  EXPECT_NE(tessary::testing::ReadFile(dir.File("mR.htm")).find("Art - "), std::string::npos) << "not rasterised";
+  std::vector<Image> again;
+  ASSERT_NO_FATAL_FAILURE(ShowAndRender(dir, {0}, &flattened, &again, {"--unsupported", "rasterize", "--flatten"}));
+  EXPECT_EQ(tessary::testing::ReadFile(dir.File("mR.htm")).find("Art - "), std::string::npos) << "not converted";
+  const double without = CompareFrames(rasterised[0], hosts[0], kTolerance).psnr;
+  const double with = CompareFrames(flattened[0], hosts[0], kTolerance).psnr;
+  RecordProperty("psnr_db_flattened", std::to_string(with));
+  RecordProperty("psnr_db_rasterised", std::to_string(without));
+  EXPECT_GE(with, without - 3.0) << "flattened " << with << " dB, rasterised " << without << " dB";
+  ExpectShowsAsHost(flattened[0], hosts[0]);
 }
 
 }  // namespace

@@ -287,7 +287,8 @@ TEST(AudioExportEncoderFaults, AntiPhaseStereoExportsCleanlyAt11025And22050Hz) {
 // The same tone heard from the top composition, from one nested composition and from two: the
 // starts of the nesting layers add up, their in and out points cut, their levels add, and a layer
 // whose audio switch is off stays silent. Every road places the same source samples at the same
-// times, so the decoded movies agree within the codec's error.
+// times, so the decoded movies agree within the codec's error. A nested composition that holds
+// only sound draws nothing and costs no bitmap; one with a picture is drawn.
 TEST(AudioExportNesting, NestedCompositionsSoundAsTheSameLayerAtTheTop) {
   const std::string tone = R"({"id": "t", "type": "sound", "file": "tone.wav"})";
   const std::string comp_head = R"("type": "composition", "width": 32, "height": 24, "frame_rate": 15, "duration": 2)";
@@ -298,18 +299,27 @@ TEST(AudioExportNesting, NestedCompositionsSoundAsTheSameLayerAtTheTop) {
                                              {"source": "t", "audio": false}]})";
   const std::string middle = R"({"id": "mid", "name": "Middle", )" + comp_head +
                              R"(, "layers": [{"source": "in", "start": 0.1, "in": 0, "out": 2}]})";
+  // The same inner composition with a picture: a small solid under its sound.
+  const std::string pictured = R"({"id": "grey", "type": "solid", "width": 4, "height": 4, "color": "#808080"},
+    {"id": "in", "name": "Inner", )" + comp_head +
+                               R"(, "layers": [{"source": "t", "start": -0.25, "in": 0.25, "out": 1.25, "audio_level": -6},
+                                                {"source": "grey"}]})";
+  // bitmaps: whether the movie holds bitmaps; a nested composition of sound alone draws nothing.
   struct Road {
     const char* name;
     std::string items;
+    bool bitmaps;
   } const roads[] = {
       {"top", tone + R"(, {"id": "c", "name": "Clip", )" + comp_head +
-                  R"(, "layers": [{"source": "t", "in": 0.5, "out": 1.5}]})"},
+                  R"(, "layers": [{"source": "t", "in": 0.5, "out": 1.5}]})", false},
       {"one down", tone + ", " + inner + R"(, {"id": "c", "name": "Clip", )" + comp_head +
-                       R"(, "layers": [{"source": "in", "start": 0.25, "audio_level": 6}]})"},
+                       R"(, "layers": [{"source": "in", "start": 0.25, "audio_level": 6}]})", false},
       // The outer layer's out point cuts nothing here but the one below cuts the tail: 0.15 + 0.1
       // + 1.25 = 1.5 s either way.
       {"two down", tone + ", " + inner + ", " + middle + R"(, {"id": "c", "name": "Clip", )" + comp_head +
-                       R"(, "layers": [{"source": "mid", "start": 0.15, "in": 0, "out": 1.5, "audio_level": 6}]})"},
+                       R"(, "layers": [{"source": "mid", "start": 0.15, "in": 0, "out": 1.5, "audio_level": 6}]})", false},
+      {"one down, with a picture", tone + ", " + pictured + R"(, {"id": "c", "name": "Clip", )" + comp_head +
+                                       R"(, "layers": [{"source": "in", "start": 0.25, "audio_level": 6}]})", true},
   };
   std::vector<std::vector<int16_t>> decoded;
   for (const Road& road : roads) {
@@ -323,6 +333,13 @@ TEST(AudioExportNesting, NestedCompositionsSoundAsTheSameLayerAtTheTop) {
                                         "--channels", "mono", "--bit-rate", "auto"},
                                        {}, dir.path());
     ASSERT_EQ(r.exit_code, 0) << r.err;
+    const SwfFileInfo swf = ReadSwf(dir.File("out/t.swf"));
+    ASSERT_TRUE(swf.valid);
+    EXPECT_EQ(swf.Count(21) + swf.Count(35) > 0, road.bitmaps);
+    if (!road.bitmaps) {
+      EXPECT_EQ(swf.Count(26) + swf.Count(32), 0) << "nothing to draw, nothing placed";
+    }
+    EXPECT_EQ(swf.Count(19), 30);  // a block of sound in every frame
     decoded.push_back(DecodeChannel(dir, dir.File("out/t.swf"), 1, 0));
   }
   const std::vector<int16_t>& top = decoded[0];

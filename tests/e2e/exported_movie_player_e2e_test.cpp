@@ -3,7 +3,8 @@
 // the whole-frame JPEG bitmaps of the Rasterize setting, where a layer that starts late stays
 // where the vector frames around them show it, a solid scaled far up keeps crisp edges and the
 // soft edges that made the frame a bitmap (feather, expansion, motion blur, text blur) show, and
-// a still sequence held over several frames, stored once per image it shows.
+// a still sequence held over several frames, stored once per image it shows, also when it shows
+// an image again later.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -131,14 +132,19 @@ Image SequenceImage(uint32_t rgb, int corner) {
   return image;
 }
 
-TEST_F(ExportedMovieInPlayer, AHeldSequenceIsStoredOncePerImageAndShowsEachInTurn) {
+// f0.png, f1.png and f2.png: three images of their own colours and corners.
+::testing::AssertionResult WriteSequenceImages(const TempFolder& dir) {
   const uint32_t colours[3] = {0xC02020, 0x20A040, 0x2040C0};
   for (int i = 0; i < 3; ++i) {
     std::string error;
-    ASSERT_TRUE(tessary::render::WritePng(SequenceImage(colours[i], i), dir_.File("f" + std::to_string(i) + ".png"),
-                                          &error))
-        << error;
+    if (!tessary::render::WritePng(SequenceImage(colours[i], i), dir.File("f" + std::to_string(i) + ".png"), &error))
+      return ::testing::AssertionFailure() << error;
   }
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(ExportedMovieInPlayer, AHeldSequenceIsStoredOncePerImageAndShowsEachInTurn) {
+  ASSERT_TRUE(WriteSequenceImages(dir_));
   // At 6 images a second in 30 frames a second each image shows for 5 frames; from frame 15 on
   // the sequence holds its last image.
   dir_.Write("p.json", R"({"project": "P", "items": [
@@ -153,6 +159,27 @@ TEST_F(ExportedMovieInPlayer, AHeldSequenceIsStoredOncePerImageAndShowsEachInTur
   const std::vector<Image> shots = ExpectJpegFramesShowTheHostFrames({2, 7, 12, 21});
   ASSERT_EQ(shots.size(), 4u);
   EXPECT_GT(CompareFrames(shots[0], shots[1], kTolerance).mismatched, 0.05);
+}
+
+// A sequence that returns to its files (f0 f1 f0 f1 f2 f0, one a frame) stores each file once:
+// a frame that shows a file shown before places that file's bitmap again.
+TEST_F(ExportedMovieInPlayer, ASequenceThatShowsAFileAgainPlacesItsFirstBitmap) {
+  ASSERT_TRUE(WriteSequenceImages(dir_));
+  dir_.Write("p.json", R"({"project": "P", "items": [
+    {"id": "seq", "type": "still_sequence", "files": ["f0.png", "f1.png", "f0.png", "f1.png", "f2.png", "f0.png"],
+     "frame_rate": 10},
+    {"id": "c", "type": "composition", "name": "C", "width": 40, "height": 30, "frame_rate": 10, "duration": 0.6,
+     "background": "#ffffff", "layers": [{"source": "seq", "transform": {"position": [20, 15]}}]}]})");
+  Export({"--jpeg-quality", "8"});
+  const SwfFileInfo swf = ReadSwf(dir_.File("m.swf"));
+  ASSERT_TRUE(swf.valid);
+  EXPECT_EQ(swf.frame_count, 6);
+  EXPECT_EQ(swf.Count(kDefineBitsJpeg2) + swf.Count(kDefineBitsJpeg3), 3);
+  for (const int f : {2, 3, 5}) EXPECT_FALSE(Rasterised(f)) << "frame " << f << " defines a bitmap";
+  const std::vector<Image> shots = ExpectJpegFramesShowTheHostFrames({0, 1, 2, 3, 4, 5});
+  ASSERT_EQ(shots.size(), 6u);
+  EXPECT_LT(CompareFrames(shots[0], shots[2], kTolerance).mismatched, kEdgeShare);
+  EXPECT_GT(CompareFrames(shots[1], shots[2], kTolerance).mismatched, 0.05);
 }
 
 // A solid moving and turning between two keys; the small 3-D layer, active in frames 4 and 5

@@ -125,7 +125,7 @@ void Place(MovieWriter& movie, uint16_t id, uint16_t depth, float x, float y, bo
   movie.Tag(place);
 }
 
-class RealPlayer : public ::testing::Test {
+class MovieInPlayer : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string why;
@@ -157,7 +157,7 @@ const char kSolidProject[] = R"({"project": "P", "items": [
    "background": "#ffffff", "layers": [
      {"source": "red", "transform": {"position": {"keys": [{"time": 0, "value": [10, 10]}, {"time": 0.1, "value": [40, 30]}]}}}]}]})";
 
-TEST_F(RealPlayer, MovingSolidShowsWhereTheHostDrawsIt) {
+TEST_F(MovieInPlayer, MovingSolidShowsWhereTheHostDrawsIt) {
   dir_.Write("p.json", kSolidProject);
   MovieWriter movie(dir_.File("m.swf"));
   auto shape = RectangleShape(1, 20, 10, 0xFF, 0, 0);
@@ -185,7 +185,7 @@ TEST_F(RealPlayer, MovingSolidShowsWhereTheHostDrawsIt) {
 // PSNR floor of JPEG frames at the host's quality 8, over the frame as the viewer sees it.
 constexpr double kJpegPsnrFloor = 30.0;
 
-TEST_F(RealPlayer, HostJpegSplitIntoTablesAndImageShowsTheHostFrame) {
+TEST_F(MovieInPlayer, HostJpegSplitIntoTablesAndImageShowsTheHostFrame) {
   dir_.Write("p.json", R"({"project": "P", "items": [
     {"id": "red", "type": "solid", "width": 30, "height": 30, "color": "#e02020"},
     {"id": "green", "type": "solid", "width": 80, "height": 60, "color": "#30a050"},
@@ -231,7 +231,7 @@ TEST_F(RealPlayer, HostJpegSplitIntoTablesAndImageShowsTheHostFrame) {
 
 // A semi-transparent frame as DefineBitsJPEG3: colour premultiplied over black (the host's matte
 // mode 1) and the alpha plane; the player composes it over the movie's white background.
-TEST_F(RealPlayer, SemiTransparentJpegWithAlphaPlaneShowsTheHostFrame) {
+TEST_F(MovieInPlayer, SemiTransparentJpegWithAlphaPlaneShowsTheHostFrame) {
   dir_.Write("p.json", R"({"project": "P", "items": [
     {"id": "blue", "type": "solid", "width": 50, "height": 40, "color": "#2040e0"},
     {"id": "c", "type": "composition", "name": "C", "width": 80, "height": 60, "frame_rate": 10, "duration": 1,

@@ -21,7 +21,7 @@ std::vector<uint8_t> Bytes(std::initializer_list<int> b) {
 
 TEST(ClassicDecomposition, EveryRowRoundTripsInBothByteOrders) {
   uint16_t previous = 0;
-  for (const auto& row : kDecompositionTable) {
+  for (const auto& row : DecompositionTable) {
     const uint16_t code = static_cast<uint16_t>(row[0] << 8 | row[1]);
     EXPECT_GT(code, previous);  // sorted, no duplicates: bisection finds every row
     previous = code;

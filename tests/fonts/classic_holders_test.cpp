@@ -10,6 +10,7 @@
 
 #include "fonts/classic/classic_barrier.h"
 #include "fonts/classic/classic_helpers.h"
+#include "fonts/classic/tl_instance_support.h"
 #include "fonts/classic/tl_object_ref.h"
 #include "platform/broker/tl_stand_in.h"
 #include "tests/fonts/support/font_fixture.h"
@@ -125,6 +126,27 @@ TEST_F(ClassicHolders, DisposingCallsReleaseExactlyTheCallersReference) {
   TLDisposeFontSet(nullptr);
   TLDisposeFontInstance(nullptr);
   TLDisposeTranslator(nullptr);
+}
+
+// The holders' proc wrappers against what FreeType reads from the same face.
+TEST_F(ClassicHolders, FontAndInstanceWrappersAnswerAsTheFaceSays) {
+  const FreeTypeFace ft;
+  const TLFontDictRef font(font_);
+  EXPECT_EQ(font.GetFontTechnology(), 1);  // TrueType outlines
+  EXPECT_STREQ(font.GetFontName().Text(), FT_Get_Postscript_Name(ft.face));
+  float box[4] = {};
+  font.GetFontBBox(box);
+  const double em = ft.face->units_per_EM;
+  EXPECT_FLOAT_EQ(box[0], static_cast<float>(ft.face->bbox.xMin / em));
+  EXPECT_FLOAT_EQ(box[3], static_cast<float>(ft.face->bbox.yMax / em));
+
+  const float identity[6] = {1, 0, 0, 1, 0, 0};
+  const TLFontInstanceRef instance =
+      AdoptAs<TLFontInstanceRef>(NewInstance(font, identity, 0, nullptr, nullptr, 0));
+  EXPECT_EQ(instance.GetFont().Get(), font_);
+  int32_t mapped = -1;
+  EXPECT_EQ(instance.GetGlyphID(1, 'A', &mapped, 0), FT_Get_Char_Index(ft.face, 'A'));
+  EXPECT_EQ(mapped, 1);
 }
 
 TEST_F(ClassicHolders, GlyphRecordArraysGrowKeepAndFree) {

@@ -194,7 +194,7 @@ TEST_F(ClassicTextRuns, DesignVectorsOfUpToFourAxesGoToTheTextAndFiveAreRefused)
 int32_t TextsIn(MIVContainerHandle list) {
   MIV_T_NMT::MIVVTabClient methods(list, TLTextListMethodList());
   auto count = reinterpret_cast<TLTextListGetNumTextMethod>(
-      methods.Method(TLTextListMethodsSel::GetNumText));
+      methods.Method(TLTextListInterface::GetNumText));
   int32_t n = -1;
   EXPECT_EQ(count(list, &n), nullptr);
   return n;

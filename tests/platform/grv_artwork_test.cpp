@@ -107,7 +107,7 @@ TEST_F(ArtworkImport, DamagedFilesAreReadOrRefusedButNeverCrash) {
     try {
       const tessary::artwork::Artwork art = ParseArtwork(text, "/nowhere/d.drafton");
       std::string error;
-      MIVContainerHandle list = tessary::artwork::ImportArtwork(art, &error);
+      MIVContainerHandle list = tessary::artwork::ImportArtwork(art, 24, &error);
       EXPECT_NE(list, nullptr) << error;
       Release(list);
       ++read;
@@ -125,7 +125,7 @@ TEST_F(ArtworkImport, TheEngineAndTheRendererDrawTheSameArtwork) {
   const tessary::artwork::Artwork art = tessary::artwork::ReadArtwork(path);
   EXPECT_EQ(art.layers, 1);
   std::string error;
-  MIVContainerHandle list = tessary::artwork::ImportArtwork(art, &error);
+  MIVContainerHandle list = tessary::artwork::ImportArtwork(art, 24, &error);
   ASSERT_NE(list, nullptr) << error;
 
   std::vector<uint8_t> pixels(32 * 24 * 4);
@@ -138,6 +138,9 @@ TEST_F(ArtworkImport, TheEngineAndTheRendererDrawTheSameArtwork) {
   record.depth = 32;
   MIVContainerHandle image = GRVNewImageFromRecord(record, {}, {});
   MIVContainerHandle raster = GRVRasterPortNewImagePort(image);
+  // The recording is in page units, y upward: the image's rows run down from the page's top.
+  const float upright[6] = {1, 0, 0, -1, 0, 24};
+  ASSERT_EQ(GrvMethod<GRVPortConcatMethod>(raster, "Concat", "GRVPortConcatProc")(raster, upright), nullptr);
   std::vector<std::string> comments;
   gComments = &comments;
   auto play = GrvProc<GRVDisplayListPortPlayProc>("GRVDisplayListPortInterface", "PlayDisplayList",
@@ -197,7 +200,7 @@ TEST_F(ArtworkImport, ModuleDYMpHandsOutTheRecordAndTheLayer) {
   auto footage = [&](size_t i) { return reinterpret_cast<QXGP_FootageH>(items[i].get()); };
   D_YMp_FootageRecord record{};
   ASSERT_EQ(D_YMp_GetFootageRecord(footage(0), &record), QX_ERR_NONE);
-  EXPECT_EQ(GRVStandInRecordedCount(record.display_list), 22);
+  EXPECT_EQ(GRVStandInRecordedCount(record.display_list), 23);  // the flip to page units first
   const uint8_t* bounds = reinterpret_cast<const uint8_t*>(record.bounds);
   EXPECT_EQ(std::vector<int>(bounds + 8, bounds + 16), (std::vector<int>{0, 32, 0, 0, 0, 24, 0, 0}));
   EXPECT_EQ(reinterpret_cast<const uint8_t*>(&record.layer_count)[3], 2);

@@ -82,8 +82,9 @@ TEST_F(OrbRender, SufficiencyComparesItemTimeQualityAndMatte) {
   ORB_DisposeRenderOptions(b);
 }
 
-// Footage of images shows one file for a span of times: a render at any time of that span serves
-// the others. A composition serves only its own time and step.
+// Footage of images shows one file for a span of times: a render at any time of that span, or of
+// another span showing the same file, serves the others. A composition serves only its own time
+// and step.
 TEST(OrbRenderFootage, SufficiencyOfImageFootageFollowsTheFileShown) {
   const tessary::testing::TempMediaFolder folder;
   const std::string dir = folder.path();
@@ -95,7 +96,9 @@ TEST(OrbRenderFootage, SufficiencyOfImageFootageFollowsTheFileShown) {
     {"id": "seq", "type": "still_sequence", "files": ["a.png", "b.png", "c.png"], "frame_rate": 6},
     {"id": "still", "type": "image", "file": "still.png"},
     {"id": "c", "type": "composition", "name": "C", "width": 4, "height": 2, "frame_rate": 30, "duration": 4,
-     "layers": [{"source": "seq"}, {"source": "still"}]}]})", dir + "/p.json"));
+     "layers": [{"source": "seq"}, {"source": "still"}]},
+    {"id": "again", "type": "still_sequence", "files": ["a.png", "b.png", "a.png", "b.png"], "frame_rate": 6}]})",
+                                                      dir + "/p.json"));
   const auto& items = tessary::host::S().project->items;
   struct Case {
     const char* name;
@@ -114,6 +117,10 @@ TEST(OrbRenderFootage, SufficiencyOfImageFootageFollowsTheFileShown) {
       {"still image", 1, 90, 0, 3, 0, true},
       {"composition, another time", 2, 1, 0, 1, 0, false},
       {"composition, same time", 2, 7, 7, 1, 0, true},
+      // A sequence that names a file again shows the same picture there: frames 0 and 2 are a.png.
+      {"sequence, its file named again", 3, 10, 0, 1, 0, true},
+      {"sequence, its other file named again", 3, 15, 5, 1, 0, true},
+      {"sequence, another file between", 3, 10, 5, 1, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

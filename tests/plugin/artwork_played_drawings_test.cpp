@@ -1,10 +1,12 @@
 // Small drawings recorded by the engine and played by it into the two drawing ports, as an
 // artwork layer is exported: what the check says and reports, and what the conversion makes.
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engines/grv/grv_clients.h"
+#include "platform/tessary/mod_g.h"
 #include "platform/tessary/mod_px.h"
 #include "plugin/artwork/drafton_artwork.h"
 #include "plugin/artwork/layer_selection.h"
@@ -148,6 +150,32 @@ TEST_F(PlayedDrawings, LayerCommentsSelectTheWantedLayer) {
   EXPECT_EQ(Convert(d).size(), 4u);
   EXPECT_EQ(Convert(d, 0).size(), 1u);
   EXPECT_EQ(Convert(d, 2).size(), 2u);
+}
+
+// The engine's page (y upward, bounds left, bottom, right, top) in the layer's pixels: the top left
+// corner of the bounds at the origin, the bottom right one at the page's width and height.
+TEST(ArtworkCorrection, TurnsThePageUprightAtTheTopLeftCornerOfItsBounds) {
+  const struct {
+    int32_t bounds[4];
+    double page[2], layer[2];
+  } cases[] = {
+      {{0, 0, 40 << 16, 30 << 16}, {0, 30}, {0, 0}},
+      {{0, 0, 40 << 16, 30 << 16}, {40, 0}, {40, 30}},
+      {{0, 0, 40 << 16, 30 << 16}, {5, 28}, {5, 2}},
+      {{10 << 16, 4 << 16, 50 << 16, 34 << 16}, {10, 34}, {0, 0}},
+      {{10 << 16, 4 << 16, 50 << 16, 34 << 16}, {50, 4}, {40, 30}},
+      {{0, 0, 40 << 16, 30 << 16 | 0x8000}, {0, 30.5}, {0, 0}},  // half a unit in 16.16
+  };
+  for (const auto& c : cases) {
+    QXGP_Matrix4 correction{};
+    ArtworkCorrection(c.bounds, &correction);
+    G_Matrix4 m{};
+    std::memcpy(m.mat, correction.mat, sizeof m.mat);
+    double x = 0, y = 0;
+    G_TransformPoint4(&m, c.page[0], c.page[1], &x, &y);
+    EXPECT_DOUBLE_EQ(x, c.layer[0]) << c.page[0] << ", " << c.page[1];
+    EXPECT_DOUBLE_EQ(y, c.layer[1]) << c.page[0] << ", " << c.page[1];
+  }
 }
 
 }  // namespace

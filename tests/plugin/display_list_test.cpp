@@ -21,9 +21,10 @@ struct Expected {
 
 class DisplayListTest : public ::testing::Test {
  protected:
-  void Load(const std::string& layers) {
+  // items: more items, before the composition C.
+  void Load(const std::string& layers, const std::string& items = "") {
     tessary::SetProject(tessary::model::LoadProjectText(R"({"project": "P", "items": [
-      {"id": "red", "type": "solid", "name": "Red", "width": 40, "height": 30, "color": "#ff8000"},
+      {"id": "red", "type": "solid", "name": "Red", "width": 40, "height": 30, "color": "#ff8000"},)" + items + R"(
       {"id": "c", "type": "composition", "name": "C", "width": 64, "height": 48, "frame_rate": 10, "duration": 1,
        "layers": [)" + layers + "]}]}",
                                                         "/tmp/display_list.json"));
@@ -106,6 +107,41 @@ TEST_F(DisplayListTest, EffectsThatAreNotExportedMarkTheItem) {
           {"source": "red", "effects": [{"match_name": "KRVN Slider Control"}]})");
   Build();
   ExpectItems({{kItemSolid, 2, 0, false, 0}, {kItemSolid, 4, kItemEffectsNotExported, false, 0}});
+}
+
+// A nested composition with nothing to draw gets no item (its sound is the composition's all the
+// same); one that draws, however deep, or whose layer has effects that may draw, is rendered.
+TEST_F(DisplayListTest, NestedCompositionsWithNothingToDrawGiveNoItems) {
+  const std::string comp = R"("type": "composition", "width": 16, "height": 16, "frame_rate": 10, "duration": 1)";
+  const std::string nested = R"({"id": "empty", "name": "Empty", )" + comp + R"(, "layers": []},
+    {"id": "dark", "name": "Dark", )" + comp + R"(, "layers": [{"source": "red", "video": false}]},
+    {"id": "lit", "name": "Lit", )" + comp + R"(, "layers": [{"source": "red"}]},
+    {"id": "deep_dark", "name": "DeepDark", )" + comp + R"(, "layers": [{"source": "dark"}, {"source": "empty"}]},
+    {"id": "deep_lit", "name": "DeepLit", )" + comp + R"(, "layers": [{"source": "dark"}, {"source": "lit"}]},)";
+  struct Case {
+    const char* layer;
+    bool item;
+  } const cases[] = {
+      {R"({"source": "empty"})", false},
+      {R"({"source": "dark"})", false},
+      {R"({"source": "deep_dark"})", false},
+      {R"({"source": "lit"})", true},
+      {R"({"source": "deep_lit"})", true},
+      {R"({"source": "dark", "effects": [{"match_name": "KRVN Glow"}]})", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layer);
+    Load(c.layer, nested);
+    Build();
+    if (c.item) {
+      ASSERT_EQ(ARR_Count(list_), 2);
+      EXPECT_EQ(static_cast<const RenderItem*>(ARR_Get(list_, 1))->kind, kItemRendered);
+    } else {
+      EXPECT_EQ(ARR_Count(list_), 1);
+    }
+    EXPECT_EQ(ARR_Dispose(list_, &suites_), 0);
+    list_ = nullptr;
+  }
 }
 
 TEST(ExpressionControls, AreMatchedExactly) {

@@ -1,6 +1,7 @@
 // Effect items without the host's effects: the widened segments and line styles of a waveform
 // drawing worked out by hand, a failed drawing that leaves its clip to the frame, and the
-// path-text holder freed exactly once when the display list cannot be built.
+// path-text holder freed exactly once when the display list cannot be built. Text layer objects:
+// the check of the layer's class and the renderable characters' index kept with each grid.
 #include <gtest/gtest.h>
 
 #include "platform/tessary/host/host_state.h"
@@ -100,13 +101,14 @@ QXErr FailingSourceItem(QXGP_LayerH layer, QXGP_ItemH* source) {
 TEST(PathTextItems, TheHolderIsFreedOnceWhetherItemsKeepItOrNot) {
   struct Case {
     const char* name;
-    int fail_source_at;       // the n-th layer source query fails (0: none)
+    int fail_source_at;       // the n-th layer source query fails (0: none); the first is the
+                              // layer's own, asking whether it shows a nested composition
     int64_t inserts_allowed;  // list inserts that succeed (the composition record is the first)
     int32_t items;            // character items left in the list
   };
   const Case cases[] = {
-      {"the first character's item cannot be made", 1, -1, 0},
-      {"the second character's item cannot be made", 2, -1, 1},
+      {"the first character's item cannot be made", 2, -1, 0},
+      {"the second character's item cannot be made", 3, -1, 1},
       {"the first character's item cannot be inserted", 0, 1, 0},
       {"the second character's item cannot be inserted", 0, 2, 1},
       {"the group end cannot be inserted", 0, 4, 3},
@@ -187,6 +189,49 @@ TEST(TextLayerObjects, ALayerThatIsNoTextLayerIsReportedAndRefusedWithCode3) {
   for (const std::string& m : tessary::Messages()) shown += m + "\n";
   EXPECT_NE(shown.find("invalid text layer."), std::string::npos) << shown;
   EXPECT_NE(shown.find("invalid text doc stream."), std::string::npos) << shown;
+  tessary::SetProject(nullptr);
+}
+
+// The blank and the line end of "ab c\nd" are not renderable: the four letters are grid
+// characters 0, 1, 3 and 5, worked out by hand.
+TEST(TextLayerObjects, RenderableCharactersAreIndexedOncePerGridAndAFramePassKeepsEachLayersGrid) {
+  tessary::SetProject(tessary::model::LoadProjectText(R"({"project": "P", "items": [
+    {"id": "c", "type": "composition", "name": "C", "width": 8, "height": 8, "frame_rate": 10, "duration": 1,
+     "layers": [{"type": "text", "text": {"keys": [{"time": 0, "value": "ab c\nd"}, {"time": 0.5, "value": "x"}]}},
+                {"type": "text", "text": "ab c\nd"}]}]})",
+                                                      "/tmp/text_grids.json"));
+  const auto& layers = tessary::host::S().project->FindComposition("C")->comp->layers;
+  const ORB_TextLayer* keyed = TextLayerOf(tessary::host::LayerHandle(layers[0].get()));
+  const ORB_TextLayer* plain = TextLayerOf(tessary::host::LayerHandle(layers[1].get()));
+  const Z_Time start{0, 10}, later{6, 10};
+  const auto grid = TextGridAt(*keyed, start);
+  ASSERT_EQ(grid->Grid().NumChars(), 6);
+  const int32_t letters[] = {0, 1, 3, 5};
+  for (int32_t n = 0; n < 4; ++n) EXPECT_EQ(FindRenderableCharIndex(*grid, n), letters[n]) << n;
+  EXPECT_EQ(FindRenderableCharIndex(*grid, 4), -1);
+  EXPECT_EQ(FindRenderableCharIndex(*grid, -1), -1);
+  EXPECT_EQ(FindRenderableCharIndex(*TextGridAt(*keyed, later), 0), 0);
+  EXPECT_EQ(FindRenderableCharIndex(*TextGridAt(*keyed, later), 1), -1);
+
+  // Outside a frame pass every request asks the host anew.
+  EXPECT_NE(TextGridAt(*keyed, start).get(), TextGridAt(*keyed, start).get());
+  std::shared_ptr<const IndexedTextGrid> kept;
+  {
+    const TextGridScope frame_pass;
+    kept = TextGridAt(*keyed, start);
+    EXPECT_EQ(TextGridAt(*keyed, start).get(), kept.get());
+    EXPECT_NE(TextGridAt(*keyed, later).get(), kept.get());
+    EXPECT_NE(TextGridAt(*plain, start).get(), kept.get());
+    EXPECT_EQ(TextGridAt(*plain, start).get(), TextGridAt(*plain, start).get());
+    {
+      const TextGridScope inner;
+      EXPECT_EQ(TextGridAt(*keyed, start).get(), kept.get());
+    }
+    EXPECT_EQ(TextGridAt(*keyed, start).get(), kept.get());  // the inner scope's end keeps them
+  }
+  // The next frame pass asks again: nothing is kept from one to the next.
+  const TextGridScope next;
+  EXPECT_NE(TextGridAt(*keyed, start).get(), kept.get());
   tessary::SetProject(nullptr);
 }
 

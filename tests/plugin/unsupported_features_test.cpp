@@ -128,8 +128,8 @@ TEST_F(UnsupportedFeatures, DifferenceMasksTogetherAndASourceNameAndIgnore) {
 }
 
 TEST_F(UnsupportedFeatures, TheLongestLayerNameStaysWholeInLayerRows) {
-  char full[kItemReportNameSize], layer_level[kItemReportNameSize];
-  ASSERT_EQ(GetItemReportName(&suites_, Item(2), true, false, "/", full, layer_level), 0);
+  ItemReportName full, layer_level;
+  ASSERT_EQ(GetItemReportName(&suites_, Item(2), true, false, "/", full, &layer_level), 0);
   const std::string name(layer_level);
   // Whole: not cut to a short buffer, and never inside a character.
   EXPECT_EQ(name, "3: " + Repeat("\xC3\xA9", 57));

@@ -13,6 +13,7 @@
 #include "swf/tags/swf_exception.h"
 #include "swf/tags/text_tags.h"
 #include "tests/swf/support/geom_bits.h"
+#include "tests/swf/support/model_movie_fixture.h"
 #include "tests/swf/support/swf_test_support.h"
 
 namespace {
@@ -93,27 +94,9 @@ TEST(GeomTextTags, EmptyTextAndFullGlyphRecord) {
     EXPECT_THROW(record.AddGlyph(0, 1), SwfException);
 }
 
-// A font with two square glyphs for 'A' and 'B'.
-SwfFont* MakeFont(SwfAnimation& movie) {
-    SwfFont* font = movie.NewFont();
-    font->Use();
-    const uint8_t name[] = {'B', 'o', 'x'};
-    font->SetName(name, 3);
-    for (uint32_t code : {'A', 'B'}) {
-        SwfGlyph* glyph = font->NewGlyph(code);
-        glyph->MoveTo(0, -700);
-        glyph->LineTo(600, -700);
-        glyph->LineTo(600, 0);
-        glyph->LineTo(0, 0);
-        glyph->ClosePath();
-        glyph->mAdvance = 700.0;
-    }
-    return font;
-}
-
 TEST(GeomFont, GlyphsBecomeOutlinesAndCodes) {
     SwfAnimation movie;
-    SwfFont* font = MakeFont(movie);
+    SwfFont* font = modeltest::MakeBoxFont(movie);
     EXPECT_EQ(font->GlyphIndex('B'), 1);
     EXPECT_EQ(font->GlyphIndex('C'), -1);
     EXPECT_EQ(font->GlyphByIndex(2), nullptr);
@@ -136,7 +119,7 @@ TEST(GeomFont, EmptyFontWritesNothingAndUnfinishedGlyphsAreFinished) {
     EXPECT_TRUE(empty->OwnTags().empty());
     EXPECT_EQ(empty->TagState(), SwfDefinition::kStateReady);
 
-    SwfFont* font = MakeFont(movie);
+    SwfFont* font = modeltest::MakeBoxFont(movie);
     font->mFlags = SwfFont::kFlagWideCodes | 1;
     font->CreateTags();  // the glyphs were never finished by the caller
     for (const auto& glyph : font->Glyphs()) {
@@ -150,7 +133,7 @@ TEST(GeomText, PlainRunsWriteDefineTextAndSkipMissingGlyphs) {
     for (uint32_t flags : {0u, 2u}) {
         SwfAnimation movie;
         movie.mFlags = flags;
-        SwfFont* font = MakeFont(movie);
+        SwfFont* font = modeltest::MakeBoxFont(movie);
         SwfText* text = movie.NewText();
         text->Use();
         SwfTextRun* run = text->NewRun(font, 12.0f);
@@ -180,7 +163,7 @@ TEST(GeomText, PlainRunsWriteDefineTextAndSkipMissingGlyphs) {
 
 TEST(GeomText, TransformedRunsMakeOneShape) {
     SwfAnimation movie;
-    SwfFont* font = MakeFont(movie);
+    SwfFont* font = modeltest::MakeBoxFont(movie);
     SwfText* text = movie.NewText();
     text->Use();
     for (float angle : {0.5f, 1.0f}) {

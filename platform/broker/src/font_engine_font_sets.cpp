@@ -533,6 +533,39 @@ MIVErrorHandle RemoveFont(TLObj set, TLObj font) {
   return nullptr;
 }
 
+// The entry of the set holding font: an entry that has handed it out or was added with it, or
+// a system font of the set not handed out yet that another set holds open.
+SetEntry* EntryHolding(FontSet& set, TLObj font) {
+  if (font == nullptr) return nullptr;
+  for (auto& e : set.entries) {
+    if (e->font.handle == font) return e.get();
+    if (e->font.handle != nullptr || e->path.empty()) continue;
+    auto shared = SharedFonts().find(FaceKey(e->path, e->faceIndex));
+    if (shared != SharedFonts().end() && shared->second.handle == font) return e.get();
+  }
+  return nullptr;
+}
+
+MIVErrorHandle MemberTest(TLObj set, TLObj font, int32_t* out) {
+  if (MIVErrorHandle e = Armed("TLFontSetMemberTestProc")) return e;
+  FontSet* s = Get<FontSet>(set);
+  if (s == nullptr) return NotASet();
+  if (out == nullptr) return NoOut();
+  *out = EntryHolding(*s, font) != nullptr ? 1 : 0;
+  return nullptr;
+}
+
+MIVErrorHandle FindFontByID(TLOut font, TLObj set, TLObj id) {
+  if (font == nullptr) return NoOut();
+  *font = nullptr;
+  if (MIVErrorHandle e = Armed("TLFontSetFindFontByIDProc")) return e;
+  FontSet* s = Get<FontSet>(set);
+  if (s == nullptr) return NotASet();
+  if (Get<FontDict>(id) == nullptr) return TLError("Bad font", 3);
+  SetEntry* entry = EntryHolding(*s, id);
+  return entry ? Open(*entry, font) : nullptr;
+}
+
 MIVErrorHandle AddCMap(TLObj set, TLObj cmap) {
   FontSet* s = Get<FontSet>(set);
   if (s == nullptr) return NotASet();
@@ -663,6 +696,8 @@ void RegisterFontSets() {
   Register(fs, "AddFont", "TLFontSetAddFontProc", P(&AddFont));
   Register(fs, "RemoveFont", "TLFontSetRemoveFontProc", P(&RemoveFont));
   Register(fs, "AddCMap", "TLFontSetAddCMapProc", P(&AddCMap));
+  Register(fs, "MemberTest", "TLFontSetMemberTestProc", P(&MemberTest));
+  Register(fs, "FindFontByID", "TLFontSetFindFontByIDProc", P(&FindFontByID));
   Register(fs, "GetNumAvailableCMaps", "TLFontSetGetNumAvailableCMapsProc",
            P(&NumAvailableCMaps));
   Register(fs, "GetNthAvailableCMap", "TLFontSetGetNthAvailableCMapProc", P(&NthAvailableCMap));

@@ -1,7 +1,9 @@
-// Method GetGlyphs "TLTextGetGlyphsV2" of text objects: (text, out glyph buffer, out glyph
-// count, two out words set to 0). The buffer holds one record of 12 bytes per glyph, as NewText
-// takes them: glyph id (uint32), x and y (floats, ems); it is made on first use and kept by the
-// text, so it comes without a reference for the caller. A text without glyphs gives buffer 0.
+// Methods of text objects about their glyphs (tl_text_procs.h). GetGlyphs "TLTextGetGlyphsV2":
+// (text, out glyph buffer, out glyph count, two out words set to 0). The buffer holds one record
+// of 12 bytes per glyph, as NewText takes them: glyph id (uint32), x and y (floats, ems); it is
+// made on first use and kept by the text, so it comes without a reference for the caller. A
+// text without glyphs gives buffer 0. The Type 3 glyph descriptions: the engine's fonts are all
+// outline fonts, so a text has none.
 #include <cstring>
 
 #include "platform/broker/miv_broker.h"
@@ -45,6 +47,24 @@ MIVErrorHandle GetGlyphs(MIVContainerHandle handle, MIVSharedBufferHandle* buffe
   return nullptr;
 }
 
+MIVErrorHandle GetNumType3GlyphDescs(MIVContainerHandle handle, int32_t* count) {
+  if (MIVErrorHandle e = Armed("TLTextGetNumType3GlyphDescs")) return e;
+  if (!Get<Text>(handle) || !count) return TLError("bad text", 3);
+  *count = 0;
+  return nullptr;
+}
+
+template <const char* kName>
+MIVErrorHandle GetNthType3GlyphDesc(MIVContainerHandle handle, TLWord, MIVContainerHandle* list,
+                                    int32_t* value) {
+  if (MIVErrorHandle e = Armed(kName)) return e;
+  if (!Get<Text>(handle) || !list || !value) return TLError("bad text", 3);
+  return TLError("no such Type 3 glyph description", 3);
+}
+
+constexpr char kNth[] = "TLTextGetNthType3GlyphDesc";
+constexpr char kNthV2[] = "TLTextGetNthType3GlyphDescV2";
+
 }  // namespace
 
 TextGlyphBuffer::~TextGlyphBuffer() {
@@ -52,6 +72,12 @@ TextGlyphBuffer::~TextGlyphBuffer() {
   if (auto release = SharedBufferProc<MIVSharedBuffReleaseProc>("Release", "MIVSharedBuffReleaseProc")) release(handle);
 }
 
-void RegisterTextGlyphs() { Register("TLTextClass", "GetGlyphs", "TLTextGetGlyphsV2", P(&GetGlyphs)); }
+void RegisterTextGlyphs() {
+  Register("TLTextClass", "GetGlyphs", "TLTextGetGlyphsV2", P(&GetGlyphs));
+  Register("TLTextClass", "GetNumType3GlyphDescs", "TLTextGetNumType3GlyphDescs",
+           P(&GetNumType3GlyphDescs));
+  Register("TLTextClass", "GetNthType3GlyphDesc", kNth, P(&GetNthType3GlyphDesc<kNth>));
+  Register("TLTextClass", "GetNthType3GlyphDescV2", kNthV2, P(&GetNthType3GlyphDesc<kNthV2>));
+}
 
 }  // namespace miv_broker::font_engine

@@ -202,10 +202,12 @@ void Draw(MIVContainerHandle port, const std::vector<Op>& ops) {
 
 }  // namespace
 
-MIVContainerHandle ImportArtwork(const Artwork& art, std::string* error) {
+MIVContainerHandle ImportArtwork(const Artwork& art, float page_height, std::string* error) {
   try {
     Held port;
     Check(GRVStandInNewRecordingPort(port.Out()));
+    const float flip[6] = {1, 0, 0, -1, 0, page_height};
+    Check(M<GRVPortConcatMethod>(port.Get(), "Concat", "GRVPortConcatProc")(port.Get(), flip));
     Draw(port.Get(), art.ops);
     return port.Take();
   } catch (const std::exception& e) {

@@ -26,6 +26,7 @@ KEL_SeqSpecOpaque* OwnFootageSpec(const model::Item* footage) {
     spec->footage = footage;
     spec->name = footage->name;
     spec->files = footage->files;
+    spec->page_height = footage->height;
     spec->sequence = footage->artwork_sequence;
     OwnSpecSet().Add(spec.get());
   }

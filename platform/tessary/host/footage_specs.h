@@ -14,6 +14,7 @@ struct KEL_SeqSpecOpaque {
   const tessary::model::Item* footage = nullptr;  // own specs; null in a built frame spec
   std::string name;                               // the footage's name, for the host's messages
   std::vector<std::string> files;                 // one file, or every frame's file of a sequence
+  int32_t page_height = 0;                        // the footage's height: its artwork's page
   bool sequence = false;
   // Own specs of a sequence: the file that the last built frame spec named, and the change
   // indicator of the footage's record.

@@ -1,4 +1,5 @@
 // Module ARR: lists of fixed-size elements.
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -24,10 +25,12 @@ using tessary::host::Lists;
 
 ARR_ListOpaque* Find(ARR_ListH list) { return Lists().Find(list); }
 
-// Grows storage a block at a time, as the caller asked.
+// Grows storage in whole blocks of the caller's size, at least doubling it, so that a long list
+// is not copied anew at every block.
 bool Reserve(ARR_ListOpaque& l, size_t elements) {
   const size_t want = elements * l.element_size;
   if (l.bytes.capacity() >= want) return true;
+  elements = std::max(elements, 2 * l.count());
   const size_t blocks = (elements + l.block - 1) / l.block;
   try {
     l.bytes.reserve(blocks * l.block * l.element_size);

@@ -1,8 +1,10 @@
 // Module D_YMp: artwork files read into the graphics engine once each and kept until the project
 // is closed (ForgetArtworkImports). Footage of one file and the frames of an artwork sequence
-// share the imports: a file shown by several frames is read once.
+// share the imports: a file shown by several frames is read once. The engine keeps the artwork
+// in page units, y up from the bottom of a page as high as the footage (artwork_import.h).
 #include <map>
 #include <string>
+#include <utility>
 
 #include "platform/broker/miv_broker.h"
 #include "platform/broker/miv_core_procs.h"
@@ -22,9 +24,11 @@ struct Import {
   bool tried = false;
 };
 
-// By the file's absolute path.
-std::map<std::string, Import>& Imports() {
-  static auto* imports = new std::map<std::string, Import>();
+// By the file's absolute path and the height of the page it is drawn on: footage items of other
+// sizes may show one file.
+using ImportKey = std::pair<std::string, int32_t>;
+std::map<ImportKey, Import>& Imports() {
+  static auto* imports = new std::map<ImportKey, Import>();
   return *imports;
 }
 
@@ -44,14 +48,14 @@ int32_t Fixed(int32_t pixels) {
 }
 
 // name: the footage's, for the message when the file cannot be read.
-Import& Imported(const std::string& file, const std::string& name) {
-  Import& entry = Imports()[file];
+Import& Imported(const std::string& file, int32_t page_height, const std::string& name) {
+  Import& entry = Imports()[ImportKey(file, page_height)];
   if (entry.tried) return entry;
   entry.tried = true;
   std::string error;
   try {
     const tessary::artwork::Artwork art = tessary::artwork::ReadArtwork(file);
-    entry.port = tessary::artwork::ImportArtwork(art, &error);
+    entry.port = tessary::artwork::ImportArtwork(art, static_cast<float>(page_height), &error);
   } catch (const std::exception& e) {
     error = e.what();
   }
@@ -73,7 +77,7 @@ namespace tessary {
 void ForgetArtworkImports() {
   auto release = reinterpret_cast<MIVContainerReleaseProc>(
       MIVBrokerGetProc("MIVContainerInterface", "Release", "MIVReleaseContainerProc"));
-  for (auto& [file, entry] : Imports())
+  for (auto& [key, entry] : Imports())
     if (entry.port && release) release(entry.port);
   Imports().clear();
   host::ForgetFootageSpecs();
@@ -88,7 +92,8 @@ QXErr D_YMp_GetFootageRecord(QXGP_FootageH footage, D_YMp_FootageRecord* record)
   if (record == nullptr) return QX_ERR_PARAMETER;
   KEL_SeqSpecOpaque* spec = tessary::host::OwnFootageSpec(item);
   record->spec = spec;
-  record->display_list = spec->sequence ? nullptr : Imported(item->files.at(0), item->name).port;
+  record->display_list = spec->sequence ? nullptr : Imported(item->files.at(0), item->height, item->name).port;
+  // The page: left, bottom, right, top.
   record->bounds[0] = record->bounds[1] = 0;
   record->bounds[2] = Fixed(item->width);
   record->bounds[3] = Fixed(item->height);
@@ -104,7 +109,7 @@ QXErr D_YMp_IsMissing(QXGP_FootageH footage, uint8_t* missing) {
   if (item == nullptr) return error;
   if (missing == nullptr) return QX_ERR_PARAMETER;
   if (item->artwork_sequence) return KEL_IsMissingSilent(tessary::host::OwnFootageSpec(item), missing);
-  *missing = Imported(item->files.at(0), item->name).port == nullptr ? 1 : 0;
+  *missing = Imported(item->files.at(0), item->height, item->name).port == nullptr ? 1 : 0;
   return QX_ERR_NONE;
 }
 
@@ -121,7 +126,7 @@ QXErr D_YMp_ReloadPurged(KEL_SeqSpecH spec) {
   QXErr error = QX_ERR_NONE;
   const KEL_SeqSpecOpaque* s = OneFileSpec(spec, &error);
   if (s == nullptr) return error;
-  Imported(s->files[0], s->name);
+  Imported(s->files[0], s->page_height, s->name);
   return QX_ERR_NONE;
 }
 
@@ -131,6 +136,6 @@ QXErr D_YMp_GetDisplayList(KEL_SeqSpecH spec, MIVContainerHandle* list) {
   const KEL_SeqSpecOpaque* s = OneFileSpec(spec, &error);
   if (s == nullptr) return error;
   if (list == nullptr) return QX_ERR_PARAMETER;
-  *list = Imported(s->files[0], s->name).port;
+  *list = Imported(s->files[0], s->page_height, s->name).port;
   return QX_ERR_NONE;
 }

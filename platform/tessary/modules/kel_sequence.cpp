@@ -42,6 +42,7 @@ QX_API QXErr KELp_BuildFrameSeqFromFolder(int32_t frame, KEL_SeqSpecH spec, KEL_
   if (!built) return QX_ERR_OUT_OF_MEMORY;
   built->name = s->name;
   built->files = {s->files[static_cast<size_t>(frame)]};
+  built->page_height = s->page_height;
   s->changed = !s->showing || s->shown != built->files[0];
   s->showing = true;
   s->shown = built->files[0];

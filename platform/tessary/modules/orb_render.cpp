@@ -115,14 +115,16 @@ QX_API QXErr ORB_IsItemROSufficient(QXGP_ItemH item, ORB_RenderOptionsH requeste
   using tessary::model::CompareTimes;
   using Kind = tessary::model::Item::Kind;
   // Footage of images is drawn from one file whatever the time step: a render made at another
-  // time serves when that time shows the same file. A composition may change at any time, so
-  // only a render at the same time and step serves.
+  // time serves when that time shows the same file, wherever the sequence names it again. A
+  // composition may change at any time, so only a render at the same time and step serves.
   const tessary::model::Item* shown = r->item;
   const bool footage = shown && (shown->kind == Kind::kImage || shown->kind == Kind::kStillSequence);
   const bool same_time = CompareTimes(r->time, c->time) == 0 && CompareTimes(r->step, c->step) == 0;
-  const bool same_picture =
-      (shown && shown->kind == Kind::kSolid) ||
-      (footage && tessary::render::FootageFileIndex(*shown, r->time) == tessary::render::FootageFileIndex(*shown, c->time));
+  const auto same_file = [shown](const Z_Time& a, const Z_Time& b) {
+    const size_t i = tessary::render::FootageFileIndex(*shown, a), j = tessary::render::FootageFileIndex(*shown, b);
+    return i == j || (i < shown->files.size() && j < shown->files.size() && shown->files[i] == shown->files[j]);
+  };
+  const bool same_picture = (shown && shown->kind == Kind::kSolid) || (footage && same_file(r->time, c->time));
   *sufficient = r->item == c->item && (same_time || same_picture) && r->quality <= c->quality &&
                 r->matte_mode == c->matte_mode;
   return QX_ERR_NONE;

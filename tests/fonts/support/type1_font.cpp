@@ -47,7 +47,7 @@ void AddCharString(std::vector<uint8_t>& priv, const char* name, const std::vect
 
 std::string Type1FontText() {
   std::string text =
-      "%!PS-AdobeFont-1.0: PelagonTestOne 001.000\n"
+      "%!FontType1-1.0: PelagonTestOne 001.000\n"
       "11 dict begin\n"
       "/FontInfo 3 dict dup begin\n"
       "/FamilyName (Pelagon Test One) readonly def\n"

@@ -5,6 +5,8 @@
 
 #include "model_swf_reader.h"
 #include "swf/model/animation.h"
+#include "swf/model/font.h"
+#include "swf/model/glyph.h"
 #include "tests/swf/support/swf_test_support.h"
 
 namespace modeltest {
@@ -26,6 +28,24 @@ struct MovieFixture {
     return ReadSwf(stream.Bytes());
   }
 };
+
+// A font named "Box" with two square glyphs, for 'A' and 'B', advancing 700 units each; in use.
+inline SwfFont* MakeBoxFont(SwfAnimation& movie) {
+  SwfFont* font = movie.NewFont();
+  font->Use();
+  const uint8_t name[] = {'B', 'o', 'x'};
+  font->SetName(name, 3);
+  for (uint32_t code : {'A', 'B'}) {
+    SwfGlyph* glyph = font->NewGlyph(code);
+    glyph->MoveTo(0, -700);
+    glyph->LineTo(600, -700);
+    glyph->LineTo(600, 0);
+    glyph->LineTo(0, 0);
+    glyph->ClosePath();
+    glyph->mAdvance = 700.0;
+  }
+  return font;
+}
 
 // The tags of a read movie from the first one with `code`, for comparing frame contents.
 inline std::vector<ReadTag> TagsOfCode(const std::vector<ReadTag>& tags, uint16_t code) {
