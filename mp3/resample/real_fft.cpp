@@ -1,6 +1,7 @@
 #include "mp3/resample/real_fft.h"
 
 #include <cmath>
+#include <utility>
 
 namespace mp3 {
 namespace {
@@ -17,9 +18,10 @@ namespace {
 // half-shifted group leaves two complex groups (shifts 1/8 and 3/8), a complex group four (shifts
 // (r + s) / 4). The shifts make the twiddles of a complex group one set of three for the whole
 // group; the real and half-shifted groups need none beyond sqrt(1/2). Placing the children where
-// their bins belong leaves the last pass writing the packed layout directly, bins in bit-reversed
-// order, so nothing is permuted afterwards. The inverse runs the transposed passes in reverse order,
-// each unnormalised (times 4), so inverse(forward(x)) = 1024 x.
+// their bins belong leaves every bin in its packed place after the last pass, in bit-reversed
+// order: only signs and the two parts of mirrored bins are put right, nothing is permuted. The
+// inverse runs the transposed passes in reverse order, each unnormalised (times 4), so
+// inverse(forward(x)) = 1024 x.
 
 constexpr int32_t kN = kRealFftSize;
 constexpr int32_t kPasses = 5;
@@ -182,85 +184,22 @@ void complex_pass_inverse(float* x, int32_t lo, int32_t hi, int32_t size, const 
   }
 }
 
-// The last pass: groups of four values whose results are single bins in their packed places.
-void last_pass(float* x, const Plan& p) {
-  {
-    const float y0 = x[0], y1 = x[1], y2 = x[2], y3 = x[3];
-    x[0] = y0 + y1 + y2 + y3;
-    x[1] = y0 - y1 + y2 - y3;
-    x[2] = y0 - y2;
-    x[3] = y1 - y3;
-  }
-  {
-    const float y0 = x[4], y1 = x[5], y2 = x[6], y3 = x[7];
-    const float d = kSqrtHalf * (y1 - y3), e = kSqrtHalf * (y1 + y3);
-    x[4] = y0 + d;
-    x[7] = y2 + e;
-    x[6] = y0 - d;
-    x[5] = e - y2;
-  }
+// After the last pass every group holds single bins: a complex value as (real part, imaginary
+// part) at its lower and upper place. The packed layout wants the bins of the lower half of a
+// group (and the single bins the real and half-shifted groups leave) as (Re, -Im), those of the
+// upper half as their mirror images, (Im, Re) in those places. Each step is its own inverse.
+void place_bins(float* x, const Plan& p) {
+  x[3] = -x[3];
+  x[5] = -x[5];
+  x[7] = -x[7];
   const int32_t base = p.first[kPasses - 1];
   for (int32_t g = base; g < base + kGroups[kPasses - 1]; ++g) {
     float* re = x + p.lower[g];
     float* im = x + p.upper[g];
-    const float* c = p.cosine + 3 * g;
-    const float* s = p.sine + 3 * g;
-    const float r0 = re[0], i0 = im[0];
-    const float r1 = re[1] * c[0] + im[1] * s[0], i1 = im[1] * c[0] - re[1] * s[0];
-    const float r2 = re[2] * c[1] + im[2] * s[1], i2 = im[2] * c[1] - re[2] * s[1];
-    const float r3 = re[3] * c[2] + im[3] * s[2], i3 = im[3] * c[2] - re[3] * s[2];
-    const float ar = r0 + r2, ai = i0 + i2, br = r0 - r2, bi = i0 - i2;
-    const float cr = r1 + r3, ci = i1 + i3, dr = r1 - r3, di = i1 - i3;
-    // Bins of the lower half of the group as (Re, -Im), of the upper half as their mirror images.
-    re[0] = ar + cr;
-    im[3] = -(ai + ci);
-    re[2] = br + di;
-    im[1] = dr - bi;
-    im[2] = ar - cr;
-    re[1] = ai - ci;
-    im[0] = br - di;
-    re[3] = bi + dr;
-  }
-}
-
-void last_pass_inverse(float* x, const Plan& p) {
-  {
-    const float v0 = x[0], v2 = x[1], re = 2.0f * x[2], im = 2.0f * x[3];
-    const float even = v0 + v2, odd = v0 - v2;
-    x[0] = even + re;
-    x[2] = even - re;
-    x[1] = odd + im;
-    x[3] = odd - im;
-  }
-  {
-    const float p0 = x[4], p1 = x[5], p2 = x[6], p3 = x[7];
-    const float d = p0 - p2, e = p1 + p3;
-    x[4] = 2.0f * (p0 + p2);
-    x[6] = 2.0f * (p3 - p1);
-    x[5] = kSqrtTwo * (d + e);
-    x[7] = kSqrtTwo * (e - d);
-  }
-  const int32_t base = p.first[kPasses - 1];
-  for (int32_t g = base; g < base + kGroups[kPasses - 1]; ++g) {
-    float* re = x + p.lower[g];
-    float* im = x + p.upper[g];
-    const float* c = p.cosine + 3 * g;
-    const float* s = p.sine + 3 * g;
-    const float r0 = re[0], i0 = -im[3], r1 = re[2], i1 = -im[1];
-    const float r2 = im[2], i2 = re[1], r3 = im[0], i3 = re[3];
-    const float ar = r0 + r2, ai = i0 + i2, br = r0 - r2, bi = i0 - i2;
-    const float cr = r1 + r3, ci = i1 + i3, dr = r1 - r3, di = i1 - i3;
-    const float w1r = br - di, w1i = bi + dr;
-    const float w2r = ar - cr, w2i = ai - ci;
-    const float w3r = br + di, w3i = bi - dr;
-    re[0] = ar + cr;
-    im[0] = ai + ci;
-    re[1] = w1r * c[0] - w1i * s[0];
-    im[1] = w1i * c[0] + w1r * s[0];
-    re[2] = w2r * c[1] - w2i * s[1];
-    im[2] = w2i * c[1] + w2r * s[1];
-    re[3] = w3r * c[2] - w3i * s[2];
-    im[3] = w3i * c[2] + w3r * s[2];
+    im[3] = -im[3];  // child 0
+    im[1] = -im[1];  // child 1
+    std::swap(re[1], im[2]);  // child 2
+    std::swap(re[3], im[0]);  // child 3
   }
 }
 
@@ -284,7 +223,7 @@ void real_fft_bin_positions(int32_t k, int32_t& re, int32_t& im) {
 
 void real_fft_forward(float* data) {
   const Plan& p = plan();
-  for (int32_t pass = 0; pass < kPasses - 1; ++pass) {
+  for (int32_t pass = 0; pass < kPasses; ++pass) {
     const int32_t m = kN >> (2 * pass);
     real_pass(data, 0, m);
     if (pass > 0) half_pass(data, m, m);
@@ -292,13 +231,13 @@ void real_fft_forward(float* data) {
       complex_pass(data, p.lower[g], p.upper[g], m, p.cosine + 3 * g, p.sine + 3 * g);
     }
   }
-  last_pass(data, p);
+  place_bins(data, p);
 }
 
 void real_fft_inverse(float* data) {
   const Plan& p = plan();
-  last_pass_inverse(data, p);
-  for (int32_t pass = kPasses - 2; pass >= 0; --pass) {
+  place_bins(data, p);
+  for (int32_t pass = kPasses - 1; pass >= 0; --pass) {
     const int32_t m = kN >> (2 * pass);
     for (int32_t g = p.first[pass]; pass > 0 && g < p.first[pass] + kGroups[pass]; ++g) {
       complex_pass_inverse(data, p.lower[g], p.upper[g], m, p.cosine + 3 * g, p.sine + 3 * g);

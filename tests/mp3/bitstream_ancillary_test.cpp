@@ -130,8 +130,8 @@ Sent encode_with_ancillary(const CoreSettings& s, const std::vector<uint8_t>& so
         for (int32_t c = 0; c < ch; ++c) {
           noise = noise * 1664525u + 1013904223u;
           const double t = double(at + i) / s.sample_rate;
-          granule[size_t(i * ch + c)] =
-              at + i < frames - info.delay ? float(6000 * std::sin(2 * M_PI * 500 * t) + int32_t(noise >> 20) - 2048) : 0.0f;
+          const double tone = 6000 * std::sin(2 * M_PI * 500 * t) + int32_t(noise >> 20) - 2048;
+          granule[size_t(i * ch + c)] = at + i < frames - info.delay ? float(tone) : 0.0f;
         }
     }
     const uint8_t* unsent = source.data() + (source.size() - size_t(pending));

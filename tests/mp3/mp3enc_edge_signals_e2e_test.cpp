@@ -82,7 +82,9 @@ std::vector<int32_t> OfferedBitRates(int32_t rate, int32_t channels, int32_t* au
   if (!found) return rates;
   *automatic = (((range.first + range.second) / 2 - 1) / 8000 + 1) * 8000;
   rates.push_back(*automatic);
-  for (int32_t r = ((range.first - 1) / 8192 + 1) * 8192; r <= (range.second / 8192) * 8192; r += 8192) rates.push_back(r);
+  for (int32_t r = ((range.first - 1) / 8192 + 1) * 8192; r <= (range.second / 8192) * 8192; r += 8192) {
+    rates.push_back(r);
+  }
   return rates;
 }
 

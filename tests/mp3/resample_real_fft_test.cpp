@@ -92,7 +92,9 @@ TEST(RealFft, InverseEqualsTheDirectSumAndUndoesTheForward) {
     real_fft_forward(x.data());
     real_fft_inverse(x.data());
     double worst = 0.0;
-    for (int32_t n = 0; n < kN; ++n) worst = std::max(worst, std::abs(double(x[size_t(n)]) - kN * in.samples[size_t(n)]));
+    for (int32_t n = 0; n < kN; ++n) {
+      worst = std::max(worst, std::abs(double(x[size_t(n)]) - kN * in.samples[size_t(n)]));
+    }
     EXPECT_LE(worst, kTolerance) << in.name;
   }
   // A packed spectrum of random values, transformed back and summed directly:
