@@ -29,6 +29,10 @@ std::string StoppedInFramesText(int32_t at, int32_t of, const std::string& movie
   return text;
 }
 
+std::string StoppedBeforeExportText(const std::string& when) {
+  return "the export was stopped " + when + ", before anything was exported: no file was written";
+}
+
 std::string StoppedBeforeFramesText(const std::string& movie) {
   std::error_code ec;
   const bool stood = std::filesystem::exists(std::filesystem::symlink_status(movie, ec));

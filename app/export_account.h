@@ -14,6 +14,8 @@ std::string FileFailureText(const FileFailure& failure);
 // A stop in the frame loop: where it came (frame `at` of `of`, 0 when unknown) and what the movie
 // at `movie` holds now.
 std::string StoppedInFramesText(int32_t at, int32_t of, const std::string& movie);
+// A stop before the plug-in's export began, `when` saying where ("while the project was loaded").
+std::string StoppedBeforeExportText(const std::string& when);
 // A stop before the first frame (while the sound was encoded): nothing was written.
 std::string StoppedBeforeFramesText(const std::string& movie);
 

@@ -87,6 +87,11 @@ int RunExport(const ExportOptions& options, const std::string& program_path) {
     Say(e.what());
     return kExitUsage;
   }
+  // A stop asked for before the plug-in runs is not left for it to find at its first look.
+  if (UserAbortRequested()) {
+    Say(StoppedBeforeExportText("while the project was loaded"));
+    return kExitCancelled;
+  }
   SetProject(std::move(project));
   SetActiveItem(comp);
 
@@ -128,8 +133,14 @@ int RunExport(const ExportOptions& options, const std::string& program_path) {
     Say("the plug-in \"" + plugin->info().name + "\" added no command to the export menu");
     return kExitFailed;
   }
+  if (UserAbortRequested()) {
+    plugin->Shutdown();
+    Say(StoppedBeforeExportText("while the plug-in was started"));
+    return kExitCancelled;
+  }
   const size_t messages_before = Messages().size();
   ClearFileFailures();
+  ClearSettingsFailure();
   const CommandOutcome outcome = RunMenuCommand(command->command);
   const bool shown = Messages().size() > messages_before;
   const QXErr death = plugin->Shutdown();
@@ -145,12 +156,18 @@ int RunExport(const ExportOptions& options, const std::string& program_path) {
     return kExitFailed;
   }
   const std::string movie = options.output.empty() ? LastSaveDialog().second : options.output;
+  // The plug-in keeps its settings only after a whole export (or one stopped in its frame loop):
+  // a failure to keep them fails nothing that was written.
+  const FileFailure settings = SettingsFailure();
+  const bool settings_lost = !settings.path.empty();
+  if (settings_lost)
+    Say("warning: \"" + movie + "\" was written, but the settings were not saved: " + FileFailureText(settings));
   if (outcome.result == QX_ERR_USER_CANCEL) {
     // The plug-in stops without a movie only before its first frame.
     if (UserAbortSeen()) Say(StoppedBeforeFramesText(movie));
     return kExitCancelled;
   }
-  if (outcome.result != QX_ERR_NONE) {
+  if (outcome.result != QX_ERR_NONE && !settings_lost) {
     // The files and the system's reasons say more than any code.
     const std::vector<FileFailure> failures = FileFailures();
     for (const FileFailure& failure : failures) Say(FileFailureText(failure));
@@ -161,6 +178,8 @@ int RunExport(const ExportOptions& options, const std::string& program_path) {
     Say("the plug-in failed to shut down (error " + ErrorText(death) + ")");
     return kExitFailed;
   }
+  // A file the plug-in could do without (the player script beside the report) is said, not failed.
+  for (const FileFailure& failure : FileFailures()) Say("warning: " + FileFailureText(failure));
   // The plug-in ends a stop in its frame loop as a success with the frames so far, as its Stop
   // button does; from the command line that must not pass for a whole export.
   if (UserAbortSeen()) {

@@ -10,6 +10,7 @@
 #include "bench/mp3enc/wav_reader.h"
 #include "mp3/front/mp3_encoder.h"
 #include "platform/files/replacing_file.h"
+#include "platform/files/transient_files.h"
 
 namespace {
 
@@ -45,6 +46,9 @@ int main(int argc, char** argv) {
     }
     bit_rate = static_cast<int>(value);
   }
+  // Stopped, it leaves no part of its file; a write refused (a pipe nobody reads, the file size
+  // limit) is told as a failed write.
+  files::EndAtOnceOnSignals(std::string("mp3enc: stopped: ") + argv[2] + " was not written\n");
   mp3enc::WavReader wav;
   std::string error;
   if (!wav.open(argv[1], error)) {

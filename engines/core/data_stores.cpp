@@ -8,6 +8,7 @@
 #include "engines/core/registration.h"
 #include "engines/core/vtab_cache.h"
 #include "engines/generated/core_tables.h"
+#include "engines/linked_lazy_objects.h"
 
 namespace {
 
@@ -30,12 +31,22 @@ const MIVProcEntry kSizedDataStoreProcs[] = {
 MIV_T_NMT::TMIVAutoRegister gDataStoreRegistration(kDataStoreProcs, 1);
 MIV_T_NMT::TMIVAutoRegister gSizedDataStoreRegistration(kSizedDataStoreProcs, 1);
 
-// Method caches of the stores the program reads (and their lazy terminators).
-MIV_T_NMT::TDelVTabList gDataStoreMethods(kMIVDataStoreMethodsCount, &LoadMIVDataStoreMethods);
-MIV_T_NMT::TDelVTabList gSizedDataStoreMethods(kMIVSizedDataStoreMethodsCount,
-                                               &LoadMIVSizedDataStoreMethods);
-MIV_T_NMT::TDelVTabList gDataBlockStreamMethods(kMIVDataBlockStreamMethodsCount,
-                                                &LoadMIVDataBlockStreamMethods);
+// Method caches of the stores the program reads (each its own lazy object), by method table.
+struct MIVDataStoreTraits {  // GetBlock
+  static constexpr int32_t kMethodCount = kMIVDataStoreMethodsCount;
+  static constexpr MIV_T_NMT::MIVMethodFetch kFetch = &LoadMIVDataStoreMethods;
+};
+struct MIVSizedDataStoreTraits {  // GetSize
+  static constexpr int32_t kMethodCount = kMIVSizedDataStoreMethodsCount;
+  static constexpr MIV_T_NMT::MIVMethodFetch kFetch = &LoadMIVSizedDataStoreMethods;
+};
+struct MIVDataBlockStreamTraits {  // GetNextBlock, Rewind
+  static constexpr int32_t kMethodCount = kMIVDataBlockStreamMethodsCount;
+  static constexpr MIV_T_NMT::MIVMethodFetch kFetch = &LoadMIVDataBlockStreamMethods;
+};
+MIV_T_NMT::TDelVTabList gDataStoreMethods{MIVDataStoreTraits{}};
+MIV_T_NMT::TDelVTabList gSizedDataStoreMethods{MIVSizedDataStoreTraits{}};
+MIV_T_NMT::TDelVTabList gDataBlockStreamMethods{MIVDataBlockStreamTraits{}};
 
 // The program store behind container: the record's instance when the container was made under
 // registration's name, else whatever the broker attached under that name.
@@ -77,7 +88,7 @@ MIVContainerHandle NewStoreContainer(MIV_T_NMT::CMIVVirtualClientBase* store,
 
 }  // namespace
 
-void MIVLinkDataStoreRegistrations() {}
+void MIVLinkDataStores() {}
 
 MIV_T_NMT::TMIVAutoRegister& MIV_T_NMT::MIVDataStoreRegistration() {
   return gDataStoreRegistration;
@@ -131,16 +142,25 @@ MIVContainerHandle MIVSizedDataStoreImpl::NewContainer(MIVSizedDataStoreImpl* st
 }
 
 MIVDataStoreClient MIVLookupDataStore(MIVContainerHandle container, bool sized) {
-  MIVDataStoreClient client{container, nullptr, nullptr};
-  MIVProcPtr* methods = gDataStoreMethods.Lookup(container);
-  if (methods == nullptr) ThrowInvalidContainer();
-  client.getBlock = MIVProcAs<MIVDataStoreGetBlockMethod>(methods[0]);
-  if (sized) {
-    MIVProcPtr* sizeMethods = gSizedDataStoreMethods.Lookup(container);
-    if (sizeMethods == nullptr) ThrowInvalidContainer();
-    client.getSize = MIVProcAs<MIVSizedDataStoreGetSizeMethod>(sizeMethods[0]);
-  }
+  MIVDataStoreClient client;
+  client.container = container;
+  client.blockMethods = MIVRequireMethods(gDataStoreMethods, container);
+  if (sized) client.sizeMethods = MIVRequireMethods(gSizedDataStoreMethods, container);
   return client;
+}
+
+MIVErrorHandle MIVDataStoreClient::GetBlock(uintptr_t* owner, MIVBlockOwnerRefProc* ref,
+                                            const void** data, uint32_t* length,
+                                            const uint64_t* offset) const {
+  auto get = MIVProcAs<MIVDataStoreGetBlockMethod>(
+      blockMethods.Method(container, MIVDataStoreMethodsSel::GetBlock));
+  return get(owner, ref, data, length, container, offset);
+}
+
+MIVErrorHandle MIVDataStoreClient::GetSize(uint64_t* size) const {
+  auto get = MIVProcAs<MIVSizedDataStoreGetSizeMethod>(
+      sizeMethods.Method(container, MIVSizedDataStoreMethodsSel::GetSize));
+  return get(container, size);
 }
 
 MIVDataBlockStore::MIVDataBlockStore(const MIVDataBlockRecord& block) : block_(block) {
@@ -175,7 +195,7 @@ void SubRangeBlock(const MIVDataStoreClient& store, uint64_t start, uint64_t end
     PastTheEnd(owner, ref, data, length);
     return;
   }
-  if (MIVErrorHandle error = store.getBlock(owner, ref, data, length, store.container, &pos))
+  if (MIVErrorHandle error = store.GetBlock(owner, ref, data, length, &pos))
     ThrowMIVErrorHandle(error);
   if (*owner == MIV_PAST_THE_END_OWNER) return;
   if (pos + *length > end) *length = static_cast<uint32_t>(end - pos);
@@ -199,9 +219,9 @@ void MIVSubRangeDataStore::GetBlock(uintptr_t* owner, MIVBlockOwnerRefProc* ref,
 MIVSizedSubRangeDataStore::MIVSizedSubRangeDataStore(const MIVDataStoreClient& store,
                                                      uint64_t start, uint64_t end)
     : store_(store), start_(start), end_(end) {
-  if (store_.getSize == nullptr) ThrowInvalidContainer();
+  if (!store_.sizeMethods) ThrowInvalidContainer();
   uint64_t size = 0;
-  if (MIVErrorHandle error = store_.getSize(store_.container, &size)) ThrowMIVErrorHandle(error);
+  if (MIVErrorHandle error = store_.GetSize(&size)) ThrowMIVErrorHandle(error);
   end_ = std::max(std::min(end_, size), start_);
   if (miv_core::ContainerAddRef(store_.container) == 0) ThrowInvalidContainer();
 }

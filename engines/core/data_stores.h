@@ -6,6 +6,7 @@
 
 #include "engines/core/container.h"
 #include "engines/core/miv_memory.h"
+#include "engines/core/vtab_cache.h"
 #include "platform/broker/miv_core_procs.h"
 
 // The unit every data store hands out. A receiver of a block owns one reference to its owner.
@@ -50,11 +51,16 @@ class MIVSizedDataStoreImpl : public MIVDataStoreImpl {
   static MIVContainerHandle NewContainer(MIVSizedDataStoreImpl* store, uint32_t flags);
 };
 
-// Another store as seen by a store of the program: its container and methods.
+// Another store as seen by a store of the program: its container and methods, each read
+// through the class's method cache (so a method the broker took away is its error, never a stale
+// call).
 struct MIVDataStoreClient {
-  MIVContainerHandle container;
-  MIVDataStoreGetBlockMethod getBlock;
-  MIVSizedDataStoreGetSizeMethod getSize;  // sized stores only
+  MIVContainerHandle container = nullptr;
+  MIVVTabRef blockMethods;
+  MIVVTabRef sizeMethods;  // sized stores only
+  MIVErrorHandle GetBlock(uintptr_t* owner, MIVBlockOwnerRefProc* ref, const void** data,
+                          uint32_t* length, const uint64_t* offset) const;
+  MIVErrorHandle GetSize(uint64_t* size) const;
 };
 // The client of a broker data-store container (methods from the per-class caches; "invalid
 // container" when it has none). Takes no reference.
@@ -101,10 +107,6 @@ class MIVSizedSubRangeDataStore : public MIVSizedDataStoreImpl {
 };
 
 }  // namespace MIV_T_NMT
-
-// Start-up calls it so that a program linking the client statically always gets the
-// data-store registrations, which it needs whether or not it calls a data-store function.
-void MIVLinkDataStoreRegistrations();
 
 // The registered procs (first barrier).
 MIVErrorHandle MIVDataStoreGetBlockProcV2(uintptr_t* owner, MIVBlockOwnerRefProc* ref,

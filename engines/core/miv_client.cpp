@@ -1,12 +1,12 @@
 #include "engines/core/miv_client.h"
 
 #include "engines/core/client_state.h"
-#include "engines/core/data_stores.h"
 #include "engines/core/lazy_terminate.h"
 #include "engines/core/miv_error.h"
 #include "engines/core/proc_tables.h"
 #include "engines/core/purge_list.h"
 #include "engines/generated/core_tables.h"
+#include "engines/linked_lazy_objects.h"
 
 namespace miv_client {
 namespace {
@@ -83,7 +83,7 @@ bool Connect(MIVGetProcPtr getProc) {
   if (!GetMIVMemoryInterface()) return false;  // "Missing Interface"
   gState.started = true;
 
-  MIVLinkDataStoreRegistrations();
+  MIVLinkLazyObjects();
   if (!RunAutoRegistrations()) return false;
   MIVAddClientPurgeIfAny();
   return true;

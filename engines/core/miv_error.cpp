@@ -88,6 +88,8 @@ void ThrowMissingInterface() { throw CMIVError("Missing Interface", "MIV", 0, 0,
 
 void ThrowMissingSignature() { throw CMIVError("couldn't get signature", "", 0, 0, 0); }
 
+void ThrowMissingProc() { throw CMIVError("", "MIV", 0, 0, 0); }
+
 CMIVError& SharedCoreError(int32_t code) {
   static CMIVError errors[2];
   return errors[code == 0 ? 0 : 1];

@@ -46,6 +46,9 @@ MIVErrorHandle MIVErrorFromException(const std::exception& e);
 [[noreturn]] void ThrowInvalidContainer();
 [[noreturn]] void ThrowMissingInterface();
 [[noreturn]] void ThrowMissingSignature();
+// The broker's error for a proc or method it no longer hands out once start-up has completed:
+// an empty message and component "MIV".
+[[noreturn]] void ThrowMissingProc();
 
 // The two shared core errors held while connected (handles 0 otherwise).
 CMIVError& SharedCoreError(int32_t code);

@@ -10,7 +10,7 @@ MIVProcPtr MIVGetProc(const char* interfaceName, const char* selector, const cha
   if (s.getProc == nullptr) return nullptr;
   MIVProcPtr proc = s.getProc(interfaceName, selector, procName);
   if (proc != nullptr || !s.started) return proc;
-  throw MIV_T_NMT::CMIVError("", "MIV", 0, 0, 0);
+  MIV_T_NMT::ThrowMissingProc();
 }
 
 int MIVLoadProcTable(const MIVProcNamePair* pairs, int32_t count, const char* interfaceName,
@@ -33,7 +33,7 @@ const MIVProcPtr* MIVCachedLoad(MIVProcTable& table) {
   if (table.connection == MIVConnectionNumber() && table.stamp == n) return table.procs;
   int loaded = 0;
   try {
-    loaded = MIVLoadProcTable(table.pairs, table.count, table.interfaceName, table.procs);
+    loaded = table.load();
   } catch (...) {
     table.connection = 0;
     table.procs[0] = nullptr;

@@ -23,6 +23,9 @@ struct MIVProcTable {
   uint32_t connection;  // 0: never loaded
   const char* interfaceName;
   const MIVProcNamePair* pairs;
+  // The interface's table filler (Load and the interface's name): MIVLoadProcTable with its
+  // pairs into procs, 1 when every proc was found. The cached loader refills through it.
+  int (*load)();
 };
 
 // What a cached loader hands out and what client wrappers keep: one interface's table, read

@@ -2,12 +2,15 @@
 // the exception barriers every proc called by the broker runs inside.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <exception>
 #include <new>
 
 #include "engines/core/lazy_terminate.h"
 #include "engines/core/miv_error.h"
 #include "engines/core/miv_string.h"
+#include "engines/core/proc_tables.h"
 #include "platform/broker/miv_types.h"
 
 struct MIVProcEntry {
@@ -15,6 +18,16 @@ struct MIVProcEntry {
   const char* procName;
   MIVProcPtr proc;
 };
+
+// The {selector, proc name} pairs of an interface's registration entries, in their order and
+// ended by {"", ""}: what a client of that interface fetches its methods with (MIVGetMethods).
+template <size_t N>
+std::array<MIVProcNamePair, N + 1> MIVProcNamePairsOf(const MIVProcEntry (&entries)[N]) {
+  std::array<MIVProcNamePair, N + 1> pairs{};
+  for (size_t i = 0; i < N; ++i) pairs[i] = {entries[i].selector, entries[i].procName};
+  pairs[N] = {"", ""};
+  return pairs;
+}
 
 // MIVRegisterProcAddress for each entry in order; 0 at the first refusal, 1 when all succeeded
 // (also for count 0) and 0 when not connected.

@@ -5,22 +5,16 @@
 #include "engines/core/registration.h"
 #include "engines/core/vtab_cache.h"
 #include "engines/generated/core_tables.h"
+#include "engines/linked_lazy_objects.h"
 
 namespace {
 
 MIV_T_NMT::MIVVTabListGeneric gSimpleList{nullptr, 0, kMIVSimpleStreamMethodsCount};
 MIV_T_NMT::MIVVTabListGeneric gRewindableList{nullptr, 0, kMIVRewindableStreamMethodsCount};
 MIV_T_NMT::MIVVTabListGeneric gPositionableList{nullptr, 0, kMIVPositionableStreamMethodsCount};
-MIV_T_NMT::MIVVTabListTerminator gCMIVSimpleStreamTerminate(&gSimpleList);
-MIV_T_NMT::MIVVTabListTerminator gCMIVRewindableStreamTerminate(&gRewindableList);
-MIV_T_NMT::MIVVTabListTerminator gCMIVPositionableStreamTerminate(&gPositionableList);
-
-MIVProcPtr* LookupOrThrow(MIV_T_NMT::MIVVTabListGeneric& list, MIVContainerHandle container,
-                          MIV_T_NMT::MIVMethodFetch fetch) {
-  MIVProcPtr* methods = list.Lookup(container, fetch);
-  if (methods == nullptr) MIV_T_NMT::ThrowInvalidContainer();
-  return methods;
-}
+MIV_T_NMT::MIVVTabListTerminator CMIVSimpleStreamTerminate(&gSimpleList);
+MIV_T_NMT::MIVVTabListTerminator CMIVRewindableStreamTerminate(&gRewindableList);
+MIV_T_NMT::MIVVTabListTerminator CMIVPositionableStreamTerminate(&gPositionableList);
 
 MIVErrorHandle ReadProc(void* object, int32_t* bytesRead, void* buffer, int32_t count) {
   return MIV_T_NMT::MIVErrorBarrier([&] {
@@ -58,34 +52,39 @@ CMIVSimpleStream::CMIVSimpleStream(MIVContainerHandle container, bool adopt)
 }
 
 void CMIVSimpleStream::InitMethods(CMIVSimpleStream& stream) {
-  stream.simple_ = LookupOrThrow(gSimpleList, stream.container_, &LoadMIVSimpleStreamMethods);
+  stream.simple_ =
+      MIVRequireMethods(gSimpleList, stream.container_, &LoadMIVSimpleStreamMethods);
 }
 
 int32_t CMIVSimpleStream::Read(void* buffer, int32_t count) {
   int32_t n = 0;
-  auto read = MIVProcAs<MIVSimpleStreamReadMethod>(simple_[MIVSimpleStreamMethodsSel::Read]);
+  auto read = MIVProcAs<MIVSimpleStreamReadMethod>(
+      simple_.Method(container_, MIVSimpleStreamMethodsSel::Read));
   if (MIVErrorHandle error = read(container_, &n, buffer, count)) ThrowMIVErrorHandle(error);
   return n;
 }
 
 void CMIVSimpleStream::Write(const void* buffer, int32_t count) {
-  auto write = MIVProcAs<MIVSimpleStreamWriteMethod>(simple_[MIVSimpleStreamMethodsSel::Write]);
+  auto write = MIVProcAs<MIVSimpleStreamWriteMethod>(
+      simple_.Method(container_, MIVSimpleStreamMethodsSel::Write));
   if (MIVErrorHandle error = write(container_, buffer, count)) ThrowMIVErrorHandle(error);
 }
 
 CMIVRewindableStream::CMIVRewindableStream(MIVContainerHandle container)
     : CMIVSimpleStream(container) {
-  rewindable_ = LookupOrThrow(gRewindableList, container_, &LoadMIVRewindableStreamMethods);
+  rewindable_ =
+      MIVRequireMethods(gRewindableList, container_, &LoadMIVRewindableStreamMethods);
 }
 
 CMIVRewindableStream::CMIVRewindableStream(MIVContainerHandle container, bool adopt)
     : CMIVSimpleStream(container, adopt) {
-  rewindable_ = LookupOrThrow(gRewindableList, container_, &LoadMIVRewindableStreamMethods);
+  rewindable_ =
+      MIVRequireMethods(gRewindableList, container_, &LoadMIVRewindableStreamMethods);
 }
 
 void CMIVRewindableStream::Rewind() {
   auto rewind = MIVProcAs<MIVRewindableStreamRewindMethod>(
-      rewindable_[MIVRewindableStreamMethodsSel::Rewind]);
+      rewindable_.Method(container_, MIVRewindableStreamMethodsSel::Rewind));
   if (MIVErrorHandle error = rewind(container_)) ThrowMIVErrorHandle(error);
 }
 
@@ -114,20 +113,20 @@ CMIVPositionableStream::CMIVPositionableStream(MIVContainerHandle container)
 
 void CMIVPositionableStream::InitPositionable() {
   positionable_ =
-      LookupOrThrow(gPositionableList, container_, &LoadMIVPositionableStreamMethods);
+      MIVRequireMethods(gPositionableList, container_, &LoadMIVPositionableStreamMethods);
 }
 
 uint64_t CMIVPositionableStream::Mark() {
   uint64_t position = 0;
   auto mark = MIVProcAs<MIVPositionableStreamMarkMethod>(
-      positionable_[MIVPositionableStreamMethodsSel::Mark]);
+      positionable_.Method(container_, MIVPositionableStreamMethodsSel::Mark));
   if (MIVErrorHandle error = mark(container_, &position)) ThrowMIVErrorHandle(error);
   return position;
 }
 
 void CMIVPositionableStream::Seek(uint64_t position) {
   auto seek = MIVProcAs<MIVPositionableStreamSeekMethod>(
-      positionable_[MIVPositionableStreamMethodsSel::Seek]);
+      positionable_.Method(container_, MIVPositionableStreamMethodsSel::Seek));
   if (MIVErrorHandle error = seek(container_, &position)) ThrowMIVErrorHandle(error);
 }
 
@@ -154,3 +153,5 @@ MIVContainerHandle MIVNewClientSimpleStream(MIV_T_NMT::MIVClientSimpleStream* ob
   if (error != nullptr) ThrowMIVErrorHandle(error);
   return stream;
 }
+
+void MIVLinkStreamMethodCaches() {}

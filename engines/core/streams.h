@@ -5,6 +5,7 @@
 
 #include "engines/core/container.h"
 #include "engines/core/miv_memory.h"
+#include "engines/core/vtab_cache.h"
 #include "platform/broker/miv_core_procs.h"
 
 namespace MIV_T_NMT {
@@ -23,7 +24,7 @@ class CMIVSimpleStream : public MIVContainerBaseGeneric {
   void Write(const void* buffer, int32_t count);     // throws on error
 
  protected:
-  MIVProcPtr* simple_ = nullptr;
+  MIVVTabRef simple_;
 };
 
 class CMIVRewindableStream : public CMIVSimpleStream {
@@ -33,7 +34,7 @@ class CMIVRewindableStream : public CMIVSimpleStream {
 
  protected:
   CMIVRewindableStream(MIVContainerHandle container, bool adopt);
-  MIVProcPtr* rewindable_ = nullptr;
+  MIVVTabRef rewindable_;
 };
 
 class CMIVPositionableStream : public CMIVRewindableStream {
@@ -49,7 +50,7 @@ class CMIVPositionableStream : public CMIVRewindableStream {
   CMIVPositionableStream(MIVContainerHandle container, Adopt);
   static MIVContainerHandle NewMemoryStream();
   void InitPositionable();
-  MIVProcPtr* positionable_ = nullptr;
+  MIVVTabRef positionable_;
 };
 
 // A program stream the broker reads or writes.

@@ -23,7 +23,7 @@ bool Current(const MIVVTabGeneric* entry) {
 }  // namespace
 
 void MIVVTabGeneric::Delete(MIVVTabGeneric* entry) noexcept {
-  MIVVTabListGeneric* list = entry->parent;
+  CMIVClientBasePMT* list = entry->parent;
   if (entry->next) entry->next->previous = entry->previous;
   if (entry->previous)
     entry->previous->next = entry->next;
@@ -46,12 +46,18 @@ void MIVVTabFill(MIVVTabGeneric* entry, MIVContainerHandle container, MIVMethodF
 }
 
 MIVProcPtr* MIVVTabListGeneric::Lookup(MIVContainerHandle container, MIVMethodFetch fetch) {
+  MIVVTabGeneric* entry = FindEntry(container, fetch);
+  return entry->valid ? entry->Methods() : nullptr;
+}
+
+MIVVTabGeneric* MIVVTabListGeneric::FindEntry(MIVContainerHandle container,
+                                              MIVMethodFetch fetch) {
   const char* signature = SignatureOf(container);
   if (signature == nullptr) ThrowMissingSignature();
   for (MIVVTabGeneric* e = first; e; e = e->next) {
     if (e->signature.Text() != signature) continue;
     if (!Current(e)) MIVVTabFill(e, container, fetch);
-    return e->valid ? e->Methods() : nullptr;
+    return e;
   }
   size_t bytes = sizeof(MIVVTabGeneric) + sizeof(MIVProcPtr) * static_cast<size_t>(methodsPerTable);
   void* block = MIVAllocOrThrow(bytes);
@@ -61,11 +67,41 @@ MIVProcPtr* MIVVTabListGeneric::Lookup(MIVContainerHandle container, MIVMethodFe
   first = entry;
   ++count;
   MIVVTabFill(entry, container, fetch);
-  return entry->valid ? entry->Methods() : nullptr;
+  return entry;
 }
 
 void MIVVTabListGeneric::DeleteAll() noexcept {
   while (first) MIVVTabGeneric::Delete(first);
+}
+
+MIVVTabRef::MIVVTabRef(MIVVTabListGeneric& list, MIVContainerHandle container,
+                       MIVMethodFetch fetch) {
+  MIVVTabGeneric* entry = list.FindEntry(container, fetch);
+  if (!entry->valid) return;
+  entry_ = entry;
+  fetch_ = fetch;
+  connection_ = MIVConnectionNumber();
+}
+
+MIVProcPtr MIVVTabRef::Method(MIVContainerHandle container, int32_t index) const {
+  if (entry_ == nullptr) ThrowInvalidContainer();
+  // Checked before the entry is touched: shut-down frees every cached table.
+  if (!MIVIsConnected() || connection_ != MIVConnectionNumber()) ThrowMissingInterface();
+  if (!Current(entry_)) MIVVTabFill(entry_, container, fetch_);
+  if (!entry_->valid) ThrowMissingProc();
+  return entry_->Methods()[index];
+}
+
+MIVVTabRef MIVRequireMethods(MIVVTabListGeneric& list, MIVContainerHandle container,
+                             MIVMethodFetch fetch) {
+  if (container == nullptr) ThrowInvalidContainer();
+  MIVVTabRef methods(list, container, fetch);
+  if (!methods) ThrowInvalidContainer();
+  return methods;
+}
+
+MIVVTabRef MIVRequireMethods(TDelVTabList& list, MIVContainerHandle container) {
+  return MIVRequireMethods(list.List(), container, list.Fetch());
 }
 
 MIVVTabClient::MIVVTabClient(MIVContainerHandle container, TDelVTabList& list)
@@ -75,8 +111,7 @@ MIVVTabClient::MIVVTabClient(MIVContainerHandle container, TDelVTabList& list)
     ThrowInvalidContainer();
   }
   try {
-    methods_ = list.Lookup(container_);
-    if (methods_ == nullptr) ThrowInvalidContainer();
+    methods_ = MIVRequireMethods(list, container_);
   } catch (...) {
     miv_core::ContainerRelease(container_);
     throw;

@@ -74,8 +74,8 @@ def client(fname, lists, kinds, out):
             c.append("namespace {")
             c.append("MIVProcPtr g%sProcs[%d];" % (b, n))
             c.append("}  // namespace")
-            c.append('MIVProcTable g%sTable{g%sProcs, %d, 0, 0, "%s", k%sPairs};'
-                     % (b, b, n, name, b))
+            c.append('MIVProcTable g%sTable{g%sProcs, %d, 0, 0, "%s", k%sPairs, &Load%s};'
+                     % (b, b, n, name, b, b))
             c.append("int Load%s() { return MIVLoadProcTable(k%sPairs, %d, \"%s\", g%sProcs); }"
                      % (b, b, n, name, b))
             c.append("MIVTableRef Get%s() { return MIVCachedRef(g%sTable); }" % (b, b))

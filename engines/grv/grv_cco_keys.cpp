@@ -1,5 +1,7 @@
 #include "engines/grv/grv_cco_keys.h"
 
+#include "engines/linked_lazy_objects.h"
+
 namespace MIV_T_NMT {
 
 const char* const GRV_CCO_keys::kTexts[kCount] = {
@@ -49,3 +51,5 @@ namespace {
 }  // namespace
 
 }  // namespace MIV_T_NMT
+
+void MIVLinkCCOKeys() {}

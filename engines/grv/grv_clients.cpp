@@ -3,6 +3,7 @@
 #include "engines/core/vtab_cache.h"
 #include "engines/generated/grv_tables.h"
 #include "engines/grv/grv_factories.h"
+#include "engines/linked_lazy_objects.h"
 
 namespace MIV_T_NMT {
 namespace {
@@ -10,17 +11,20 @@ namespace {
 // Per-class method caches of ports, with their terminators in the lazy list.
 MIVVTabListGeneric gPortList{nullptr, 0, kGRVPortMethodsCount};
 MIVVTabListGeneric gGStatePortList{nullptr, 0, kGRVGStatePortMethodsCount};
-MIVVTabListTerminator gCGRVPortTerminate(&gPortList);
-MIVVTabListTerminator gCGRVGStatePortTerminate(&gGStatePortList);
-// Dictionaries' methods come per object in two lists.
-TDelVTabList gDictionaryMethods(kOVBDictionaryMethodsCount, &LoadOVBDictionaryMethods);
-TDelVTabList gDictionarySetMethods(kOVBDictionarySetMethodsCount, &LoadOVBDictionarySetMethods);
-
-MIVProcPtr* Methods(MIVVTabListGeneric& list, MIVContainerHandle c, MIVMethodFetch fetch) {
-  MIVProcPtr* methods = list.Lookup(c, fetch);
-  if (methods == nullptr) ThrowInvalidContainer();
-  return methods;
-}
+MIVVTabListTerminator CGRVPortTerminate(&gPortList);
+MIVVTabListTerminator CGRVGStatePortTerminate(&gGStatePortList);
+// Dictionaries' methods come per object in two tables: the reading ones (Clone, CopyEntries,
+// Get) and Set.
+struct const_OVBDictionaryTraits {
+  static constexpr int32_t kMethodCount = kOVBDictionaryMethodsCount;
+  static constexpr MIVMethodFetch kFetch = &LoadOVBDictionaryMethods;
+};
+struct OVBDictionaryTraits {
+  static constexpr int32_t kMethodCount = kOVBDictionarySetMethodsCount;
+  static constexpr MIVMethodFetch kFetch = &LoadOVBDictionarySetMethods;
+};
+TDelVTabList gDictionaryMethods{const_OVBDictionaryTraits{}};
+TDelVTabList gDictionarySetMethods{OVBDictionaryTraits{}};
 
 }  // namespace
 
@@ -28,27 +32,27 @@ TDelVTabList& OVBDictionaryMethodList() { return gDictionaryMethods; }
 TDelVTabList& OVBDictionarySetMethodList() { return gDictionarySetMethods; }
 
 CGRVPort::CGRVPort(MIVContainerHandle port) : TMIVContainerBase<GRVPortTag>(port) {
-  port_ = Methods(gPortList, container_, &LoadGRVPortMethods);
+  port_ = MIVRequireMethods(gPortList, container_, &LoadGRVPortMethods);
 }
 
 CGRVPort::CGRVPort(MIVContainerHandle port, bool adopt)
     : TMIVContainerBase<GRVPortTag>(port, adopt) {
-  port_ = Methods(gPortList, container_, &LoadGRVPortMethods);
+  port_ = MIVRequireMethods(gPortList, container_, &LoadGRVPortMethods);
 }
 
 CMIVError CGRVPort::GetMIVError() const {
-  auto get = MIVProcAs<GRVPortGetMIVErrorMethod>(port_[GRVPortMethodsSel::GetMIVError]);
+  auto get = MIVProcAs<GRVPortGetMIVErrorMethod>(Method(GRVPortMethodsSel::GetMIVError));
   return CMIVError(get(container_));
 }
 
 bool CGRVPort::HasMIVError() const { return GetMIVError().Handle() != nullptr; }
 
 CGRVGStatePort::CGRVGStatePort(MIVContainerHandle port) : CGRVPort(port) {
-  gstate_ = Methods(gGStatePortList, container_, &LoadGRVGStatePortMethods);
+  gstate_ = MIVRequireMethods(gGStatePortList, container_, &LoadGRVGStatePortMethods);
 }
 
 CGRVGStatePort::CGRVGStatePort(MIVContainerHandle port, bool adopt) : CGRVPort(port, adopt) {
-  gstate_ = Methods(gGStatePortList, container_, &LoadGRVGStatePortMethods);
+  gstate_ = MIVRequireMethods(gGStatePortList, container_, &LoadGRVGStatePortMethods);
 }
 
 CGRVDisplayListPort::CGRVDisplayListPort(MIVContainerHandle port)
@@ -106,3 +110,5 @@ CGRVImage::CGRVImage(const GRVImageRecord& record, const MIVContainerBaseGeneric
       table_(GetGRVImageInterface()) {}
 
 }  // namespace MIV_T_NMT
+
+void MIVLinkPortMethodCaches() {}

@@ -5,6 +5,7 @@
 #include "engines/core/container.h"
 #include "engines/core/miv_error.h"
 #include "engines/core/proc_tables.h"
+#include "engines/core/vtab_cache.h"
 #include "engines/grv/grv_image.h"
 #include "platform/broker/grv_procs.h"
 
@@ -12,7 +13,6 @@ class CGRVFlatSettings;
 
 namespace MIV_T_NMT {
 
-class TDelVTabList;
 // Method caches of dictionaries (Clone, CopyEntries, Get; and Set).
 TDelVTabList& OVBDictionaryMethodList();
 TDelVTabList& OVBDictionarySetMethodList();
@@ -30,7 +30,8 @@ class CGRVPort : public TMIVContainerBase<GRVPortTag> {
   // container" when they cannot all be fetched).
   explicit CGRVPort(MIVContainerHandle port);
   CGRVPort(MIVContainerHandle port, bool adopt);
-  MIVProcPtr Method(int32_t index) const noexcept { return port_[index]; }
+  // A port method; the cached table is checked as every method read is (MIVVTabRef).
+  MIVProcPtr Method(int32_t index) const { return port_.Method(container_, index); }
   // The error the port holds, adopted (handle 0 = none).
   CMIVError GetMIVError() const;
   bool HasMIVError() const;
@@ -42,7 +43,7 @@ class CGRVPort : public TMIVContainerBase<GRVPortTag> {
   void SetColorServer(MIVContainerHandle paint) const;  // the engine's error is thrown
 
  private:
-  MIVProcPtr* port_ = nullptr;
+  MIVVTabRef port_;
 };
 
 class CGRVGStatePort : public CGRVPort {
@@ -50,7 +51,7 @@ class CGRVGStatePort : public CGRVPort {
   CGRVGStatePort() noexcept = default;
   explicit CGRVGStatePort(MIVContainerHandle port);
   CGRVGStatePort(MIVContainerHandle port, bool adopt);
-  MIVProcPtr GStateMethod(int32_t index) const noexcept { return gstate_[index]; }
+  MIVProcPtr GStateMethod(int32_t index) const { return gstate_.Method(container_, index); }
   // Line width of the current graphics state (the other stroke parameters are not used).
   float GetStrokeLineWidth() const;
   // Walks the current path; the result is ignored.
@@ -61,7 +62,7 @@ class CGRVGStatePort : public CGRVPort {
   class CGRVPaint GetColorServer() const;
 
  private:
-  MIVProcPtr* gstate_ = nullptr;
+  MIVVTabRef gstate_;
 };
 
 class CGRVDisplayListPort : public CGRVPort {

@@ -5,31 +5,31 @@
 namespace MIV_T_NMT {
 
 uint32_t CGRVPort::PortOptions(int32_t mode, uint32_t bits) const {
-  return MIVProcAs<GRVPortOptionsMethod>(port_[GRVPortMethodsSel::PortOptions])(container_, mode,
+  return MIVProcAs<GRVPortOptionsMethod>(Method(GRVPortMethodsSel::PortOptions))(container_, mode,
                                                                                bits);
 }
 
 void CGRVPort::NewPath() const {
   MIVErrorHandle error =
-      MIVProcAs<GRVPortNewPathMethod>(port_[GRVPortMethodsSel::NewPath])(container_);
+      MIVProcAs<GRVPortNewPathMethod>(Method(GRVPortMethodsSel::NewPath))(container_);
   CMIVError ignored(error);  // released, not thrown
 }
 
 void CGRVPort::Rect(float a, float b, float c, float d) const {
   MIVErrorHandle error =
-      MIVProcAs<GRVPortRectMethod>(port_[GRVPortMethodsSel::Rect])(container_, a, b, c, d);
+      MIVProcAs<GRVPortRectMethod>(Method(GRVPortMethodsSel::Rect))(container_, a, b, c, d);
   CMIVError ignored(error);
 }
 
 void CGRVPort::Clip() const {
   if (MIVErrorHandle error =
-          MIVProcAs<GRVPortClipMethod>(port_[GRVPortMethodsSel::Clip])(container_))
+          MIVProcAs<GRVPortClipMethod>(Method(GRVPortMethodsSel::Clip))(container_))
     ThrowMIVErrorHandle(error);
 }
 
 void CGRVPort::SetColorServer(MIVContainerHandle paint) const {
   if (MIVErrorHandle error = MIVProcAs<GRVPortSetColorServerMethod>(
-          port_[GRVPortMethodsSel::SetColorServer])(container_, paint, 0, 0))
+          Method(GRVPortMethodsSel::SetColorServer))(container_, paint, 0, 0))
     ThrowMIVErrorHandle(error);
 }
 
@@ -39,7 +39,7 @@ float CGRVGStatePort::GetStrokeLineWidth() const {
   int32_t o[6] = {};
   uint8_t flag = 0;
   MIVErrorHandle error = MIVProcAs<GRVGStatePortGetStrokeParamsMethod>(
-      gstate_[GRVGStatePortMethodsSel::GetStrokeParams])(container_, &width, &o[0], &o[1],
+      GStateMethod(GRVGStatePortMethodsSel::GetStrokeParams))(container_, &width, &o[0], &o[1],
                                                          &o[2], &o[3], &o[4], &o[5], &flag);
   CMIVError ignored(error);
   return width;
@@ -49,7 +49,7 @@ void CGRVGStatePort::IteratePathSegs(GRVPathMoveToProc moveTo, GRVPathLineToProc
                                      GRVPathCurveToProc curveTo, GRVPathClosePathProc closePath,
                                      void* data) const {
   MIVErrorHandle error = MIVProcAs<GRVGStatePortIteratePathSegsMethod>(
-      gstate_[GRVGStatePortMethodsSel::IteratePathSegs])(container_, moveTo, lineTo, curveTo,
+      GStateMethod(GRVGStatePortMethodsSel::IteratePathSegs))(container_, moveTo, lineTo, curveTo,
                                                          closePath, data);
   CMIVError ignored(error);
 }
@@ -57,7 +57,7 @@ void CGRVGStatePort::IteratePathSegs(GRVPathMoveToProc moveTo, GRVPathLineToProc
 CGRVPaint CGRVGStatePort::GetColorServer() const {
   MIVContainerHandle paint = nullptr;
   if (MIVErrorHandle error = MIVProcAs<GRVGStatePortGetColorServerMethod>(
-          gstate_[GRVGStatePortMethodsSel::GetColorServer])(container_, &paint, 0, 0))
+          GStateMethod(GRVGStatePortMethodsSel::GetColorServer))(container_, &paint, 0, 0))
     ThrowMIVErrorHandle(error);
   return CGRVPaint(paint);
 }

@@ -6,18 +6,16 @@
 #include "engines/core/vtab_cache.h"
 #include "engines/generated/grv_tables.h"
 #include "engines/grv/grv_client_handover.h"
+#include "engines/linked_lazy_objects.h"
 
 namespace MIV_T_NMT {
 namespace {
 
-TDelVTabList gEPSMethods(kGRVEPSContainerMethodsCount, &LoadGRVEPSContainerMethods);
-TDelVTabList gPSResInfoMethods(kGRVPrintPSResInfoMethodsCount, &LoadGRVPrintPSResInfoMethods);
-
-MIVProcPtr* MethodsOrThrow(TDelVTabList& list, MIVContainerHandle container) {
-  MIVProcPtr* methods = container ? list.Lookup(container) : nullptr;
-  if (methods == nullptr) ThrowInvalidContainer();
-  return methods;
-}
+// Per-class method caches of the two client classes, with their terminators in the lazy list.
+MIVVTabListGeneric gEPSList{nullptr, 0, kGRVEPSContainerMethodsCount};
+MIVVTabListGeneric gPSResInfoList{nullptr, 0, kGRVPrintPSResInfoMethodsCount};
+MIVVTabListTerminator CGRVEPSClientTerminate(&gEPSList);
+MIVVTabListTerminator CGRVPrintPSResInfoClientTerminate(&gPSResInfoList);
 
 GRVEPSClientObject* EPS(void* client) {
   return static_cast<GRVEPSClientObject*>(static_cast<CMIVVirtualClientBase*>(client));
@@ -158,28 +156,28 @@ MIVContainerHandle GRVNewPrintPSResInfoClient(GRVPrintPSResInfoClientObject* obj
 
 CGRVPrintPSResInfoClient::CGRVPrintPSResInfoClient(MIVContainerHandle container)
     : TMIVContainerBase<GRVPrintPSResInfoTag>(container) {
-  methods_ = MethodsOrThrow(gPSResInfoMethods, container_);
+  methods_ = MIVRequireMethods(gPSResInfoList, container_, &LoadGRVPrintPSResInfoMethods);
 }
 
 CGRVPrintPSResInfoClient::CGRVPrintPSResInfoClient(GRVPrintPSResInfoClientObject* object)
     : TMIVContainerBase<GRVPrintPSResInfoTag>(GRVNewPrintPSResInfoClient(object), true) {
-  methods_ = MethodsOrThrow(gPSResInfoMethods, container_);
+  methods_ = MIVRequireMethods(gPSResInfoList, container_, &LoadGRVPrintPSResInfoMethods);
 }
 
 GRVPrintPSResInfoClientObject* CGRVPrintPSResInfoClient::GetClient() const {
-  if (methods_ == nullptr) return nullptr;
+  if (!methods_) return nullptr;
   auto get = MIVProcAs<GRVPrintPSResInfoGetClientMethod>(
-      methods_[GRVPrintPSResInfoMethodsSel::GetClient]);
+      methods_.Method(container_, GRVPrintPSResInfoMethodsSel::GetClient));
   void* client = get(container_, &DeletePSRes);
   return client ? PSRes(client) : nullptr;
 }
 
 intptr_t CGRVPrintPSResInfoClient::Call(int32_t selector, intptr_t a, intptr_t b, intptr_t c,
                                         intptr_t d) const {
-  if (methods_ == nullptr || selector < 0 || selector >= GRVPrintPSResInfoMethodsSel::GetClient)
+  if (!methods_ || selector < 0 || selector >= GRVPrintPSResInfoMethodsSel::GetClient)
     ThrowInvalidContainer();
   using Method = intptr_t (*)(MIVContainerHandle, intptr_t, intptr_t, intptr_t, intptr_t);
-  return MIVProcAs<Method>(methods_[selector])(container_, a, b, c, d);
+  return MIVProcAs<Method>(methods_.Method(container_, selector))(container_, a, b, c, d);
 }
 
 CGRVEPSClient::CGRVEPSClient(GRVEPSClientObject* object)
@@ -192,23 +190,28 @@ CGRVEPSClient::CGRVEPSClient(MIVContainerHandle container)
   InitMethods();
 }
 
-void CGRVEPSClient::InitMethods() { methods_ = MethodsOrThrow(gEPSMethods, container_); }
+void CGRVEPSClient::InitMethods() {
+  methods_ = MIVRequireMethods(gEPSList, container_, &LoadGRVEPSContainerMethods);
+}
 
 bool CGRVEPSClient::PlayArtwork(MIVContainerHandle port) {
-  auto play = MIVProcAs<GRVEPSContainerPlayMethod>(methods_[GRVEPSContainerMethodsSel::PlayArtwork]);
+  auto play = MIVProcAs<GRVEPSContainerPlayMethod>(
+      methods_.Method(container_, GRVEPSContainerMethodsSel::PlayArtwork));
   if (MIVErrorHandle error = play(container_, port)) ThrowMIVErrorHandle(error);
   return true;
 }
 
 bool CGRVEPSClient::PlayEPS(MIVContainerHandle port) {
-  auto play = MIVProcAs<GRVEPSContainerPlayMethod>(methods_[GRVEPSContainerMethodsSel::PlayEPS]);
+  auto play = MIVProcAs<GRVEPSContainerPlayMethod>(
+      methods_.Method(container_, GRVEPSContainerMethodsSel::PlayEPS));
   if (MIVErrorHandle error = play(container_, port)) ThrowMIVErrorHandle(error);
   return true;
 }
 
 int32_t CGRVEPSClient::GetType() const {
   int32_t type = 0;
-  auto get = MIVProcAs<GRVEPSContainerGetWordMethod>(methods_[GRVEPSContainerMethodsSel::GetType]);
+  auto get = MIVProcAs<GRVEPSContainerGetWordMethod>(
+      methods_.Method(container_, GRVEPSContainerMethodsSel::GetType));
   if (MIVErrorHandle error = get(container_, &type)) ThrowMIVErrorHandle(error);
   return type;
 }
@@ -216,14 +219,14 @@ int32_t CGRVEPSClient::GetType() const {
 int32_t CGRVEPSClient::GetInjectionType() const {
   int32_t type = 0;
   auto get = MIVProcAs<GRVEPSContainerGetWordMethod>(
-      methods_[GRVEPSContainerMethodsSel::GetInjectionType]);
+      methods_.Method(container_, GRVEPSContainerMethodsSel::GetInjectionType));
   if (MIVErrorHandle error = get(container_, &type)) ThrowMIVErrorHandle(error);
   return type;
 }
 
 MIVContainerHandle CGRVEPSClient::GetContainer(int32_t selector) const {
   MIVContainerHandle out = nullptr;
-  auto get = MIVProcAs<GRVEPSContainerGetContainerMethod>(methods_[selector]);
+  auto get = MIVProcAs<GRVEPSContainerGetContainerMethod>(methods_.Method(container_, selector));
   if (MIVErrorHandle error = get(container_, &out)) ThrowMIVErrorHandle(error);
   return out;
 }
@@ -246,9 +249,11 @@ std::unique_ptr<CMIVSimpleStream> CGRVEPSClient::GetFontPSStream() const {
 void CGRVEPSClient::InjectEPSContent(const MIVContainerBaseGeneric& stream,
                                      const MIVContainerBaseGeneric& value) const {
   auto inject = MIVProcAs<GRVEPSContainerInjectMethod>(
-      methods_[GRVEPSContainerMethodsSel::InjectEPSContent]);
+      methods_.Method(container_, GRVEPSContainerMethodsSel::InjectEPSContent));
   if (MIVErrorHandle error = inject(container_, stream.Container(), value.Container()))
     ThrowMIVErrorHandle(error);
 }
 
 }  // namespace MIV_T_NMT
+
+void MIVLinkProgramClientMethodCaches() {}

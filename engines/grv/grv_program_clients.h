@@ -114,7 +114,7 @@ class CGRVPrintPSResInfoClient : public TMIVContainerBase<GRVPrintPSResInfoTag> 
   virtual intptr_t ProcessColorsUsed(intptr_t a, intptr_t b) { return Call(9, a, b, 0, 0); }
 
  private:
-  MIVProcPtr* methods_ = nullptr;
+  MIVVTabRef methods_;
 };
 
 class CGRVEPSClient : public TMIVContainerBase<GRVEPSContainerTag> {
@@ -140,7 +140,7 @@ class CGRVEPSClient : public TMIVContainerBase<GRVEPSContainerTag> {
  private:
   void InitMethods();
   MIVContainerHandle GetContainer(int32_t selector) const;
-  MIVProcPtr* methods_ = nullptr;
+  MIVVTabRef methods_;
 };
 
 }  // namespace MIV_T_NMT

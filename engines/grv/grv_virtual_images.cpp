@@ -7,19 +7,19 @@
 #include "engines/generated/grv_tables.h"
 #include "engines/grv/grv_client_handover.h"
 #include "engines/grv/grv_interfaces.h"
+#include "engines/linked_lazy_objects.h"
 
 namespace MIV_T_NMT {
 namespace {
 
-TDelVTabList gIteratorMethods(kGRVVirtualImageIteratorMethodsCount,
-                              &LoadGRVVirtualImageIteratorMethods);
-TDelVTabList gTileMethods(kGRVVirtualImageMethodsCount, &LoadGRVVirtualImageMethods);
-
-MIVProcPtr* MethodsOrThrow(TDelVTabList& list, MIVContainerHandle container) {
-  MIVProcPtr* methods = container ? list.Lookup(container) : nullptr;
-  if (methods == nullptr) ThrowInvalidContainer();
-  return methods;
-}
+// Per-class method caches of iterators and tiles, with their terminators in the lazy list. An
+// engine image seen as a producer's image and as a tile has one method list, so the producer's
+// terminator empties the tiles' list too: whichever runs first frees it, the other finds it empty.
+MIVVTabListGeneric gIteratorList{nullptr, 0, kGRVVirtualImageIteratorMethodsCount};
+MIVVTabListGeneric gTileList{nullptr, 0, kGRVVirtualImageMethodsCount};
+MIVVTabListTerminator CGRVVirtualImageIteratorTerminate(&gIteratorList);
+MIVVTabListTerminator CGRVVirtualImageProducerTerminate(&gTileList);
+MIVVTabListTerminator CGRVVirtualImageTileTerminate(&gTileList);
 
 template <typename T>
 T* Object(void* object) {
@@ -34,18 +34,18 @@ GRVFlattenerEventsHandler* Handler(void* handler) {
 
 CGRVVirtualImageTile::CGRVVirtualImageTile(MIVContainerHandle tile)
     : TMIVContainerBase<GRVVirtualImageTileTag>(tile) {
-  methods_ = MethodsOrThrow(gTileMethods, container_);
+  methods_ = MIVRequireMethods(gTileList, container_, &LoadGRVVirtualImageMethods);
 }
 
 CGRVVirtualImageIterator::CGRVVirtualImageIterator(MIVContainerHandle iterator)
     : TMIVContainerBase<GRVVirtualImageIteratorTag>(iterator) {
-  methods_ = MethodsOrThrow(gIteratorMethods, container_);
+  methods_ = MIVRequireMethods(gIteratorList, container_, &LoadGRVVirtualImageIteratorMethods);
 }
 
 MIVContainerHandle CGRVVirtualImageIterator::Get(int32_t selector) const {
-  if (methods_ == nullptr) ThrowInvalidContainer();
+  if (!methods_) ThrowInvalidContainer();
   MIVContainerHandle out = nullptr;
-  auto get = MIVProcAs<GRVVirtualImageIteratorGetMethod>(methods_[selector]);
+  auto get = MIVProcAs<GRVVirtualImageIteratorGetMethod>(methods_.Method(container_, selector));
   if (MIVErrorHandle error = get(container_, &out)) ThrowMIVErrorHandle(error);
   return out;
 }
@@ -209,3 +209,5 @@ void GRVFlatSettingsSetFlattenerEventsHandler(MIVContainerHandle settings,
 }
 
 }  // namespace MIV_T_NMT
+
+void MIVLinkVirtualImageMethodCaches() {}

@@ -20,10 +20,10 @@ class CGRVVirtualImageTile : public TMIVContainerBase<GRVVirtualImageTileTag> {
   CGRVVirtualImageTile() noexcept = default;
   // Takes a reference and looks the methods up ("invalid container" when refused).
   explicit CGRVVirtualImageTile(MIVContainerHandle tile);
-  MIVProcPtr Method(int32_t index) const noexcept { return methods_[index]; }
+  MIVProcPtr Method(int32_t index) const { return methods_.Method(container_, index); }
 
  private:
-  MIVProcPtr* methods_ = nullptr;
+  MIVVTabRef methods_;
 };
 
 class CGRVVirtualImageIterator : public TMIVContainerBase<GRVVirtualImageIteratorTag> {
@@ -39,7 +39,7 @@ class CGRVVirtualImageIterator : public TMIVContainerBase<GRVVirtualImageIterato
 
  private:
   MIVContainerHandle Get(int32_t selector) const;
-  MIVProcPtr* methods_ = nullptr;
+  MIVVTabRef methods_;
 };
 
 // The program's producer of a virtual image's pixels.

@@ -2,6 +2,7 @@
 
 #include "engines/core/miv_error.h"
 #include "engines/core/vtab_cache.h"
+#include "engines/linked_lazy_objects.h"
 
 namespace MIV_T_NMT {
 namespace {
@@ -28,11 +29,9 @@ MIVTableRef RequireNewVelinSegmentInterface() {
   return table;
 }
 
-MIVProcPtr* CVelinSegment::LookupSegmentMethods(MIVContainerHandle container) {
+MIVVTabRef CVelinSegment::LookupSegmentMethods(MIVContainerHandle container) {
   if (container == nullptr) throw KSTException("null container passed to CVelinSegment");
-  MIVProcPtr* methods = gSegmentList.Lookup(container, &LoadVelinSegmentMethods);
-  if (methods == nullptr) ThrowInvalidContainer();
-  return methods;
+  return MIVRequireMethods(gSegmentList, container, &LoadVelinSegmentMethods);
 }
 
 CVelinSegment::CVelinSegment(MIVContainerHandle segment)
@@ -40,8 +39,9 @@ CVelinSegment::CVelinSegment(MIVContainerHandle segment)
 
 CVelinColorConvSegment::CVelinColorConvSegment(MIVContainerHandle segment)
     : CVelinSegment(segment) {
-  color_ = gColorConvList.Lookup(container_, &LoadVelinColorConvSegmentMethods);
-  if (color_ == nullptr) ThrowInvalidContainer();
+  color_ = MIVRequireMethods(gColorConvList, container_, &LoadVelinColorConvSegmentMethods);
 }
 
 }  // namespace MIV_T_NMT
+
+void MIVLinkVelinMethodCaches() {}

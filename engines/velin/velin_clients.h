@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engines/core/container.h"
+#include "engines/core/vtab_cache.h"
 #include "engines/generated/velin_tables.h"
 
 namespace MIV_T_NMT {
@@ -25,23 +26,23 @@ class CVelinSegment : public MIVContainerBaseGeneric {
   // Takes a reference to segment and looks its segment methods up. KSTException "null
   // VelinSegment passed to CVelinSegment constructor" for segment 0.
   explicit CVelinSegment(MIVContainerHandle segment);
-  MIVProcPtr SegmentMethod(int32_t index) const noexcept { return segment_[index]; }
+  MIVProcPtr SegmentMethod(int32_t index) const { return segment_.Method(container_, index); }
 
  protected:
   // "null container passed to CVelinSegment" when there is no container to look up.
-  static MIVProcPtr* LookupSegmentMethods(MIVContainerHandle container);
+  static MIVVTabRef LookupSegmentMethods(MIVContainerHandle container);
 
  private:
-  MIVProcPtr* segment_;
+  MIVVTabRef segment_;
 };
 
 class CVelinColorConvSegment : public CVelinSegment {
  public:
   explicit CVelinColorConvSegment(MIVContainerHandle segment);
-  MIVProcPtr ColorMethod(int32_t index) const noexcept { return color_[index]; }
+  MIVProcPtr ColorMethod(int32_t index) const { return color_.Method(container_, index); }
 
  private:
-  MIVProcPtr* color_;
+  MIVVTabRef color_;
 };
 
 }  // namespace MIV_T_NMT

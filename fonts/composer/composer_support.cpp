@@ -32,12 +32,12 @@ void SharedBufferHolder::Reset() noexcept {
 }
 
 TLTextRef::TLTextRef(MIVContainerHandle text) : text_(text) {
-  methods_ = TLTextMethodList().Lookup(text_.Container());
-  if (!methods_) MIV_T_NMT::ThrowInvalidContainer();
+  methods_ = MIV_T_NMT::MIVRequireMethods(TLTextMethodList(), text_.Container());
 }
 
 void TLTextRef::GetGlyphs(SharedBufferHolder* holder) const {
-  auto get = MIVProcAs<TLTextGetGlyphsMethod>(methods_[TLTextInterface::GetGlyphs]);
+  auto get = MIVProcAs<TLTextGetGlyphsMethod>(
+      methods_.Method(text_.Container(), TLTextInterface::GetGlyphs));
   if (!get) MIV_T_NMT::ThrowInvalidContainer();
   MIVSharedBufferHandle glyphs = nullptr;
   uint32_t count = 0;

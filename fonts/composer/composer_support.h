@@ -39,7 +39,7 @@ class TLTextRef {
 
  private:
   MIV_T_NMT::MIVContainerBaseGeneric text_;
-  MIVProcPtr* methods_ = nullptr;
+  MIV_T_NMT::MIVVTabRef methods_;
 };
 
 }  // namespace composer

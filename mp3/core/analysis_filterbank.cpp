@@ -1,88 +1,75 @@
 #include "mp3/core/analysis_filterbank.h"
 
-#include <cmath>
-#include <cstring>
+#include <algorithm>
 
+#include "mp3/core/tables/layer3_tables.h"
 #include "mp3/front/vector_kernels.h"
 
 namespace mp3 {
-namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-// Fast DCT-III by even/odd splitting (Lee): the even inputs form a half-length DCT-III, the odd
-// ones (each added to its lower odd neighbour) another, scaled back by 1 / (2 cos); about 80
-// multiplications for 32 points. Computed in double, so the result is the exact transform rounded
-// to single precision once.
-template <int N>
-struct DctScales {
-  double inv[N / 2];
-  DctScales() {
-    for (int k = 0; k < N / 2; ++k) inv[k] = 0.5 / std::cos(kPi * (2 * k + 1) / (2.0 * N));
-  }
-};
-
-template <int N>
-void dct3(const double* x, double* y) {
-  if constexpr (N == 1) {
-    y[0] = x[0];
-  } else {
-    static const DctScales<N> scales;
-    double even[N / 2], odd[N / 2], e[N / 2], o[N / 2];
-    for (int m = 0; m < N / 2; ++m) {
-      even[m] = x[2 * m];
-      odd[m] = x[2 * m + 1] + (m > 0 ? x[2 * m - 1] : 0.0);
-    }
-    dct3<N / 2>(even, e);
-    dct3<N / 2>(odd, o);
-    for (int k = 0; k < N / 2; ++k) {
-      const double t = o[k] * scales.inv[k];
-      y[k] = e[k] + t;
-      y[N - 1 - k] = e[k] - t;
-    }
+void window_reorder(float* window) {
+  for (int32_t block = 0; block < kPolyphaseTaps; block += 64) {
+    std::reverse(window + block + 17, window + block + 32);
+    std::reverse(window + block + 49, window + block + 64);
   }
 }
 
-}  // namespace
-
-void dct32(int32_t n, float* x) {
-  if (n != 32) return;
-  double in[32], out[32];
-  for (int i = 0; i < 32; ++i) in[i] = x[i];
-  dct3<32>(in, out);
-  for (int i = 0; i < 32; ++i) x[i] = static_cast<float>(out[i]);
-}
-
-int32_t polyphase_reset(PolyphaseState* state, const float* window) {
+int32_t polyphase_reset(PolyphaseState* state) {
   vec_fill(0.0f, state->history, kPolyphaseTaps);
-  std::memcpy(state->window, window, sizeof state->window);
+  vec_fill(0.0f, state->mirror, kPolyphaseTaps);
+  for (int32_t i = 0; i < kPolyphaseTaps; ++i) state->window[i] = float(tables::analysis_window_c[i]);
+  window_reorder(state->window);
   state->position = 0;
   return 0;
 }
 
+// With X[i] the sample i places before the newest and c the window in the standard's order, the
+// matrixing input is a[0] = Y[16], a[n] = Y[16 - n] + Y[16 + n] (n = 1 to 15), a[16] = Y[0] + Y[32],
+// a[n] = Y[16 + n] - Y[80 - n] (n = 17 to 31), Y[k] = sum over j of c[k + 64j] X[k + 64j]. Within a
+// block of 32 taps, tap m (1 to 15) pairs with tap 32 - m, which the mirror holds at m and the window
+// in the filter's order at 16 + m, so both run over 16 contiguous lanes. Lane 0 is not used: tap 0
+// pairs with tap 0 of the next block (a[16]) and tap 16 with nothing (a[0]), so those two have
+// accumulators of their own. Even blocks feed a[16 - m], odd blocks a[16 + m]; Y[48 + 64j] has
+// weight 0.
 int32_t polyphase_analysis(PolyphaseState* state, const float* samples, float* rows) {
-  float* X = state->history;
-  const float* c = state->window;
   for (int32_t t = 0; t < 18; ++t) {
-    std::memmove(X + 32, X, sizeof(float) * (kPolyphaseTaps - 32));
-    for (int32_t i = 0; i < 32; ++i) X[i] = samples[2 * (t * 32 + 31 - i)];
-    double Y[64];
-    for (int32_t k = 0; k < 64; ++k) {
-      double s = 0.0;
-      for (int32_t j = 0; j < 8; ++j) s += double(c[k + 64 * j]) * X[k + 64 * j];
-      Y[k] = s;
+    const int32_t newest = state->position;
+    const float* x = samples + 2 * 32 * t;
+    float* h = state->history + newest;
+    float* r = state->mirror + newest;
+    for (int32_t i = 0; i < 32; ++i) h[i] = x[2 * (31 - i)];
+    r[0] = h[0];
+    for (int32_t i = 1; i < 32; ++i) r[i] = x[2 * (i - 1)];  // h[32 - i]
+    float sums[16] = {}, differences[16] = {};
+    float a0 = 0.0f, a16 = 0.0f;
+    for (int32_t block = 0; block < 16; block += 2) {
+      const float* c = state->window + 32 * block;
+      const int32_t at = (newest + 32 * block) & (kPolyphaseTaps - 1);
+      const float* hb = state->history + at;
+      const float* rb = state->mirror + at;
+      a0 += c[16] * hb[16];
+      a16 += c[0] * hb[0];
+      for (int32_t m = 0; m < 16; ++m) sums[m] += c[m] * hb[m] + c[16 + m] * rb[m];
+      c += 32;
+      const int32_t next = (at + 32) & (kPolyphaseTaps - 1);
+      hb = state->history + next;
+      rb = state->mirror + next;
+      a16 += c[0] * hb[0];
+      for (int32_t m = 0; m < 16; ++m) differences[m] += c[m] * hb[m] - c[16 + m] * rb[m];
     }
     float a[32];
-    a[0] = static_cast<float>(Y[16]);
-    for (int32_t n = 1; n <= 15; ++n) a[n] = static_cast<float>(Y[16 - n] + Y[16 + n]);
-    a[16] = static_cast<float>(Y[0] + Y[32]);
-    for (int32_t n = 17; n <= 31; ++n) a[n] = static_cast<float>(Y[16 + n] - Y[80 - n]);
+    a[0] = a0;
+    a[16] = a16;
+    for (int32_t m = 1; m < 16; ++m) {
+      a[16 - m] = sums[m];
+      a[16 + m] = differences[m];
+    }
     dct32(32, a);
-    for (int32_t m = 0; m < 32; ++m) {
+    for (int32_t m = 0; m < kSubbands; ++m) {
       const bool invert = (m & 1) && (t & 1);
       rows[m * kSubbandRowLength + 18 + t] = invert ? -a[m] : a[m];
     }
-    state->position = (state->position + kPolyphaseTaps - 32) % kPolyphaseTaps;
+    state->position = (newest + kPolyphaseTaps - 32) & (kPolyphaseTaps - 1);
   }
   return 1;
 }

@@ -10,6 +10,9 @@ namespace {
 constexpr int32_t kMaxPrime = 23;
 constexpr int32_t kMaxMiddleProduct = 209;
 constexpr double kTwoPi = 6.283185307179586476925286766559;
+constexpr double kSin60 = 0.8660254037844386;
+constexpr double kSin72 = 0.9510565162951535;
+constexpr double kCos72 = 0.3090169943749474;
 
 struct Strided {
   float* re;
@@ -18,6 +21,112 @@ struct Strided {
   float& r(std::ptrdiff_t i) const { return re[i * step]; }
   float& i(std::ptrdiff_t k) const { return im[k * step]; }
 };
+
+// The butterflies' constants for one direction: the sines carry the sign of the exponent.
+struct Direction {
+  double sign;
+  float s60, c72, s72, c144, s144;
+  explicit Direction(double sign_in) : sign(sign_in) {
+    s60 = float(sign * kSin60);
+    c72 = float(kCos72);
+    s72 = float(sign * kSin72);
+    c144 = float(kCos72 * kCos72 - kSin72 * kSin72);
+    s144 = float(sign * 2 * kCos72 * kSin72);
+  }
+};
+
+// Outputs q and q2 = a + i b and a - i b: every butterfly ends in such pairs.
+inline void store_pair(float* xr, float* xi, int32_t q, int32_t q2, float ar, float ai, float br, float bi) {
+  xr[q] = ar - bi;
+  xi[q] = ai + br;
+  xr[q2] = ar + bi;
+  xi[q2] = ai - br;
+}
+
+void butterfly2(float* xr, float* xi) {
+  const float r = xr[1], i = xi[1];
+  xr[1] = xr[0] - r;
+  xi[1] = xi[0] - i;
+  xr[0] += r;
+  xi[0] += i;
+}
+
+void butterfly3(float* xr, float* xi, const Direction& d) {
+  const float tr = xr[1] + xr[2], ti = xi[1] + xi[2];
+  const float br = d.s60 * (xr[1] - xr[2]), bi = d.s60 * (xi[1] - xi[2]);
+  const float ar = xr[0] - 0.5f * tr, ai = xi[0] - 0.5f * ti;
+  xr[0] += tr;
+  xi[0] += ti;
+  store_pair(xr, xi, 1, 2, ar, ai, br, bi);
+}
+
+void butterfly4(float* xr, float* xi, const Direction& d) {
+  const float s0r = xr[0] + xr[2], s0i = xi[0] + xi[2], d0r = xr[0] - xr[2], d0i = xi[0] - xi[2];
+  const float s1r = xr[1] + xr[3], s1i = xi[1] + xi[3];
+  const float sigma = float(d.sign), br = sigma * (xr[1] - xr[3]), bi = sigma * (xi[1] - xi[3]);
+  xr[0] = s0r + s1r;
+  xi[0] = s0i + s1i;
+  xr[2] = s0r - s1r;
+  xi[2] = s0i - s1i;
+  store_pair(xr, xi, 1, 3, d0r, d0i, br, bi);
+}
+
+void butterfly5(float* xr, float* xi, const Direction& d) {
+  const float t1r = xr[1] + xr[4], t1i = xi[1] + xi[4], d1r = xr[1] - xr[4], d1i = xi[1] - xi[4];
+  const float t2r = xr[2] + xr[3], t2i = xi[2] + xi[3], d2r = xr[2] - xr[3], d2i = xi[2] - xi[3];
+  const float r1r = xr[0] + d.c72 * t1r + d.c144 * t2r, r1i = xi[0] + d.c72 * t1i + d.c144 * t2i;
+  const float r2r = xr[0] + d.c144 * t1r + d.c72 * t2r, r2i = xi[0] + d.c144 * t1i + d.c72 * t2i;
+  const float i1r = d.s72 * d1r + d.s144 * d2r, i1i = d.s72 * d1i + d.s144 * d2i;
+  const float i2r = d.s144 * d1r - d.s72 * d2r, i2i = d.s144 * d1i - d.s72 * d2i;
+  xr[0] += t1r + t2r;
+  xi[0] += t1i + t2i;
+  store_pair(xr, xi, 1, 4, r1r, r1i, i1r, i1i);
+  store_pair(xr, xi, 2, 3, r2r, r2i, i2r, i2i);
+}
+
+// Any odd p: the pairs x[r] and x[p - r] enter as their sum (through cosines) and difference
+// (through sines), so outputs q and p - q share (p - 1) / 2 products with cosines and as many with
+// sines, where a plain DFT takes p - 1 complex products for each.
+struct OddFactor {
+  int32_t p;
+  float c[kMaxPrime], s[kMaxPrime];  // cos and signed sin of 2 pi q / p
+  OddFactor(int32_t p_in, double sign) : p(p_in) {
+    for (int32_t q = 0; q < p; ++q) {
+      c[q] = float(std::cos(kTwoPi * q / p));
+      s[q] = float(sign * std::sin(kTwoPi * q / p));
+    }
+  }
+};
+
+void butterfly_odd(float* xr, float* xi, const OddFactor& f) {
+  const int32_t p = f.p, h = (p - 1) / 2;
+  float tr[kMaxPrime], ti[kMaxPrime], dr[kMaxPrime], di[kMaxPrime];
+  const float x0r = xr[0], x0i = xi[0];
+  float y0r = x0r, y0i = x0i;
+  for (int32_t r = 1; r <= h; ++r) {
+    tr[r] = xr[r] + xr[p - r];
+    ti[r] = xi[r] + xi[p - r];
+    dr[r] = xr[r] - xr[p - r];
+    di[r] = xi[r] - xi[p - r];
+    y0r += tr[r];
+    y0i += ti[r];
+  }
+  xr[0] = y0r;
+  xi[0] = y0i;
+  for (int32_t q = 1; q <= h; ++q) {
+    float ar = x0r, ai = x0i, br = 0.0f, bi = 0.0f;
+    int32_t rq = 0;
+    for (int32_t r = 1; r <= h; ++r) {
+      rq += q;
+      if (rq >= p) rq -= p;
+      ar += f.c[rq] * tr[r];
+      ai += f.c[rq] * ti[r];
+      br += f.s[rq] * dr[r];
+      bi += f.s[rq] * di[r];
+    }
+    store_pair(xr, xi, q, p - q, ar, ai, br, bi);
+  }
+}
 
 // Position of transform output k after the decimation-in-frequency passes: its mixed-radix digits
 // (least significant first over the factors in order) weight the shrinking sub-lengths.
@@ -32,37 +141,64 @@ std::ptrdiff_t output_position(int32_t k, int32_t n, const int32_t* f, int32_t c
   return pos;
 }
 
-void transform_one(const Strided& a, int32_t n, const int32_t* f, int32_t count, double sign) {
-  double xr[kMaxPrime], xi[kMaxPrime], cr[kMaxPrime], ci[kMaxPrime];
+// One decimation-in-frequency pass for factor p over sub-transforms of length size: the p inputs
+// size / p apart go through the factor's butterfly, and output q is rotated by w^q, w = exp(i sign
+// 2 pi j / size) for the j-th group. w steps by recurrence in double, from the sines of the step
+// and of half the step, once per group for every sub-transform alike.
+void factor_pass(const Strided& a, int32_t n, int32_t size, int32_t p, const Direction& d, const OddFactor* odd) {
+  const int32_t m = size / p;
+  const double step = d.sign * kTwoPi / size;
+  const double sd = std::sin(step), half = std::sin(step / 2), cd = 2 * half * half;
+  double c1 = 1.0, s1 = 0.0;
+  float wr[kMaxPrime], wi[kMaxPrime];
+  float xr[kMaxPrime], xi[kMaxPrime];
+  for (int32_t j = 0; j < m; ++j) {
+    double pr = c1, pi = s1;
+    for (int32_t q = 1; q < p; ++q) {
+      wr[q] = float(pr);
+      wi[q] = float(pi);
+      const double t = pr * c1 - pi * s1;
+      pi = pr * s1 + pi * c1;
+      pr = t;
+    }
+    for (int32_t b = 0; b < n; b += size) {
+      const std::ptrdiff_t first = std::ptrdiff_t(b) + j;
+      for (int32_t r = 0; r < p; ++r) {
+        xr[r] = a.r(first + std::ptrdiff_t(r) * m);
+        xi[r] = a.i(first + std::ptrdiff_t(r) * m);
+      }
+      switch (p) {
+        case 2: butterfly2(xr, xi); break;
+        case 3: butterfly3(xr, xi, d); break;
+        case 4: butterfly4(xr, xi, d); break;
+        case 5: butterfly5(xr, xi, d); break;
+        default: butterfly_odd(xr, xi, *odd); break;
+      }
+      a.r(first) = xr[0];
+      a.i(first) = xi[0];
+      for (int32_t q = 1; q < p; ++q) {
+        const float yr = xr[q], yi = xi[q];
+        a.r(first + std::ptrdiff_t(q) * m) = j == 0 ? yr : yr * wr[q] - yi * wi[q];
+        a.i(first + std::ptrdiff_t(q) * m) = j == 0 ? yi : yr * wi[q] + yi * wr[q];
+      }
+    }
+    const double c2 = c1 - (cd * c1 + sd * s1);
+    s1 = s1 + (sd * c1 - cd * s1);
+    c1 = c2;
+  }
+}
+
+void transform_one(const Strided& a, int32_t n, const int32_t* f, int32_t count, const Direction& d) {
   int32_t size = n;
   for (int32_t s = 0; s < count; ++s) {
     const int32_t p = f[s];
-    const int32_t m = size / p;
-    for (int32_t q = 0; q < p; ++q) {
-      cr[q] = std::cos(kTwoPi * q / p);
-      ci[q] = sign * std::sin(kTwoPi * q / p);
+    if (p > 5) {
+      const OddFactor odd(p, d.sign);
+      factor_pass(a, n, size, p, d, &odd);
+    } else {
+      factor_pass(a, n, size, p, d, nullptr);
     }
-    for (int32_t b = 0; b < n; b += size) {
-      for (int32_t j = 0; j < m; ++j) {
-        for (int32_t r = 0; r < p; ++r) {
-          xr[r] = a.r(b + j + r * m);
-          xi[r] = a.i(b + j + r * m);
-        }
-        const double angle = kTwoPi * j / size;
-        for (int32_t q = 0; q < p; ++q) {
-          double yr = 0.0, yi = 0.0;
-          for (int32_t r = 0; r < p; ++r) {
-            const int32_t t = (r * q) % p;
-            yr += xr[r] * cr[t] - xi[r] * ci[t];
-            yi += xr[r] * ci[t] + xi[r] * cr[t];
-          }
-          const double wr = std::cos(angle * q), wi = sign * std::sin(angle * q);
-          a.r(b + j + q * m) = static_cast<float>(yr * wr - yi * wi);
-          a.i(b + j + q * m) = static_cast<float>(yr * wi + yi * wr);
-        }
-      }
-    }
-    size = m;
+    size /= p;
   }
   // Reorder in place by following each permutation cycle from its smallest member.
   for (int32_t k = 0; k < n; ++k) {
@@ -151,12 +287,12 @@ int32_t complex_fft(float* re, float* im, int32_t total, int32_t n, int32_t span
   const int32_t count = fft_factorise(n, f);
   if (count == 0) return 0;
   const std::ptrdiff_t inc = sign_step < 0 ? -std::ptrdiff_t(sign_step) : sign_step;
-  const double sign = sign_step < 0 ? -1.0 : 1.0;
+  const Direction direction(sign_step < 0 ? -1.0 : 1.0);
   const int32_t spacing = span / n;
   for (int32_t block = 0; block < total; block += span) {
     for (int32_t o = 0; o < spacing; ++o) {
       const std::ptrdiff_t base = (std::ptrdiff_t(block) + o) * inc;
-      transform_one(Strided{re + base, im + base, inc * spacing}, n, f, count, sign);
+      transform_one(Strided{re + base, im + base, inc * spacing}, n, f, count, direction);
     }
   }
   return 1;

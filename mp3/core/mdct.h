@@ -7,7 +7,6 @@
 
 namespace mp3 {
 
-
 // The window of a block type over 36 samples (short: the first 12 entries), as the standard gives it.
 const float* mdct_window(int32_t block_type);
 
@@ -22,5 +21,16 @@ int32_t alias_reduce(float* lines);
 // Entries 18 to 35 of every row move to 0 to 17. Returns 0.
 int32_t mdct_overlap_shift(float* rows);
 int32_t mdct_overlap_clear(float* rows);
+
+// The kernels of the transforms above.
+// One subband: lines[i] = (1/9) sum over k of z[k] w[k] cos(pi/72 (2k + 1 + 18)(2i + 1)), i = 0 to 17,
+// for 36 samples z and a 36-entry window w.
+void mdct36(const float* z, const float* w, float* lines);
+// The 18-line core of mdct36 on the folded samples u: lines[i] = (1/9) sum over n of
+// u[n] cos(pi/72 (2n + 1)(2i + 1)) (a DCT-IV scaled by 1/9).
+void mdct36_core(const float* u, float* lines);
+// In place on 9 (3) interleaved complex values: X[k] = sum over j of x[j] exp(-2 pi i jk / 9 (3)).
+void dft9(float* z);
+void dft3(float* z);
 
 }  // namespace mp3

@@ -8,7 +8,6 @@
 #include "mp3/core/psy_model.h"
 #include "mp3/core/quant_kernels.h"
 #include "mp3/core/stereo_decisions.h"
-#include "mp3/core/tables/layer3_tables.h"
 #include "mp3/front/aligned_memory.h"
 #include "mp3/front/vector_kernels.h"
 
@@ -18,16 +17,6 @@ namespace {
 constexpr int32_t kLiteLookahead = 144;
 constexpr int32_t kFftLookahead = 896;
 constexpr int32_t kFftFilterbankOffset = 752;
-
-const float* standard_analysis_window() {
-  static float window[512];
-  static bool made = false;
-  if (!made) {
-    for (int i = 0; i < 512; ++i) window[i] = float(tables::analysis_window_c[i]);
-    made = true;
-  }
-  return window;
-}
 
 void free_channel(PsyChannel& ch) {
   attack_state_free(ch.attack);
@@ -112,7 +101,7 @@ int32_t psy_init(PsyState* s, const PsySettings& settings) {
     ch.block_type = 0;
     ch.previous_block_type = 0;
     attack_state_reset(ch.attack);
-    polyphase_reset(ch.filterbank, standard_analysis_window());
+    polyphase_reset(ch.filterbank);
     mdct_overlap_clear(ch.mdct_input);
     // No granule came before the first: its pre-echo memory must not limit anything. Zeroed
     // memory would pull the first granule's thresholds down to the pre-echo floor (a fraction of

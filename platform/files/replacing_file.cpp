@@ -1,5 +1,7 @@
 #include "platform/files/replacing_file.h"
 
+#include "platform/files/transient_files.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,20 +62,29 @@ int BeginReplacement(const std::string& path, Replacement* replacement) {
   }
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string temporary = TemporaryName(target);
-    const int fd = open(temporary.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return errno;
+    int fd;
+    int64_t transient;
+    {
+      // Made and registered as one step: a signal between the two would leave the file behind.
+      const EndingSignalsHeld held;
+      fd = open(temporary.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+      if (fd < 0) {
+        if (errno == EEXIST) continue;
+        return errno;
+      }
+      transient = AddTransient(temporary);
     }
     // The new file takes the place of the old one, so it keeps the old one's permissions.
     const int mode_error = exists && fchmod(fd, st.st_mode & 07777) != 0 ? errno : 0;
     close(fd);
     if (mode_error) {
       unlink(temporary.c_str());
+      DropTransient(transient);
       return mode_error;
     }
     replacement->target = target;
     replacement->temporary = temporary;
+    replacement->transient = transient;
     return 0;
   }
   return EEXIST;
@@ -81,11 +92,15 @@ int BeginReplacement(const std::string& path, Replacement* replacement) {
 
 int CommitReplacement(const Replacement& replacement) {
   if (replacement.InPlace()) return 0;
-  return std::rename(replacement.temporary.c_str(), replacement.target.c_str()) == 0 ? 0 : errno;
+  if (std::rename(replacement.temporary.c_str(), replacement.target.c_str()) != 0) return errno;
+  DropTransient(replacement.transient);
+  return 0;
 }
 
 void DiscardReplacement(const Replacement& replacement) {
-  if (!replacement.InPlace()) unlink(replacement.temporary.c_str());
+  if (replacement.InPlace()) return;
+  unlink(replacement.temporary.c_str());
+  DropTransient(replacement.transient);
 }
 
 std::string ReasonText(int error) {

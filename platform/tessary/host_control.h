@@ -2,6 +2,7 @@
 // host up, drive it and look into it. Plug-ins never include this header.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -87,9 +88,23 @@ void ClearUserAbort();
 // Whether a plug-in has been told of the abort key (by EventAvail or a cancel check) since the
 // last ClearUserAbort: a key pressed after the last look changed nothing.
 bool UserAbortSeen();
-// The process sends itself SIGINT at the n-th CheckForCancel of a progress dialog (0: never), as
-// a Ctrl-C at that moment would: a fixed point to stop an export at, for tests of the command.
-void SetInterruptAtCheck(int n);
+// Whether the abort key has been pressed since the last ClearUserAbort, seen or not. Safe in a
+// signal handler.
+bool UserAbortRequested();
+// The process sends itself SIGINT (or the given signals, one after the other) at the n-th
+// CheckForCancel of a progress dialog (0: never), as a Ctrl-C at that moment would: a fixed point
+// to stop an export at, for tests of the command.
+void SetInterruptAtCheck(int n, const std::vector<int>& signals = {SIGINT});
+
+// ---- ending the process at once ----
+// Ends the process as `signal` would by default, after removing the files it must not leave: the
+// new files of replacements still pending (STOR_CREATE_REPLACING, PNG files being written) and
+// the scratch files made with STOR_CREATE_EXCLUSIVE whose specs live. Safe in a signal handler.
+[[noreturn]] void EndBySignal(int signal);
+// For a command with nothing to finish once it is told to stop: SIGINT, SIGTERM and SIGHUP write
+// `farewell` to stderr and end the process through EndBySignal; SIGPIPE and SIGXFSZ are ignored,
+// so that a write to a pipe nobody reads, or beyond the file size limit, fails as any write.
+void EndAtOnceOnSignals(const std::string& farewell);
 
 // The save dialog's answer: a path (relative to the current folder) or, when empty, the name the
 // plug-in proposed in the current folder; cancel: the user closes the dialog.
@@ -122,6 +137,11 @@ struct FileFailure {
 };
 std::vector<FileFailure> FileFailures();
 void ClearFileFailures();
+// A failed write of the preferences file is told apart, for the host's side to say how the work
+// stands: the first failure since the last clear, with action "write" (an empty path: none). The
+// settings stay in memory for the run.
+FileFailure SettingsFailure();
+void ClearSettingsFailure();
 
 // ---- file system faults, for tests ----
 // Every write after the first `bytes` bytes (counted over all files from now) fails, as on a full

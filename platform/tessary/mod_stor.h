@@ -35,13 +35,15 @@ QX_API QXErr STOR_Dispose(STOR_FileSpecH spec);
 
 // Creates the file, or empties it when it exists, and records its type and creator. With the flag
 // STOR_CREATE_EXCLUSIVE an existing file (or link) is left alone and the call gives QX_ERR_FILE, so
-// that a file the caller creates for itself is never someone else's.
+// that a file the caller creates for itself is never someone else's; while its spec lives, such a
+// file is the caller's scratch file, and a process ended at once by a signal removes it.
 // With STOR_CREATE_REPLACING a file that exists is left as it is: the spec's new file is made
 // beside it under a temporary name of its own (created exclusively) and takes its place only at
 // STOR_CommitFile; a spec disposed of before that removes its new file and nothing else. The spec
 // keeps its name for STOR_InqName and its neighbours. A symbolic link is followed (its file is
 // replaced, the link stays); a name that is no regular file, such as a device, is written in place.
-// A folder at the name gives QX_ERR_FILE at once.
+// A folder or a pipe at the name gives QX_ERR_FILE at once (a pipe cannot take bytes written at a
+// position, and opening one would wait for a reader).
 enum { STOR_CREATE_EXCLUSIVE = 1, STOR_CREATE_REPLACING = 2 };
 QX_API QXErr STOR_Create(int32_t flags, uint32_t file_type, uint32_t creator, STOR_FileSpecH spec);
 // Puts the closed file of a spec created with STOR_CREATE_REPLACING in place of the file at its

@@ -86,6 +86,18 @@ void IsPortTranslatable(MIVContainerHandle port, uint8_t* translatable);
 // Registers both interfaces: true when every proc was accepted.
 bool RegisterNOXPortInterface();
 
+// The procs of "NOXPortInterface" in registration order: the 35 drawing operations the engine
+// plays into any port (NewPath to ShadingFill), then the seven that draw what no converting port
+// can read back (ClipPath, FillPath, StrokePath, Show, ShowNoList, TextClip, TextClipNoList).
+inline constexpr int32_t kNOXPortMethodCount = 42;
+// The client method table of a port's "NOXPortInterface" (MIVGetMethods into methods, which has
+// room for kNOXPortMethodCount); false at the first missing method when stopAtFirstMissing.
+bool LoadNOXPortInterface(MIVContainerHandle port, bool stopAtFirstMissing, MIVProcPtr* methods);
+// The factory's table filler: MIVLoadProcTable of "NewNOXPortInterface" with the pairs
+// ("NewNOXPort", "NewNOXPortProc") and ("IsPortTranslatable", "IsPortTranslatableProc"); 1 when
+// both were found. The factory's cached loader refills through it.
+int LoadNewNOXPortInterface();
+
 // The exporter's holder of a checking port. An empty holder (Container() null) means the
 // factory made no port.
 class C_NOXPort : public MIV_T_NMT::CGRVDisplayListPort {

@@ -9,7 +9,8 @@ namespace {
 const MIVProcNamePair kNewNOXPortPairs[3] = {
     {"NewNOXPort", "NewNOXPortProc"}, {"IsPortTranslatable", "IsPortTranslatableProc"}, {"", ""}};
 MIVProcPtr gNewNOXPortProcs[2];
-MIVProcTable gNewNOXPortTable{gNewNOXPortProcs, 2, 0, 0, kNewNOXPortInterface, kNewNOXPortPairs};
+MIVProcTable gNewNOXPortTable{gNewNOXPortProcs, 2, 0, 0, kNewNOXPortInterface, kNewNOXPortPairs,
+                              &LoadNewNOXPortInterface};
 
 using NewNOXPortProc = MIVContainerHandle (*)(ExportReport*);
 using IsPortTranslatableProc = void (*)(MIVContainerHandle, uint8_t*);
@@ -25,6 +26,10 @@ MIVTableRef GetNewNOXPortInterface() {
 }
 
 }  // namespace
+
+int LoadNewNOXPortInterface() {
+  return MIVLoadProcTable(kNewNOXPortPairs, 2, kNewNOXPortInterface, gNewNOXPortProcs);
+}
 
 MIVTableRef C_NOXPort::GetFactoryInterface() {
   MIVTableRef table = GetNewNOXPortInterface();

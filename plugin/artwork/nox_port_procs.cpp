@@ -49,6 +49,14 @@ auto Mark(CheckedFeature feature) {
   return [feature](NOXPortImpl& impl) { impl.Unsupported(feature); };
 }
 
+template <typename F>
+MIVProcPtr P(F f) {
+  return reinterpret_cast<MIVProcPtr>(f);
+}
+
+// The procs of "NOXPortInterface", as the engine calls them on a checking port.
+namespace NOXPortInterface {
+
 E NewPath(H p) { return Reported(p, Nothing); }
 E MoveTo(H p, float, float) { return Reported(p, Nothing); }
 E RMoveTo(H p, float, float) { return Reported(p, Nothing); }
@@ -125,11 +133,6 @@ E ShowNoList(H p, const char*, int32_t, float, float, float, const char*) {
 E TextClip(H p, H) { return Reported(p, Mark(kCheckClip)); }
 E TextClipNoList(H p, H) { return Reported(p, Mark(kCheckClip)); }
 
-template <typename F>
-MIVProcPtr P(F f) {
-  return reinterpret_cast<MIVProcPtr>(f);
-}
-
 // The engine calls these through its own method types: a proc of another type would read
 // arguments that were never passed.
 template <typename Method, typename F>
@@ -203,6 +206,8 @@ const MIVProcEntry kPortProcs[] = {
     {"TextClipNoList", "GRVPortTextNoListClipProc", P(&TextClipNoList)},
 };
 
+}  // namespace NOXPortInterface
+
 H NewNOXPortProc(ExportReport* report) { return NewNOXPort(report); }
 void IsPortTranslatableProc(H port, uint8_t* translatable) {
   IsPortTranslatable(port, translatable);
@@ -216,8 +221,12 @@ const MIVProcEntry kFactoryProcs[] = {
 // Unregistered by the client's shut-down, also when registering stopped part way.
 MIV_T_NMT::MIVFixedRegistration gFactoryRegistration(kNewNOXPortInterface, kFactoryProcs,
                                                      std::size(kFactoryProcs));
-MIV_T_NMT::MIVFixedRegistration gPortRegistration(kNOXPortInterface, kPortProcs,
-                                                  std::size(kPortProcs));
+MIV_T_NMT::MIVFixedRegistration gPortRegistration(kNOXPortInterface,
+                                                  NOXPortInterface::kPortProcs,
+                                                  std::size(NOXPortInterface::kPortProcs));
+// What a client of the port's own interface fetches its methods with.
+const auto kNOXPortPairs = MIVProcNamePairsOf(NOXPortInterface::kPortProcs);
+static_assert(std::size(NOXPortInterface::kPortProcs) == kNOXPortMethodCount);
 
 void Report(const std::exception& e) noexcept { MIVReportErrorIfAny(e.what()); }
 
@@ -261,5 +270,10 @@ void IsPortTranslatable(MIVContainerHandle port, uint8_t* translatable) {
 }
 
 bool RegisterNOXPortInterface() { return RegisterNewNOXPortInterface() && RegisterNOXPortProcs(); }
+
+bool LoadNOXPortInterface(MIVContainerHandle port, bool stopAtFirstMissing, MIVProcPtr* methods) {
+  return MIVGetMethods(kNOXPortPairs.data(), kNOXPortMethodCount, port, stopAtFirstMissing,
+                       methods);
+}
 
 }  // namespace pelagon::artwork

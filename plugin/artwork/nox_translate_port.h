@@ -78,6 +78,17 @@ MIVContainerHandle NewNOXTranslatePort(const SuiteTable* suites, const PX_World*
                                        SwfMovieClip* clip, SwfShapeFactory* factory);
 bool RegisterNOXTranslatePortInterface();
 
+// The procs of "NOXTranslatePortInterface" in registration order: Fill, Stroke, then EOFill.
+inline constexpr int32_t kNOXTranslatePortMethodCount = 3;
+// The client method table of a port's "NOXTranslatePortInterface" (MIVGetMethods into methods,
+// which has room for kNOXTranslatePortMethodCount); false at the first missing method when
+// stopAtFirstMissing.
+bool LoadNOXTranslatePortInterface(MIVContainerHandle port, bool stopAtFirstMissing,
+                                   MIVProcPtr* methods);
+// The factory's table filler: MIVLoadProcTable of "NewNOXTranslatePortInterface" with the pair
+// ("NewNOXTranslatePort", "NewNOXTranslatePortProc"); the cached loader refills through it.
+int LoadNewNOXTranslatePortInterface();
+
 // The exporter's holder of a converting port; empty (Container() null) when none was made.
 class C_NOXTranslatePort : public MIV_T_NMT::CGRVGStatePort {
  public:

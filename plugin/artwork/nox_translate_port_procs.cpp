@@ -26,6 +26,15 @@ MIVErrorHandle WithState(H port, Op&& op) noexcept {
   });
 }
 
+template <typename F>
+MIVProcPtr P(F f) {
+  return reinterpret_cast<MIVProcPtr>(f);
+}
+
+// The procs of "NOXTranslatePortInterface", which the engine calls on a converting port in place
+// of the raster port's own.
+namespace NOXTranslatePortInterface {
+
 MIVErrorHandle Fill(H p) {
   return WithState(p, [](NOXTranslatePortImpl& impl) { impl.Fill("Fill", "GRVPortFillProcV2"); });
 }
@@ -35,11 +44,6 @@ MIVErrorHandle EOFill(H p) {
 }
 MIVErrorHandle Stroke(H p) {
   return WithState(p, [](NOXTranslatePortImpl& impl) { impl.Stroke(); });
-}
-
-template <typename F>
-MIVProcPtr P(F f) {
-  return reinterpret_cast<MIVProcPtr>(f);
 }
 
 static_assert(std::is_same_v<decltype(&Fill), GRVPortMethod> && std::is_same_v<decltype(&EOFill), GRVPortMethod> &&
@@ -52,6 +56,8 @@ const MIVProcEntry kPortProcs[] = {
     {"EOFill", "GRVPortEOFillProcV2", P(&EOFill)},
 };
 
+}  // namespace NOXTranslatePortInterface
+
 H NewNOXTranslatePortProc(const SuiteTable* suites, const PX_World* world, SwfMovieClip* clip,
                           SwfShapeFactory* factory) {
   return NewNOXTranslatePort(suites, world, clip, factory);
@@ -63,14 +69,17 @@ const MIVProcEntry kFactoryProcs[] = {
 
 MIV_T_NMT::MIVFixedRegistration gFactoryRegistration(kNewNOXTranslatePortInterface,
                                                      kFactoryProcs, std::size(kFactoryProcs));
-MIV_T_NMT::MIVFixedRegistration gPortRegistration(kNOXTranslatePortInterface, kPortProcs,
-                                                  std::size(kPortProcs));
+MIV_T_NMT::MIVFixedRegistration gPortRegistration(kNOXTranslatePortInterface,
+                                                  NOXTranslatePortInterface::kPortProcs,
+                                                  std::size(NOXTranslatePortInterface::kPortProcs));
+const auto kNOXTranslatePortPairs = MIVProcNamePairsOf(NOXTranslatePortInterface::kPortProcs);
+static_assert(std::size(NOXTranslatePortInterface::kPortProcs) == kNOXTranslatePortMethodCount);
 
 const MIVProcNamePair kNewTranslatePairs[2] = {{"NewNOXTranslatePort", "NewNOXTranslatePortProc"},
                                                {"", ""}};
 MIVProcPtr gNewTranslateProcs[1];
 MIVProcTable gNewTranslateTable{gNewTranslateProcs, 1, 0, 0, kNewNOXTranslatePortInterface,
-                                kNewTranslatePairs};
+                                kNewTranslatePairs, &LoadNewNOXTranslatePortInterface};
 using NewTranslateProc = H (*)(const SuiteTable*, const PX_World*, SwfMovieClip*,
                                SwfShapeFactory*);
 
@@ -134,6 +143,17 @@ H NewNOXTranslatePort(const SuiteTable* suites, const PX_World* world, SwfMovieC
 
 bool RegisterNOXTranslatePortInterface() {
   return RegisterNewNOXTranslatePortInterface() && RegisterNOXTranslatePortProcs();
+}
+
+int LoadNewNOXTranslatePortInterface() {
+  return MIVLoadProcTable(kNewTranslatePairs, 1, kNewNOXTranslatePortInterface,
+                          gNewTranslateProcs);
+}
+
+bool LoadNOXTranslatePortInterface(MIVContainerHandle port, bool stopAtFirstMissing,
+                                   MIVProcPtr* methods) {
+  return MIVGetMethods(kNOXTranslatePortPairs.data(), kNOXTranslatePortMethodCount, port,
+                       stopAtFirstMissing, methods);
 }
 
 MIVTableRef C_NOXTranslatePort::GetFactoryInterface() {

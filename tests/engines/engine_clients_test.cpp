@@ -48,6 +48,11 @@ TEST_F(EngineClients, TheColourEngineGivesARealSRGBProfileAndIsLoadedOncePerConn
   LookupCounter lookups;
   EXPECT_TRUE(CLXEnsureInterface());
   EXPECT_EQ(lookups.Count(), 0);
+  // The kept table is checked when a proc is read from it, and reloaded then.
+  EXPECT_EQ(CLXProfileFromCode(&profile, 0x73524742u), 0);
+  EXPECT_EQ(lookups.Count(), kCLXInterface2Count);
+  MIVProcAs<CLXUnReferenceProfileProc>(CLXInterface()[CLXInterface2Sel::UnReferenceProfile])(
+      profile);
 
   MIVShutdown();
   EXPECT_EQ(CLXInterface(), nullptr);  // nothing of a gone broker is kept in use

@@ -172,12 +172,11 @@ TEST_F(DataStores, TheBrokerCopiesAProgramStoreThroughTheRegisteredProc) {
   EXPECT_EQ(gOwnerRefs, 0);  // the program store is gone, every block handed back
   MIV_T_NMT::MIVDataStoreClient client = MIV_T_NMT::MIVLookupDataStore(copy.Container(), true);
   uint64_t size = 0;
-  EXPECT_EQ(client.getSize(copy.Container(), &size), nullptr);
+  EXPECT_EQ(client.GetSize(&size), nullptr);
   EXPECT_EQ(size, 500u);
   Answer a;
   uint64_t offset = 499;
-  EXPECT_EQ(client.getBlock(&a.owner, &a.ref, &a.data, &a.length, copy.Container(), &offset),
-            nullptr);
+  EXPECT_EQ(client.GetBlock(&a.owner, &a.ref, &a.data, &a.length, &offset), nullptr);
   EXPECT_EQ(a.length, 1u);
   EXPECT_EQ(*static_cast<const unsigned char*>(a.data), static_cast<unsigned char>(499));
   a.Drop();
@@ -224,12 +223,11 @@ TEST_F(DataStores, ASizedProgramStoreAnswersGetSizeThroughTheBroker) {
       true);
   MIV_T_NMT::MIVDataStoreClient own = MIV_T_NMT::MIVLookupDataStore(sized.Container(), true);
   uint64_t size = 0;
-  EXPECT_EQ(own.getSize(sized.Container(), &size), nullptr);
+  EXPECT_EQ(own.GetSize(&size), nullptr);
   EXPECT_EQ(size, 50u);
   Answer a;
   uint64_t offset = 10;
-  EXPECT_EQ(own.getBlock(&a.owner, &a.ref, &a.data, &a.length, sized.Container(), &offset),
-            nullptr);
+  EXPECT_EQ(own.GetBlock(&a.owner, &a.ref, &a.data, &a.length, &offset), nullptr);
   EXPECT_EQ(a.length, 40u);
   EXPECT_EQ(*static_cast<const unsigned char*>(a.data), 110);
   a.Drop();

@@ -180,8 +180,11 @@ TEST_F(ComposerPreferencesTest, UninstalledOrHalfStoredPreferencesGiveTheDefault
 TEST_F(ComposerPreferencesTest, AFailedFamilyWriteLeavesTheStyleUnwritten) {
   tessary::SetPreferencesFile("/proc/no-such-folder/preferences.ini");  // nothing can be written there
   tessary::ClearMessages();
+  tessary::ClearSettingsFailure();
   EXPECT_EQ(WriteFontPreferences(call_.in(), call_.out(), nullptr, nullptr, "DejaVu Serif", "Bold"), 0);
-  EXPECT_EQ(tessary::Messages().size(), 1u);  // the host reports the failed write once: the style is not tried
+  // The host keeps the failed write for its side to tell, and shows no message of its own.
+  EXPECT_EQ(tessary::SettingsFailure().path, "/proc/no-such-folder/preferences.ini");
+  EXPECT_TRUE(tessary::Messages().empty());
   char family[256], style[256];
   ASSERT_EQ(ReadFontPreferences(call_.in(), call_.out(), nullptr, nullptr, "DejaVu Sans", "Book", family, style), 0);
   EXPECT_STREQ(family, "DejaVu Sans");  // no style was stored, so the pair is not used

@@ -6,6 +6,7 @@
 #include "mp3/core/analysis_filterbank.h"
 #include "mp3/core/mdct.h"
 #include "tests/mp3/support/analysis_signals.h"
+#include "tests/mp3/support/transform_reference.h"
 
 namespace mp3 {
 namespace {
@@ -20,37 +21,74 @@ double window_value(int bt, int k) {  // the standard's windows, computed here o
   }
 }
 
-TEST(Mdct, LongMatchesFormulaForEveryLongType) {
-  const auto rows = test::analysis_noise(32 * 36, 1000.0, 21);
-  std::vector<float> lines(576);
-  for (int bt : {0, 1, 3}) {
-    mdct_long(rows.data(), lines.data(), bt);
-    for (int sb = 0; sb < 32; sb += 5)
-      for (int i = 0; i < 18; ++i) {
-        double s = 0.0;
-        for (int k = 0; k < 36; ++k)
-          s += rows[sb * 36 + k] * window_value(bt, k) * std::cos(M_PI / 72 * (2 * k + 1 + 18) * (2 * i + 1));
-        ASSERT_NEAR(lines[18 * sb + i], s / 9, 2e-3) << bt;
-      }
+// The DFT of n interleaved complex values as a real transform of the 2n floats.
+double dft_coefficient(int32_t n, int32_t out, int32_t in, int32_t sign) {
+  const double angle = sign * 2 * M_PI * double((out / 2) * (in / 2) % n) / n;
+  const bool out_re = out % 2 == 0, in_re = in % 2 == 0;
+  if (out_re) return in_re ? std::cos(angle) : -std::sin(angle);
+  return in_re ? std::sin(angle) : std::cos(angle);
+}
+
+TEST(Mdct, Dft3AndDft9MatchTheDftOnEveryInputKind) {
+  for (const auto& in : test::kInputCases) {
+    for (int32_t n : {3, 9}) {
+      const auto x = test::transform_input(in.kind, 2 * n, uint32_t(n));
+      auto y = x;
+      (n == 3 ? dft3 : dft9)(y.data());
+      const auto want = test::linear_reference(x, 2 * n, [n](int32_t o, int32_t i) { return dft_coefficient(n, o, i, -1); });
+      EXPECT_TRUE(test::matches_reference(y.data(), want)) << in.name << " " << n;
+    }
   }
 }
 
-TEST(Mdct, ShortAndMdstMatchFormula) {
-  const auto rows = test::analysis_noise(32 * 36, 1000.0, 22);
-  std::vector<float> out(384);
-  for (int w = 0; w < 3; ++w) {
-    mdct_short_with_mdst(rows.data(), out.data(), w);
-    for (int sb = 0; sb < 32; sb += 7)
-      for (int i = 0; i < 6; ++i) {
-        double c = 0, s = 0;
-        for (int k = 0; k < 12; ++k) {
-          const double z = rows[sb * 36 + 6 + 6 * w + k] * window_value(2, k);
-          c += z * std::cos(M_PI / 24 * (2 * k + 1 + 6) * (2 * i + 1));
-          s += z * std::sin(M_PI / 24 * (2 * k + 1 + 6) * (2 * i + 1));
-        }
-        ASSERT_NEAR(out[6 * sb + i], c / 3, 1e-3);
-        ASSERT_NEAR(out[192 + 6 * sb + i], -s / 3, 1e-3);
-      }
+TEST(Mdct, CoreIsTheScaledDctIvOnEveryInputKind) {
+  for (const auto& in : test::kInputCases) {
+    const auto u = test::transform_input(in.kind, 18, 4);
+    std::vector<float> lines(18);
+    mdct36_core(u.data(), lines.data());
+    const auto want = test::linear_reference(u, 18, [](int32_t i, int32_t n) {
+      return std::cos(M_PI / 72 * (2 * n + 1) * (2 * i + 1)) / 9;
+    });
+    EXPECT_TRUE(test::matches_reference(lines.data(), want)) << in.name;
+  }
+}
+
+TEST(Mdct, LongMatchesFormulaForEveryLongTypeAndInputKind) {
+  for (const auto& in : test::kInputCases) {
+    const auto rows = test::transform_input(in.kind, 32 * 36, 21);
+    std::vector<float> lines(576);
+    for (int bt : {0, 1, 3}) {
+      mdct_long(rows.data(), lines.data(), bt);
+      const auto want = test::linear_reference(rows, 576, [bt](int32_t line, int32_t at) {
+        const int32_t sb = line / 18, i = line % 18, k = at - 36 * sb;
+        if (k < 0 || k >= 36) return 0.0;
+        return window_value(bt, k) * std::cos(M_PI / 72 * (2 * k + 1 + 18) * (2 * i + 1)) / 9;
+      });
+      EXPECT_TRUE(test::matches_reference(lines.data(), want)) << in.name << " block type " << bt;
+      std::vector<float> one(18);
+      mdct36(rows.data() + 36 * 7, mdct_window(bt), one.data());
+      EXPECT_EQ(one, std::vector<float>(lines.begin() + 18 * 7, lines.begin() + 18 * 8));
+    }
+  }
+}
+
+TEST(Mdct, ShortAndMdstMatchFormulaOnEveryInputKind) {
+  for (const auto& in : test::kInputCases) {
+    const auto rows = test::transform_input(in.kind, 32 * 36, 22);
+    for (int w = 0; w < 3; ++w) {
+      std::vector<float> out(384), plain(192);
+      mdct_short_with_mdst(rows.data(), out.data(), w);
+      mdct_short(rows.data(), plain.data(), w);
+      const auto want = test::linear_reference(rows, 384, [w](int32_t line, int32_t at) {
+        const bool sine = line >= 192;
+        const int32_t sb = line % 192 / 6, i = line % 6, k = at - 36 * sb - 6 - 6 * w;
+        if (k < 0 || k >= 12) return 0.0;
+        const double angle = M_PI / 24 * (2 * k + 1 + 6) * (2 * i + 1);
+        return window_value(2, k) * (sine ? -std::sin(angle) : std::cos(angle)) / 3;
+      });
+      EXPECT_TRUE(test::matches_reference(out.data(), want)) << in.name << " window " << w;
+      EXPECT_EQ(plain, std::vector<float>(out.begin(), out.begin() + 192));
+    }
   }
 }
 

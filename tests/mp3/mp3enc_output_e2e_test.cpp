@@ -70,7 +70,8 @@ TEST(Mp3encOutput, AFailedWriteLeavesWhatStoodAtThePath) {
   const Case cases[] = {
       // As root, unlinking the path would remove the device itself: a link to it shows the same.
       {"a link to a full device", "ln -s /dev/full out.mp3", "", "cannot write out.mp3: no space left on device"},
-      {"an older file on a disk that fills up", "printf 'older sound' > out.mp3", "trap '' XFSZ; ulimit -f 8;",
+      // The size limit's signal is left as the shell has it: mp3enc takes the refused write as a failure.
+      {"an older file on a disk that fills up", "printf 'older sound' > out.mp3", "ulimit -f 8;",
        "cannot write out.mp3: file too large"},
       {"a folder", "mkdir out.mp3", "", "cannot create out.mp3: is a directory"},
   };

@@ -140,6 +140,36 @@ TEST_F(CompSound, OneSecondRendersJoinAsOneLongRender) {
   EXPECT_LE(worst, 2);
 }
 
+// 384000 Hz is the highest rate footage may have; 383999 Hz (7 x 54857) and 22050 Hz meet only
+// every 54857 source frames, too far apart to pad a read to: the read stays as short as for any
+// rate, and one-second renders still join.
+TEST_F(CompSound, TheHighestRateAndRatesOfLittleCommonMeasureKeepTheTone) {
+  for (const int rate : {384000, 383999}) {
+    SCOPED_TRACE(rate);
+    WriteTone(dir_ + "/fast.wav", rate, 1, 3.0, 1000, 0.25);
+    SetProject(model::LoadProjectText(R"({"project": "S", "items": [{"id": "f", "type": "sound", "file": "fast.wav"},
+      {"id": "c", "type": "composition", "name": "C", "width": 8, "height": 8, "frame_rate": 10, "duration": 3,
+       "layers": [{"source": "f"}]}]})", dir_ + "/p.json"));
+    const QXGP_ItemH comp =
+        reinterpret_cast<QXGP_ItemH>(const_cast<model::Item*>(GetProject()->FindComposition("C")));
+    const std::vector<int16_t> whole = Render(comp, 0, 2000, 22050, 1);
+    ASSERT_EQ(whole.size(), 2u * 22050);
+    EXPECT_NEAR(Frequency(whole, 22050), 1000.0, 0.5);
+    EXPECT_NEAR(Rms(whole, 0, whole.size()), 0.25 / std::sqrt(2.0), 0.004);
+    std::vector<int16_t> joined = Render(comp, 0, 1000, 22050, 1);
+    const std::vector<int16_t> second = Render(comp, 1000, 1000, 22050, 1);
+    joined.insert(joined.end(), second.begin(), second.end());
+    int worst = 0;
+    for (size_t i = 0; i < whole.size(); ++i) worst = std::max(worst, std::abs(whole[i] - joined[i]));
+    EXPECT_LE(worst, 2);
+    // A thousand hertz from 384000 Hz is more than the converter's 256-fold step down.
+    QXErr e = 0;
+    Render(comp, 0, 1000, 1000, 1, &e);
+    EXPECT_EQ(e, QX_ERR_UNSUPPORTED);
+    EXPECT_EQ(AUR_LiveWorldCount(), 0);
+  }
+}
+
 TEST_F(CompSound, RefusedRequestsAndWorldLengths) {
   const QXGP_ItemH comp = Load(R"({"source": "m"})");
   const Z_Time start{0, 1}, second{1, 1}, negative{-1, 1};

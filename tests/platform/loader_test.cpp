@@ -252,7 +252,19 @@ TEST_F(LoaderTest, DeepAndSharedNestingIsCheckedQuickly) {
     }
     return R"({"project": "P", "items": [)" + items + "]}";
   };
-  EXPECT_EQ(Load(project(100000, 60, "s"))->items.size(), 100061u);
+  // As deep as compositions may nest, each level holding the next twice: loaded.
+  EXPECT_EQ(Load(project(0, 32, "s"))->items.size(), 33u);
+  // A chain of 100000 is refused at the first 33 levels the walk finds, with their chain.
+  try {
+    Load(project(100000, 0, "s"));
+    ADD_FAILURE() << "a chain of 100000 compositions was loaded";
+  } catch (const LoadError& e) {
+    EXPECT_EQ(e.place(), "/items/99968");
+    EXPECT_NE(std::string(e.what()).find("the composition \"c99967\" holds compositions 33 levels deep (\"c99967\" > "
+                                         "\"c99968\" > "),
+              std::string::npos)
+        << e.what();
+  }
   try {
     Load(project(1000, 0, "c0"));
     ADD_FAILURE() << "a cycle was loaded";

@@ -241,6 +241,33 @@ TEST_F(CheckingPort, HoldersWithoutTheirFactoryInterfaceThrow) {
   MIVBrokerTestReregister(kNewNOXTranslatePortInterface);
 }
 
+// The client tables of the ports' interfaces: the factories' tables load from their pairs, and a
+// checking port's own methods are the procs the program registered, in registration order.
+TEST_F(CheckingPort, ClientTablesComeFromThePairLists) {
+  EXPECT_EQ(LoadNewNOXPortInterface(), 1);
+  EXPECT_EQ(LoadNewNOXTranslatePortInterface(), 1);
+  C_NOXPort port(&report_);
+  ASSERT_NE(port.Container(), nullptr);
+  H plain = NewEnginePort();
+  MIVProcPtr methods[kNOXPortMethodCount] = {};
+  ASSERT_TRUE(LoadNOXPortInterface(port.Container(), true, methods));
+  const struct {
+    int32_t slot;
+    const char* selector;
+    const char* procName;
+  } slots[] = {{0, "NewPath", "GRVPortNewPathProc"},
+               {8, "Clip", "GRVPortClipProcV2"},
+               {30, "Fill", "GRVPortFillProcV2"},
+               {34, "ShadingFill", "GRVPortShadingFillProcV2"},
+               {41, "TextClipNoList", "GRVPortTextNoListClipProc"}};
+  for (const auto& s : slots) {
+    EXPECT_EQ(methods[s.slot], PortMethod(port.Container(), s.selector, s.procName)) << s.selector;
+    EXPECT_NE(methods[s.slot], PortMethod(plain, s.selector, s.procName)) << s.selector;
+  }
+  for (MIVProcPtr m : methods) EXPECT_NE(m, nullptr);
+  ReleaseContainer(plain);
+}
+
 TEST_F(CheckingPort, TheTranslatableAnswerOfAPortWithoutStateIsNo) {
   H plain = NewEnginePort();
   uint8_t answer = 7;

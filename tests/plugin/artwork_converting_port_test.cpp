@@ -262,6 +262,20 @@ TEST_F(ConvertingPort, WhileDrawingIsSuppressedNothingConvertsButTheRasterStillD
   impl_->Finish();
 }
 
+// A converting port's own methods are the program's Fill, Stroke and EOFill, in that order.
+TEST_F(ConvertingPort, ItsClientMethodTableHoldsTheRegisteredProcs) {
+  MIVProcPtr methods[kNOXTranslatePortMethodCount] = {};
+  ASSERT_TRUE(LoadNOXTranslatePortInterface(port_, true, methods));
+  EXPECT_EQ(methods[0], PortMethod(port_, "Fill", "GRVPortFillProcV2"));
+  EXPECT_EQ(methods[1], PortMethod(port_, "Stroke", "GRVPortStrokeProcV2"));
+  EXPECT_EQ(methods[2], PortMethod(port_, "EOFill", "GRVPortEOFillProcV2"));
+  for (MIVProcPtr m : methods) EXPECT_NE(m, nullptr);
+  Triangle();
+  EXPECT_EQ(reinterpret_cast<E (*)(H)>(methods[0])(port_), nullptr);  // the program's own fill
+  EXPECT_EQ(Shapes().size(), 1u);
+  impl_->Finish();
+}
+
 // The port's death places the last shape when the exporter did not finish it first.
 TEST_F(ConvertingPort, ThePortsEndPlacesTheLastShape) {
   Triangle();

@@ -27,6 +27,10 @@ void PrintTo(const BrokerObjects& o, std::ostream* os) {
       << o.errors << ", buffers " << o.buffers << ", progress " << o.progress << ", profiles " << o.profiles << "}";
 }
 
+// Atoms the connected client holds: the names of its two data-store interfaces and the 18
+// colour-conversion option keys.
+constexpr int32_t kClientAtoms = 2 + 18;
+
 // The broker's unregister counter: every interface taken away advances it.
 int32_t UnregisterCount() {
   auto get = reinterpret_cast<MIVGetUnregisterCountAddrProc>(
@@ -64,8 +68,8 @@ TEST_F(BrokerConnection, IsMadeAtStartUpAndGivenBackByTheDeathHook) {
   ASSERT_EQ(StartPlugin(), 0);
   EXPECT_GT(MIVBrokerTestLookupCount(), lookups);
   // Connected: the client's two data-store interfaces are registered under names the broker
-  // keeps as atoms.
-  EXPECT_EQ(MIVBrokerTestLiveAtoms(), objects_.atoms + 2);
+  // keeps as atoms, and the colour-conversion keys are made.
+  EXPECT_EQ(MIVBrokerTestLiveAtoms(), objects_.atoms + kClientAtoms);
   EXPECT_EQ(UnregisterCount(), unregistered);
   // The drawing ports are registered under their fixed names.
   EXPECT_NE(MIVBrokerGetProc("NewNOXPortInterface", "NewNOXPort", "NewNOXPortProc"), nullptr);
@@ -93,7 +97,7 @@ TEST_F(BrokerConnection, ConnectsAgainWhenThePlugInIsLoadedAgain) {
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     ASSERT_EQ(StartPlugin(), 0);
-    EXPECT_EQ(MIVBrokerTestLiveAtoms(), objects_.atoms + 2);
+    EXPECT_EQ(MIVBrokerTestLiveAtoms(), objects_.atoms + kClientAtoms);
     EXPECT_EQ(plugin_->Shutdown(), 0);
     plugin_.reset();
     EXPECT_EQ(BrokerObjects::Now(), objects_);
@@ -140,7 +144,7 @@ TEST_F(BrokerConnection, WithoutABrokerStartUpGivesOneAfterTheVersionChecks) {
   }
   // The broker is whole again: the next start connects.
   EXPECT_EQ(StartPlugin(), 0);
-  EXPECT_EQ(MIVBrokerTestLiveAtoms(), objects_.atoms + 2);
+  EXPECT_EQ(MIVBrokerTestLiveAtoms(), objects_.atoms + kClientAtoms);
 }
 
 TEST_F(BrokerConnection, TheFontClientStartsAndStopsWithThePlugIn) {

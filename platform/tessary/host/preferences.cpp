@@ -1,7 +1,6 @@
 #include "platform/tessary/host/preferences.h"
 
-#include <unistd.h>
-
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/files/replacing_file.h"
 #include "platform/tessary/host_control.h"
 
 namespace tessary::host {
@@ -16,6 +16,11 @@ namespace tessary::host {
 Preferences& Prefs() {
   static Preferences prefs;
   return prefs;
+}
+
+FileFailure& SettingsFailures() {
+  static FileFailure first;
+  return first;
 }
 
 std::string Preferences::Escape(const std::string& text, bool is_key) {
@@ -96,9 +101,13 @@ std::string Preferences::Serialise(const std::map<std::string, std::map<std::str
 void Preferences::Open(const std::string& path) {
   path_ = path;
   data_.clear();
+  // A device or a pipe holds no settings to read: /dev/null is read as it is, one that never ends
+  // (/dev/zero) or waits for a writer is not read at all.
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(path, ec);
+  if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) return;
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    std::error_code ec;
     if (std::filesystem::exists(path, ec)) throw std::runtime_error(path + ": the preferences file cannot be read");
     return;
   }
@@ -115,33 +124,33 @@ std::optional<std::string> Preferences::Get(const std::string& section, const st
   return k->second;
 }
 
-bool Preferences::Set(const std::string& section, const std::string& key, const std::string& value) {
+int Preferences::Set(const std::string& section, const std::string& key, const std::string& value) {
   data_[section][key] = value;
-  return Write();
+  const int error = Write();
+  if (error && SettingsFailures().path.empty())
+    SettingsFailures() = FileFailure{path_, "write", files::ReasonText(error)};
+  return error;
 }
 
-bool Preferences::Write() const {
-  if (path_.empty()) return true;  // a host without a preferences file keeps them for this run only
+int Preferences::Write() const {
+  if (path_.empty()) return 0;  // a host without a preferences file keeps them for this run only
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::path target(path_);
   if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-  const std::string temp = path_ + ".tmp." + std::to_string(getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << Serialise(data_);
-    out.flush();
-    if (!out) {
-      std::remove(temp.c_str());
-      return false;
-    }
+  files::Replacement replacement;
+  int error = files::BeginReplacement(path_, &replacement);
+  if (error) return error;
+  const std::string text = Serialise(data_);
+  if (std::FILE* out = std::fopen(replacement.Written().c_str(), "wb")) {
+    if (std::fwrite(text.data(), 1, text.size(), out) != text.size()) error = errno;
+    if (std::fclose(out) != 0 && !error) error = errno;
+  } else {
+    error = errno;
   }
-  fs::rename(temp, target, ec);
-  if (ec) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
+  if (!error) error = files::CommitReplacement(replacement);
+  if (error) files::DiscardReplacement(replacement);
+  return error;
 }
 
 }  // namespace tessary::host
@@ -149,6 +158,9 @@ bool Preferences::Write() const {
 namespace tessary {
 
 void SetPreferencesFile(const std::string& path) { host::Prefs().Open(path); }
+
+FileFailure SettingsFailure() { return host::SettingsFailures(); }
+void ClearSettingsFailure() { host::SettingsFailures() = FileFailure{}; }
 
 std::string DefaultPreferencesFile() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");

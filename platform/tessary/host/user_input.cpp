@@ -3,6 +3,7 @@
 #include <atomic>
 #include <csignal>
 
+#include "platform/files/transient_files.h"
 #include "platform/tessary/host_control.h"
 
 namespace tessary {
@@ -13,6 +14,7 @@ std::atomic<bool> abort_requested{false};
 bool abort_seen = false;
 int cancel_at = 0;
 int interrupt_at = 0;
+std::vector<int> interrupt_signals;
 int checks = 0;
 
 }  // namespace
@@ -22,12 +24,17 @@ void SetCancelAtCheck(int n) {
   checks = 0;
 }
 
-void SetInterruptAtCheck(int n) {
+void SetInterruptAtCheck(int n, const std::vector<int>& signals) {
   interrupt_at = n;
+  interrupt_signals = signals;
   checks = 0;
 }
 
 void RequestUserAbort() { abort_requested = true; }
+bool UserAbortRequested() { return abort_requested; }
+
+void EndBySignal(int signal) { files::EndBySignal(signal); }
+void EndAtOnceOnSignals(const std::string& farewell) { files::EndAtOnceOnSignals(farewell); }
 void ClearUserAbort() {
   abort_requested = false;
   abort_seen = false;
@@ -44,7 +51,8 @@ bool UserAbortPending() {
 bool CancelPressedAtCheck() {
   ++checks;
   // The process interrupts itself, so that the signal takes the road a Ctrl-C takes.
-  if (interrupt_at > 0 && checks == interrupt_at) std::raise(SIGINT);
+  if (interrupt_at > 0 && checks == interrupt_at)
+    for (const int signal : interrupt_signals) std::raise(signal);
   return UserAbortPending() || (cancel_at > 0 && checks >= cancel_at);
 }
 

@@ -34,9 +34,12 @@ std::string ResolveFile(const JsonNode& node, const Context& ctx, bool must_exis
   fs::path p(rel);
   if (p.is_relative()) p = ctx.base / p;
   p = p.lexically_normal();
-  if (must_exist && ctx.options.probe_media) {
+  if (ctx.options.probe_media) {
+    // What is there is a file, also where it need not be there: a pipe would never be read to its end.
     const std::string problem = NotAFileReason(p.string());
-    if (!problem.empty()) node.Fail("the file \"" + p.string() + "\" " + problem);
+    std::error_code ec;
+    if (!problem.empty() && (must_exist || fs::exists(p, ec)))
+      node.Fail("the file \"" + p.string() + "\" " + problem);
   }
   return p.string();
 }
@@ -184,17 +187,28 @@ void ReadComposition(const JsonNode& n, Item& item, Context& ctx) {
   }
 }
 
-// A composition nested in itself, directly or through others, could never be rendered. The walk
-// keeps its own stack and visits each composition once, so that a long chain of nested
-// compositions cannot exhaust the call stack, nor one shared many times take exponential time.
+// A composition nested in itself, directly or through others, could never be rendered, nor one
+// nested deeper than the host draws. The walk keeps its own stack and visits each composition
+// once, so that a long chain of nested compositions cannot exhaust the call stack, nor one shared
+// many times take exponential time; it works out, for each, the levels it makes with the
+// compositions below it and the one it holds that makes the most.
 void CheckNesting(const Project& project, const JsonNode& items) {
   enum class Mark { kNew, kOnPath, kDone };
   std::map<const Item*, Mark> marks;
   std::map<const Item*, size_t> index_of;
+  std::map<const Item*, std::pair<int32_t, const Item*>> levels;  // levels, and the deepest it holds
   for (size_t i = 0; i < project.items.size(); ++i) index_of[project.items[i].get()] = i;
   struct Step {
     const Item* comp;
     size_t next_layer;
+    int32_t below = 0;
+    const Item* deepest = nullptr;
+  };
+  auto held = [](Step& step, int32_t levels_of, const Item* comp) {
+    if (levels_of > step.below) {
+      step.below = levels_of;
+      step.deepest = comp;
+    }
   };
   std::vector<Step> path;
   for (const auto& start : project.items) {
@@ -205,8 +219,20 @@ void CheckNesting(const Project& project, const JsonNode& items) {
       Step& step = path.back();
       const auto& layers = step.comp->comp->layers;
       if (step.next_layer == layers.size()) {
-        marks[step.comp] = Mark::kDone;
+        const Item* done = step.comp;
+        const int32_t made = step.below + 1;
+        marks[done] = Mark::kDone;
+        levels[done] = {made, step.deepest};
         path.pop_back();
+        if (made > kMaxCompositionLevels) {
+          std::string chain;
+          for (const Item* c = done; c; c = levels[c].second) chain += (chain.empty() ? "\"" : " > \"") + c->id + "\"";
+          items.At(index_of[done]).Fail("the composition \"" + done->id + "\" holds compositions " +
+                                        std::to_string(made) + " levels deep (" + chain +
+                                        "); compositions nest at most " + std::to_string(kMaxCompositionLevels) +
+                                        " levels deep");
+        }
+        if (!path.empty()) held(path.back(), made, done);
         continue;
       }
       const Item* source = layers[step.next_layer++]->source;
@@ -214,6 +240,7 @@ void CheckNesting(const Project& project, const JsonNode& items) {
       Mark& mark = marks[source];
       if (mark == Mark::kOnPath)
         items.At(index_of[source]).Fail("the composition \"" + source->id + "\" contains itself through its layers");
+      if (mark == Mark::kDone) held(step, levels[source].first, source);
       if (mark == Mark::kNew) {
         mark = Mark::kOnPath;
         path.push_back({source, 0});

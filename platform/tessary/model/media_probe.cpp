@@ -27,14 +27,18 @@ ImageInfo PngSize(const std::vector<unsigned char>& head) {
   return info;
 }
 
+// Walks the marker segments to the first frame header as the decoder (libjpeg) does: after a
+// segment, bytes up to the next 0xFF are skipped, fill bytes 0xFF are swallowed, and 0xFF 0x00 is
+// no marker; so the size read here is the one the decoder will read.
 ImageInfo JpegSize(std::ifstream& in) {
-  // Walk the marker segments up to the first frame header (SOF0..SOF15 except DHT, JPG, DAC).
   in.seekg(2);
   for (;;) {
     int byte = in.get();
-    while (byte == 0xFF) byte = in.get();  // fill bytes before a marker
+    while (in && byte != 0xFF) byte = in.get();  // not a marker: skipped
+    while (byte == 0xFF) byte = in.get();        // fill bytes before a marker
     if (!in) break;
     const int marker = byte;
+    if (marker == 0x00) continue;  // a stuffed zero, no marker
     if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
     unsigned char len_bytes[2];
     if (!in.read(reinterpret_cast<char*>(len_bytes), 2)) break;
@@ -70,13 +74,19 @@ ImageInfo ProbeImage(const std::string& path) {
   } else {
     throw std::runtime_error("is not a PNG or JPEG image");
   }
-  const std::string size = std::to_string(info.width) + " x " + std::to_string(info.height) + " pixels";
-  if (info.width <= 0 || info.height <= 0 || info.width > 30000 || info.height > 30000)
-    throw std::runtime_error("has a size of " + size + " (1 to 30000 each are accepted)");
-  if (int64_t{info.width} * info.height > kMaxImagePixels)
-    throw std::runtime_error("has a size of " + size + ", more than the " + std::to_string(kMaxImagePixels) +
-                             " pixels (8192 x 8192) an image may hold");
+  const std::string problem = ImageSizeProblem(info.width, info.height);
+  if (!problem.empty()) throw std::runtime_error(problem);
   return info;
+}
+
+std::string ImageSizeProblem(int64_t width, int64_t height) {
+  const std::string size = std::to_string(width) + " x " + std::to_string(height) + " pixels";
+  if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide)
+    return "has a size of " + size + " (1 to " + std::to_string(kMaxImageSide) + " each are accepted)";
+  if (width * height > kMaxImagePixels)
+    return "has a size of " + size + ", more than the " + std::to_string(kMaxImagePixels) +
+           " pixels (8192 x 8192) an image may hold";
+  return "";
 }
 
 SoundInfo ProbeSound(const std::string& path) {
@@ -89,6 +99,9 @@ SoundInfo ProbeSound(const std::string& path) {
   if (info.samplerate < kMinSoundRate)
     throw std::runtime_error("has a sample rate of " + std::to_string(info.samplerate) + " Hz; sound footage has " +
                              std::to_string(kMinSoundRate) + " Hz or more");
+  if (info.samplerate > kMaxSoundRate)
+    throw std::runtime_error("has a sample rate of " + std::to_string(info.samplerate) + " Hz; sound footage has " +
+                             std::to_string(kMaxSoundRate) + " Hz or less");
   return {info.samplerate, info.channels, static_cast<int64_t>(info.frames)};
 }
 

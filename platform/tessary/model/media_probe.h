@@ -15,11 +15,18 @@ struct ImageInfo {
 };
 
 // Limits of footage (docs/project-format.md), refused from the file's header before anything is
-// decoded: an image's area (the host holds a whole decoded frame of 4 bytes a pixel), and a sound's
-// rate (the host's rate converter makes at most 192 output samples of one input sample, which
-// serves every rate the host renders, up to 192000 Hz).
+// decoded: an image's sides and area (the host holds a whole decoded frame of 4 bytes a pixel),
+// and a sound's rate (the host's rate converter makes at most 192 output samples of one input
+// sample, which serves every rate the host renders, up to 192000 Hz; and it reads a second of
+// footage at once, at most 384000 samples a channel).
+constexpr int32_t kMaxImageSide = 30000;
 constexpr int64_t kMaxImagePixels = int64_t{8192} * 8192;
 constexpr int32_t kMinSoundRate = 1000;
+constexpr int32_t kMaxSoundRate = 384000;
+
+// Why an image of this size cannot be footage ("has a size of ..."), in the form of ProbeImage's
+// reasons; empty when it can. Decoders ask it again of the size they read.
+std::string ImageSizeProblem(int64_t width, int64_t height);
 
 // Both throw std::runtime_error with a short reason ("is not a PNG or JPEG image", ...) that
 // follows the file's name.

@@ -93,6 +93,10 @@ struct Layer {
   Animated<TextDocument> text;   // text layers: documents change by hold keyframes only
 };
 
+// A composition and the compositions nested in it, each holding the next, make at most this many
+// levels (the outer one counting as one); the loader refuses more, and the renderer draws them all.
+constexpr int32_t kMaxCompositionLevels = 32;
+
 struct Composition {
   Item* item = nullptr;
   double frame_rate = 30;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/files/replacing_file.h"
+#include "platform/files/transient_files.h"
 #include "platform/tessary/host/host_state.h"
 #include "platform/tessary/host/live_objects.h"
 #include "platform/tessary/host/resource_files.h"
@@ -33,6 +34,7 @@ struct STOR_FileSpecOpaque {
   uint64_t buffer_start = 0;        // file offset of buffer[0]
   std::vector<unsigned char> buffer;
   QXErr deferred = QX_ERR_NONE;     // a write that failed while buffered, reported at the next call
+  int64_t scratch = 0;              // a file made exclusively, removed should the process be ended
 };
 
 namespace {
@@ -63,12 +65,22 @@ const std::string& FilePath(const STOR_FileSpecOpaque& s) { return s.replacing ?
 
 // Keeps the first failure of each file for the host to tell; later ones follow from it. Returns
 // the host's code for it.
-QXErr Failed(STOR_FileSpecOpaque& s, const char* action, int error) {
+QXErr Failed(STOR_FileSpecOpaque& s, const char* action, const std::string& reason) {
   if (s.replacing && std::strcmp(action, "create") != 0) s.damaged = true;
   auto& failures = B().failures;
   if (std::none_of(failures.begin(), failures.end(), [&](const tessary::FileFailure& f) { return f.path == s.path; }))
-    failures.push_back(tessary::FileFailure{s.path, action, files::ReasonText(error)});
+    failures.push_back(tessary::FileFailure{s.path, action, reason});
   return QX_ERR_FILE;
+}
+QXErr Failed(STOR_FileSpecOpaque& s, const char* action, int error) {
+  return Failed(s, action, files::ReasonText(error));
+}
+
+// A pipe takes bytes only in order, while the module writes at positions (a movie's header is
+// filled in last); and opening one waits for a reader that may never come.
+bool IsPipe(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
 }
 
 void DropReplacement(STOR_FileSpecOpaque& s) {
@@ -230,6 +242,7 @@ QX_API QXErr STOR_Dispose(STOR_FileSpecH spec) {
   if (!s) return QX_ERR_PARAMETER;
   const QXErr err = s->fd >= 0 ? STOR_Close(spec) : QX_ERR_NONE;
   DropReplacement(*s);
+  files::DropTransient(s->scratch);
   FileSpecs().Remove(s);
   delete s;
   return err;
@@ -242,6 +255,10 @@ QX_API QXErr STOR_Create(int32_t flags, uint32_t file_type, uint32_t creator, ST
   DropReplacement(*s);  // a second create starts the new file afresh
   if (flags & STOR_CREATE_REPLACING) {
     if (const int error = files::BeginReplacement(s->path, &s->replacement)) return Failed(*s, "create", error);
+    if (s->replacement.InPlace() && IsPipe(s->replacement.target)) {
+      s->replacement = files::Replacement{};
+      return Failed(*s, "create", "is a pipe, not a file");
+    }
     s->replacing = true;
     s->type = file_type;
     s->creator = creator;
@@ -250,7 +267,18 @@ QX_API QXErr STOR_Create(int32_t flags, uint32_t file_type, uint32_t creator, ST
   }
   const bool exclusive = flags & STOR_CREATE_EXCLUSIVE;
   const int mode = exclusive ? O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC : O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC;
-  const int fd = open(s->path.c_str(), mode, 0666);
+  files::DropTransient(s->scratch);
+  s->scratch = 0;
+  int fd;
+  if (exclusive) {
+    // A file of a new name is the run's own while its spec lives: made and registered in one step
+    // (an exclusive create never waits, not even at a pipe).
+    const files::EndingSignalsHeld held;
+    fd = open(s->path.c_str(), mode, 0666);
+    if (fd >= 0) s->scratch = files::AddTransient(s->path);
+  } else {
+    fd = open(s->path.c_str(), mode, 0666);
+  }
   if (fd < 0) {
     // An exclusive create that finds the name taken is the caller's question answered, no failure.
     if (exclusive && errno == EEXIST) return QX_ERR_FILE;
@@ -332,6 +360,8 @@ QX_API QXErr STOR_Delete(STOR_FileSpecH spec) {
   }
   std::error_code ec;
   if (!fs::remove(s->path, ec)) return ec ? QX_ERR_FILE : QX_ERR_NOT_FOUND;
+  files::DropTransient(s->scratch);
+  s->scratch = 0;
   return QX_ERR_NONE;
 }
 

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <numeric>
+#include <tuple>
 
 #include "platform/tessary/artwork/artwork.h"
 #include "platform/tessary/gp_suites.h"
@@ -46,7 +49,43 @@ Image ToImage(cairo_surface_t* surface) {
   return image;
 }
 
-cairo_surface_t* RenderItemSurface(const Item& item, const Z_Time& time, RenderLog& log, int depth);
+// The nested compositions of one render, by item and time: a composition that several layers show
+// at one time is drawn once and shown by each, as the host does within a frame (a chain of
+// compositions that each hold the next twice would otherwise take time that doubles with each
+// level). What it keeps is bounded; past the bound a composition is drawn again where it shows.
+class CompositionCache {
+ public:
+  CompositionCache() = default;
+  CompositionCache(const CompositionCache&) = delete;
+  CompositionCache& operator=(const CompositionCache&) = delete;
+  ~CompositionCache() {
+    for (auto& [key, surface] : drawn_) cairo_surface_destroy(surface);
+  }
+  // A new reference to the drawing of item at time, or null.
+  cairo_surface_t* Find(const Item& item, const Z_Time& time) const {
+    auto it = drawn_.find(Key(item, time));
+    return it == drawn_.end() ? nullptr : cairo_surface_reference(it->second);
+  }
+  void Keep(const Item& item, const Z_Time& time, cairo_surface_t* surface) {
+    const int64_t size = int64_t{cairo_image_surface_get_stride(surface)} * cairo_image_surface_get_height(surface);
+    if (kept_bytes_ + size > kMaxBytes) return;
+    if (drawn_.emplace(Key(item, time), cairo_surface_reference(surface)).second) kept_bytes_ += size;
+    else cairo_surface_destroy(surface);
+  }
+
+ private:
+  static constexpr int64_t kMaxBytes = int64_t{256} << 20;
+  // One time has one key however it is written (1/2 s and 2/4 s).
+  static std::tuple<const Item*, int64_t, int64_t> Key(const Item& item, const Z_Time& time) {
+    const int64_t g = std::gcd(int64_t{time.value}, int64_t{time.scale});
+    return {&item, g ? time.value / g : 0, g ? time.scale / g : 1};
+  }
+  std::map<std::tuple<const Item*, int64_t, int64_t>, cairo_surface_t*> drawn_;
+  int64_t kept_bytes_ = 0;
+};
+
+cairo_surface_t* RenderItemSurface(const Item& item, const Z_Time& time, RenderLog& log, CompositionCache& cache,
+                                   int depth);
 
 void LayerMatrix(cairo_t* c, const Layer& layer, const Z_Time& layer_time) {
   const model::Vec2 anchor = layer.anchor.At(layer_time);
@@ -161,7 +200,8 @@ cairo_surface_t* DrawPose(const Layer& layer, const Composition& comp, const Z_T
 // are read at its layer time; with motion blur its pose is averaged over the shutter, while its
 // source (a nested composition, footage, text) shows the frame's time, as the host blurs a
 // layer's own motion.
-cairo_surface_t* DrawLayer(const Layer& layer, const Composition& comp, const Z_Time& t, RenderLog& log, int depth) {
+cairo_surface_t* DrawLayer(const Layer& layer, const Composition& comp, const Z_Time& t, RenderLog& log,
+                           CompositionCache& cache, int depth) {
   Z_Time layer_time{0, 1};
   if (host::CompToLayerTime(layer, t, &layer_time)) return NewSurface(comp.item->width, comp.item->height);
   if (layer.three_d) log.Approximated(LayerName(layer), "3-D layer");
@@ -171,7 +211,7 @@ cairo_surface_t* DrawLayer(const Layer& layer, const Composition& comp, const Z_
       layer.source && !DrawingEffect(layer) && layer.source->kind != Item::Kind::kSolid;
   if (layer.source && !DrawingEffect(layer) && layer.effects_active && !layer.effects.empty())
     log.Approximated(LayerName(layer), "effects");
-  Surface source(drawn_from_source ? RenderItemSurface(*layer.source, layer_time, log, depth + 1) : nullptr);
+  Surface source(drawn_from_source ? RenderItemSurface(*layer.source, layer_time, log, cache, depth + 1) : nullptr);
   if (!MotionBlurred(layer, comp)) return DrawPose(layer, comp, t, layer_time, source.s, log);
   SurfaceAverage average(comp.item->width, comp.item->height);
   for (const double offset : ShutterOffsets(comp)) {
@@ -212,10 +252,13 @@ void ApplyMatte(cairo_surface_t* layer, cairo_surface_t* matte, int32_t mode) {
   cairo_surface_mark_dirty(layer);
 }
 
-cairo_surface_t* RenderComposition(const Item& item, const Z_Time& t, RenderLog& log, int depth) {
+cairo_surface_t* RenderComposition(const Item& item, const Z_Time& t, RenderLog& log, CompositionCache& cache,
+                                   int depth) {
+  if (depth > 0)
+    if (cairo_surface_t* drawn = cache.Find(item, t)) return drawn;
   cairo_surface_t* out = NewSurface(item.width, item.height);
   const Composition& comp = *item.comp;
-  if (depth > 32) return out;  // a composition nested in itself renders empty past this
+  if (depth >= model::kMaxCompositionLevels) return out;  // deeper than the loader lets a project nest
   Context c(out);
   const auto& layers = comp.layers;
   for (size_t n = layers.size(); n-- > 0;) {
@@ -227,10 +270,10 @@ cairo_surface_t* RenderComposition(const Item& item, const Z_Time& t, RenderLog&
       log.NotDrawn(LayerName(layer), "adjustment layer");
       continue;
     }
-    Surface drawn(DrawLayer(layer, comp, t, log, depth));
+    Surface drawn(DrawLayer(layer, comp, t, log, cache, depth));
     if (IsMatteMode(layer.transfer_mode)) {
       if (n > 0 && LayerActive(*layers[n - 1], t)) {
-        Surface matte(DrawLayer(*layers[n - 1], comp, t, log, depth));
+        Surface matte(DrawLayer(*layers[n - 1], comp, t, log, cache, depth));
         ApplyMatte(drawn.s, matte.s, layer.transfer_mode);
       } else if (layer.transfer_mode == QXGP_Xfer_ALPHA_MATTE || layer.transfer_mode == QXGP_Xfer_LUMA_MATTE) {
         continue;  // no matte: nothing shows through
@@ -241,10 +284,12 @@ cairo_surface_t* RenderComposition(const Item& item, const Z_Time& t, RenderLog&
     cairo_set_source_surface(c.c, drawn.s, 0, 0);
     cairo_paint(c.c);
   }
+  if (depth > 0) cache.Keep(item, t, out);
   return out;
 }
 
-cairo_surface_t* RenderItemSurface(const Item& item, const Z_Time& time, RenderLog& log, int depth) {
+cairo_surface_t* RenderItemSurface(const Item& item, const Z_Time& time, RenderLog& log, CompositionCache& cache,
+                                   int depth) {
   switch (item.kind) {
     case Item::Kind::kSolid: {
       cairo_surface_t* out = NewSurface(item.width, item.height);
@@ -263,7 +308,7 @@ cairo_surface_t* RenderItemSurface(const Item& item, const Z_Time& time, RenderL
       return NewSurface(item.width, item.height);
     }
     case Item::Kind::kComposition:
-      if (item.comp) return RenderComposition(item, time, log, depth);
+      if (item.comp) return RenderComposition(item, time, log, cache, depth);
       return NewSurface(item.width, item.height);
     case Item::Kind::kArtwork: {
       cairo_surface_t* out = NewSurface(item.width, item.height);
@@ -288,7 +333,8 @@ cairo_surface_t* RenderItemSurface(const Item& item, const Z_Time& time, RenderL
 }  // namespace
 
 Image RenderItem(const Item& item, const Z_Time& time, RenderLog& log) {
-  Surface surface(RenderItemSurface(item, time, log, 0));
+  CompositionCache cache;
+  Surface surface(RenderItemSurface(item, time, log, cache, 0));
   return ToImage(surface.s);
 }
 

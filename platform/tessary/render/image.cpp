@@ -2,7 +2,11 @@
 
 #include <cairo.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+
+#include "platform/files/replacing_file.h"
 
 namespace tessary::render {
 
@@ -27,18 +31,59 @@ Image FlattenOver(const Image& image, double red, double green, double blue) {
   return out;
 }
 
+namespace {
+
+struct PngSink {
+  std::FILE* file;
+  int error;  // the first failed write's errno value
+};
+
+cairo_status_t WritePngBytes(void* closure, const unsigned char* data, unsigned int length) {
+  auto* sink = static_cast<PngSink*>(closure);
+  errno = 0;
+  if (std::fwrite(data, 1, length, sink->file) == length) return CAIRO_STATUS_SUCCESS;
+  sink->error = errno ? errno : EIO;
+  return CAIRO_STATUS_WRITE_ERROR;
+}
+
+}  // namespace
+
 bool WritePng(const Image& image, const std::string& path, std::string* error) {
+  auto failed = [&](const char* verb, int reason) {
+    if (error) *error = std::string(verb) + " \"" + path + "\": " + files::ReasonText(reason);
+    return false;
+  };
+  files::Replacement replacement;
+  if (const int e = files::BeginReplacement(path, &replacement)) return failed("cannot create", e);
+  std::FILE* file = std::fopen(replacement.Written().c_str(), "wb");
+  if (!file) {
+    const int e = errno;
+    files::DiscardReplacement(replacement);
+    return failed("cannot create", e);
+  }
   Image copy = image;  // Cairo wants writable data even to read it
   cairo_surface_t* surface =
       copy.pixels.empty()
           ? cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0)
           : cairo_image_surface_create_for_data(copy.pixels.data(), CAIRO_FORMAT_ARGB32, copy.width, copy.height,
                                                 copy.stride);
-  const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
+  PngSink sink{file, 0};
+  const cairo_status_t status = cairo_surface_write_to_png_stream(surface, WritePngBytes, &sink);
   cairo_surface_destroy(surface);
-  if (status != CAIRO_STATUS_SUCCESS) {
-    if (error) *error = std::string("cannot write ") + path + ": " + cairo_status_to_string(status);
+  if (std::fflush(file) != 0 && sink.error == 0) sink.error = errno;
+  if (std::fclose(file) != 0 && sink.error == 0) sink.error = errno;
+  if (status != CAIRO_STATUS_SUCCESS && sink.error == 0) {
+    files::DiscardReplacement(replacement);
+    if (error) *error = "cannot write \"" + path + "\": " + cairo_status_to_string(status);
     return false;
+  }
+  if (sink.error != 0) {
+    files::DiscardReplacement(replacement);
+    return failed("cannot write", sink.error);
+  }
+  if (const int e = files::CommitReplacement(replacement)) {
+    files::DiscardReplacement(replacement);
+    return failed("cannot put in place", e);
   }
   return true;
 }

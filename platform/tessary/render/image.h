@@ -18,7 +18,9 @@ struct Image {
 // Straight colour over an opaque background: what a viewer of the frame sees.
 Image FlattenOver(const Image& image, double red, double green, double blue);
 
-// Writes the image as a PNG file (straight alpha, as PNG keeps it); false with *error set on failure.
+// Writes the image as a PNG file (straight alpha, as PNG keeps it), beside a file it replaces and
+// put in place only when whole (platform/files); false with *error set on failure, naming the
+// file and the system's reason ("cannot write "f.png": no space left on device").
 bool WritePng(const Image& image, const std::string& path, std::string* error);
 
 // Reads a PNG file (any colour type Cairo reads); false with *error set when it cannot.

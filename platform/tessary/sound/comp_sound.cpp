@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <map>
 #include <new>
 #include <numeric>
+#include <tuple>
 #include <vector>
 
 #include "platform/tessary/host/host_state.h"
@@ -112,6 +115,8 @@ QXErr MixLayer(const Layer& layer, const Item& source, const Nesting& nesting, i
   if (!file.ok()) return QX_ERR_FILE;
   const int32_t src_rate = file.info().samplerate;
   const double ratio = static_cast<double>(rate) / src_rate;
+  // Beyond what the converter serves (256 times up or down), refused before anything is read.
+  if (src_rate != rate && src_is_valid_ratio(ratio) == 0) return QX_ERR_UNSUPPORTED;
   // Source position of the first output frame, (first_frame / rate - start) x src_rate, as a
   // whole part and a fraction worked out exactly, so that renders of neighbouring spans agree on
   // which source frame comes next. The start is the layer's own plus its composition's offset.
@@ -123,8 +128,13 @@ QXErr MixLayer(const Layer& layer, const Item& source, const Nesting& nesting, i
   const double fraction = static_cast<double>(num - whole * den) / static_cast<double>(den);
   // Padding on both sides keeps the converter's edges out of the span, so that consecutive
   // renders join seamlessly; a multiple of src_rate / gcd makes it a whole number of output frames.
+  // Rates of little common measure make that step long (every pair of the usual rates, up to
+  // 384000 Hz, has one of 5120 frames or less): past 8192 the padding stays 2048 frames and the
+  // offset below is rounded to the nearest output frame, so that what is read never grows with
+  // the rates' ratio.
+  constexpr int64_t kPad = 2048, kMaxExactStep = 8192;
   const int64_t step = src_rate / std::gcd(src_rate, rate);
-  const int64_t pad = src_rate == rate ? 0 : ((2048 + step - 1) / step) * step;
+  const int64_t pad = src_rate == rate ? 0 : step <= kMaxExactStep ? ((kPad + step - 1) / step) * step : kPad;
   const int64_t read_first = static_cast<int64_t>(whole) - pad;
   const int64_t read_count = static_cast<int64_t>(std::ceil(frames / ratio)) + 2 * pad + 2;
   std::vector<float> raw;
@@ -171,16 +181,62 @@ int16_t ToSample(float v) {
   return static_cast<int16_t>(scaled);
 }
 
+// The sound of the compositions nested in one render, by composition and placement: a composition
+// that several layers place alike (as a chain of compositions that each hold the next twice does)
+// is mixed once and added for each, so that such a chain costs time linear in its depth. What it
+// keeps is bounded; past the bound a composition is mixed again where it sounds.
+class NestedMixes {
+ public:
+  const std::vector<float>* Find(const tessary::model::Composition& comp, const Nesting& nesting) const {
+    auto it = mixes_.find(KeyOf(comp, nesting));
+    return it == mixes_.end() ? nullptr : &it->second;
+  }
+  void Keep(const tessary::model::Composition& comp, const Nesting& nesting, std::vector<float> mix) {
+    const int64_t size = static_cast<int64_t>(mix.size() * sizeof(float));
+    if (kept_bytes_ + size > kMaxBytes) return;
+    kept_bytes_ += size;
+    mixes_.emplace(KeyOf(comp, nesting), std::move(mix));
+  }
+
+ private:
+  static constexpr int64_t kMaxBytes = int64_t{128} << 20;
+  struct Key {
+    const tessary::model::Composition* comp;
+    __int128 offset_num, offset_den;
+    std::vector<std::pair<double, double>> spans;
+    double level_db;
+    bool operator<(const Key& o) const {
+      return std::tie(comp, offset_num, offset_den, spans, level_db) <
+             std::tie(o.comp, o.offset_num, o.offset_den, o.spans, o.level_db);
+    }
+  };
+  static Key KeyOf(const tessary::model::Composition& comp, const Nesting& n) {
+    return {&comp, n.offset_num, n.offset_den, n.spans, n.level_db};
+  }
+  std::map<Key, std::vector<float>> mixes_;
+  int64_t kept_bytes_ = 0;
+};
+
 // Every audible sound layer of comp and of the compositions nested in it, mixed into mix.
 QXErr MixComposition(const tessary::model::Composition& comp, const Nesting& nesting, int64_t first_frame,
-                     int32_t frames, int32_t rate, int32_t channels, std::vector<float>& mix) {
+                     int32_t frames, int32_t rate, int32_t channels, std::vector<float>& mix, NestedMixes& nested) {
   for (const auto& layer : comp.layers) {
     if (!layer->audio || layer->guide || !layer->source) continue;
     QXErr e = QX_ERR_NONE;
     if (layer->source->kind == Item::Kind::kSound) {
       e = MixLayer(*layer, *layer->source, nesting, first_frame, frames, rate, channels, mix);
     } else if (layer->source->kind == Item::Kind::kComposition && layer->source->comp) {
-      e = MixComposition(*layer->source->comp, Inside(nesting, *layer), first_frame, frames, rate, channels, mix);
+      const tessary::model::Composition& inner = *layer->source->comp;
+      const Nesting placed = Inside(nesting, *layer);
+      const std::vector<float>* sound = nested.Find(inner, placed);
+      std::vector<float> own;
+      if (!sound) {
+        own.assign(mix.size(), 0.0f);
+        e = MixComposition(inner, placed, first_frame, frames, rate, channels, own, nested);
+        sound = &own;
+      }
+      if (!e) std::transform(mix.begin(), mix.end(), sound->begin(), mix.begin(), std::plus<float>());
+      if (!e && sound == &own) nested.Keep(inner, placed, std::move(own));
     }
     if (e) return e;
   }
@@ -208,8 +264,9 @@ QX_API QXErr ORB_RenderCompSound(QXGP_ItemH comp_item, int32_t, void*, const Z_T
   if (!w) return QX_ERR_OUT_OF_MEMORY;
   try {
     std::vector<float> mix(static_cast<size_t>(frames) * static_cast<size_t>(format->channels), 0.0f);
+    NestedMixes nested;
     if (QXErr e = MixComposition(*item->comp, Nesting{}, first, static_cast<int32_t>(frames), format->sample_rate,
-                                 format->channels, mix)) {
+                                 format->channels, mix, nested)) {
       delete w;
       return e;
     }

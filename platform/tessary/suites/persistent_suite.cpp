@@ -35,11 +35,8 @@ QXErr DoesKeyExist(QXGP_PersistentBlobH blob, const char* section, const char* k
 
 QXErr SetString(QXGP_PersistentBlobH blob, const char* section, const char* key, const char* value) {
   if (blob != AppBlob() || !section || !key || !value) return QX_ERR_PARAMETER;
-  if (!host::Prefs().Set(section, key, value)) {
-    host::ShowMessage("The preferences file \"" + host::Prefs().path() + "\" cannot be written.");
-    return QX_ERR_FILE;
-  }
-  return QX_ERR_NONE;
+  // The host's side tells the user of the failure (SettingsFailure, host_control.h).
+  return host::Prefs().Set(section, key, value) ? QX_ERR_FILE : QX_ERR_NONE;
 }
 
 }  // namespace
