@@ -6,10 +6,8 @@
 // cleanly with nothing on the error stream (in the sanitizer tree a finding ends mp3enc there),
 // and the stream must decode with ffmpeg and with mpg123 without a message.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cmath>
-#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -21,20 +19,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Folder {
-  std::string path;
-  Folder() {
-    std::string pattern = (fs::temp_directory_path() / "mp3enc-edges-XXXXXX").string();
-    path = mkdtemp(pattern.data()) ? pattern : "";
-  }
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  std::string File(const std::string& name) const { return path + "/" + name; }
-};
+using Folder = mp3::test::TempFolder;
 
 enum class Signal { kAntiPhase, kDc, kSilence, kSquare, kNoise };
 
@@ -115,7 +100,7 @@ class EdgeSignals : public ::testing::TestWithParam<Case> {};
 
 TEST_P(EdgeSignals, EncodeCleanlyAtEveryOfferedBitRateAndDecodeWithoutAMessage) {
   const Case c = GetParam();
-  Folder folder;
+  Folder folder("mp3enc-edges");
   ASSERT_FALSE(folder.path.empty());
   const std::string wav = folder.File("in.wav"), mp3 = folder.File("out.mp3");
   mp3::test::write_wav16(wav, c.rate, c.channels, Samples(c.signal, c.rate, c.channels));
