@@ -21,6 +21,16 @@ bool known_rate(int32_t rate) { return std::find(std::begin(kRates), std::end(kR
 
 RateStats* stats_of(const CoreSettings& s) { return reinterpret_cast<RateStats*>(s.statistics); }
 
+// Bits of ancillary data a frame reserves: the ancillary rate's share of the frame in whole bytes
+// (64 bits without a rate), plus the marker, length and checksum bytes of a packet in mode 1.
+int32_t ancillary_allowance(const CoreSettings& s) {
+  const int32_t g = s.sample_rate < 32000 ? 1 : 2;
+  int32_t anc = s.ancillary_bit_rate != 0 ? int32_t(int64_t{s.ancillary_bit_rate} * 576 * g / s.sample_rate) : 64;
+  anc = anc / 8 * 8;
+  if (s.ancillary_mode == 1) anc += 24;
+  return anc;
+}
+
 bool settings_valid(const CoreSettings& s) {
   if (s.input_channels < 1 || s.input_channels > 2) return false;
   if (s.coded_channels < 1 || s.coded_channels > 2 || s.coded_channels > s.input_channels) return false;
@@ -37,7 +47,9 @@ bool settings_valid(const CoreSettings& s) {
   // result record back and forth and lose it.
   if (s.ancillary_bit_rate < 0 || s.lookahead_length < 0 || s.lookahead_length == 1 || s.lookahead_length == 2)
     return false;
-  return known_rate(s.sample_rate);
+  if (!known_rate(s.sample_rate)) return false;
+  // A packet states its length in one byte: a rate whose packets would be longer cannot be carried.
+  return s.ancillary_mode != 1 || ancillary_allowance(s) / 8 <= kAncillaryPacketMax;
 }
 
 int32_t header_mode(const CoreSettings& s) {
@@ -195,6 +207,9 @@ int32_t open_core(CoreHandle* handle, const CoreSettings* settings, const QuantK
     const int32_t l = frame_bits(c, h) > n && h > 1 ? h - 1 : h;
     int32_t reserve = 8 * (256 * g - 1);
     if (frame_bits(c, l) + reserve > 7680) reserve = std::max(0, (7680 - frame_bits(c, l)) / 8) * 8;
+    // Ancillary data that even the smaller frame of the rate could not carry beside its side
+    // information would be counted as sent and lost.
+    if (ancillary_allowance(s) > frame_bits(c, l) - S) return fail(1);
     const int32_t m = std::max(frame_bits(c, l) - S, 1);
     const int32_t k = (reserve + m - 1) / m;
     c->min_capacity = (frame_bits(c, l) / 8 + 1) * (k - 1) + 2 * frame_bits(c, h) / 8 + 2;
@@ -232,10 +247,7 @@ int32_t open_core(CoreHandle* handle, const CoreSettings* settings, const QuantK
 
   c->delay = psy_delay(c->psy) + 1057;
   c->running = 1;
-  int32_t anc = s.ancillary_bit_rate != 0 ? int32_t(int64_t{s.ancillary_bit_rate} * 576 * g / s.sample_rate) : 64;
-  anc = anc / 8 * 8;
-  if (s.ancillary_mode == 1) anc += 24;
-  c->ancillary_bits_per_frame = anc;
+  c->ancillary_bits_per_frame = ancillary_allowance(s);
   c->ancillary_mode = s.ancillary_mode;
   if (int32_t r = quant_configure(c->quant, qc); r != 0) return fail(r);
   *handle = c;
@@ -294,9 +306,11 @@ int32_t encode_granule(CoreHandle c, const float* samples, int32_t count, uint8_
       if (*ancillary_pending < 1) {
         head->ancillary_length = 0;
       } else {
-        // The granule carries, and the caller is told it sent, only what fits the frame: bytes
-        // beyond it stay pending, so a caller sees them as unsent instead of losing them.
-        const int32_t bytes = std::min({c->ancillary_bits_per_frame / 8, *ancillary_pending, kAncillaryBytesMax});
+        // The granule carries, and the caller is told it sent, only what its frame will carry:
+        // bytes beyond it stay pending, so a caller sees them as unsent instead of losing them. A
+        // packet's marker, length and checksum bytes come out of the frame's allowance.
+        const int32_t room = c->ancillary_bits_per_frame / 8 - (c->ancillary_mode == 1 ? kAncillaryPacketOverhead : 0);
+        const int32_t bytes = std::max(0, std::min({room, *ancillary_pending, kAncillaryBytesMax}));
         head->ancillary_length = bytes;
         std::memcpy(head->ancillary, ancillary, size_t(bytes));
         if (g == g_per_frame - 1) *ancillary_pending -= bytes;
@@ -377,15 +391,20 @@ int32_t encode_granule(CoreHandle c, const float* samples, int32_t count, uint8_
                                   channel_bits, &c->marker_position, marker_request, frame_anc);
       if (bits < 0) {
         // A frame the bitstream cannot carry is written silent rather than lost, so the stream
-        // and its length stay whole.
+        // and its length stay whole; it still carries the ancillary bytes the caller was told
+        // were sent, unless even the silent frame cannot take them.
         for (int32_t i = 0; i < g_per_frame; ++i)
           for (int32_t ch = 0; ch < s.coded_channels; ++ch)
             quant_record_silence(c->records[i], ch, qs->rate_class, ch == 1 && (c->mode_extension & kModeExtIntensity) != 0);
-        channel_bits[0] = c->channel_bits[0];
-        channel_bits[1] = c->channel_bits[1];
-        bits = frame_format(c->formatter, c->records, c->bitrate_index, c->padding, c->mode_extension, output,
-                            size_t(capacity), &emitted, c->ancillary_mode, mid->ancillary, &pending, channel_bits,
-                            &c->marker_position, marker_request, 0);
+        for (const int32_t anc_bits : {frame_anc, 0}) {
+          channel_bits[0] = c->channel_bits[0];
+          channel_bits[1] = c->channel_bits[1];
+          pending = mid->ancillary_length;
+          bits = frame_format(c->formatter, c->records, c->bitrate_index, c->padding, c->mode_extension, output,
+                              size_t(capacity), &emitted, c->ancillary_mode, mid->ancillary, &pending, channel_bits,
+                              &c->marker_position, marker_request, anc_bits);
+          if (bits >= 0) break;
+        }
       }
       c->channel_bits[0] = channel_bits[0];
       c->channel_bits[1] = channel_bits[1];
@@ -449,7 +468,7 @@ void core_close(CoreHandle c) {
 }
 
 namespace {
-int32_t flush(CoreHandle c, uint8_t* output, int32_t capacity, int32_t* bytes) {
+int32_t core_flush(CoreHandle c, uint8_t* output, int32_t capacity, int32_t* bytes) {
   if (c == nullptr || bytes == nullptr) return kCoreBadCount;
   // The queued frames fit in the minimum capacity, as a granule's output does.
   if (capacity < c->min_capacity || output == nullptr) return kCoreSmallCapacity;
@@ -461,10 +480,10 @@ int32_t flush(CoreHandle c, uint8_t* output, int32_t capacity, int32_t* bytes) {
 }  // namespace
 
 int32_t core_flush_sse2(CoreHandle c, uint8_t* output, int32_t capacity, int32_t* bytes) {
-  return flush(c, output, capacity, bytes);
+  return core_flush(c, output, capacity, bytes);
 }
 int32_t core_flush_x87(CoreHandle c, uint8_t* output, int32_t capacity, int32_t* bytes) {
-  return flush(c, output, capacity, bytes);
+  return core_flush(c, output, capacity, bytes);
 }
 
 int32_t core_encode_granule_sse2(CoreHandle c, const float* samples, int32_t count, uint8_t* output, int32_t capacity,

@@ -308,7 +308,7 @@ int32_t frame_format(FrameFormatter* f, QuantRecord* const* granules, int32_t bi
   const bool marker = marker_request != nullptr && *marker_request > 0 && ancillary_bits >= 80;
   const int32_t marker_bits = marker ? 80 : 0;
   const int32_t anc_bytes = ancillary_bits > 0 ? (ancillary_bits - marker_bits) / 8 : 0;
-  if (anc_bytes > (ancillary_mode == 1 ? 255 : kAncillaryBytesMax) || (anc_bytes > 0 && ancillary == nullptr && ancillary_mode == 0)) {
+  if (anc_bytes > (ancillary_mode == 1 ? kAncillaryPacketMax : kAncillaryBytesMax) || (anc_bytes > 0 && ancillary == nullptr && ancillary_mode == 0)) {
     return kFormatInternalError;
   }
   const int32_t anc_written_bits = marker_bits + 8 * anc_bytes;

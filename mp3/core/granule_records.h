@@ -13,6 +13,9 @@ inline constexpr int32_t kBandSlots = 39;     // 3 windows x 13 short bands, eno
 inline constexpr int32_t kBandArray = 40;     // band arrays carry one spare (the end line)
 inline constexpr int32_t kQuantBuffer = 580;  // 576 values and 4 spare for pair-wise reads
 inline constexpr int32_t kAncillaryBytesMax = 268;
+// Mode 1 packets: marker 0xA5, a length byte (so at most 255 bytes), the data and a checksum.
+inline constexpr int32_t kAncillaryPacketMax = 255;
+inline constexpr int32_t kAncillaryPacketOverhead = 3;
 inline constexpr int32_t kScalefactorZero = -9999;  // band quantised to zero (rate loop only)
 
 // Block types of Layer III.

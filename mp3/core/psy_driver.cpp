@@ -191,8 +191,11 @@ void band_level_estimate(const PsyChannelResult& r, BandEstimate* est) {
     const int32_t w = r.band_start[b + 1] - r.band_start[b];
     if (E > A) {
       est->log2_energy[b] = 0.5f * fast_log2(E * E);
+      // Over a band's lines the sum of square roots is at most w (E / w)^(1/4), so the estimate
+      // never exceeds the band's width; a vanishing energy would otherwise make it huge, and a
+      // value that is not a number counts no line.
       const double lines = r.band_root_sum[b] / std::pow(double(E) / w, 0.25);
-      est->estimated_lines[b] = int32_t(std::lround(std::fmin(lines, 1e9)));
+      est->estimated_lines[b] = lines >= w ? w : (lines > 0.0 ? int32_t(std::lround(lines)) : 0);
     } else {
       est->log2_energy[b] = 0.0f;
       est->estimated_lines[b] = 0;

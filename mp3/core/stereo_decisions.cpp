@@ -209,7 +209,9 @@ void intensity_apply(int32_t version, float* el, float* er, float* xl, float* xr
       const int32_t i = 13 * w + b;
       const double a = kr[i], c = kl[i];
       const double g = version == 0 ? 1 + 2 * a * c : std::max(a * a, c * c);
-      const double E = (c * c * el[i] + cross[i] + a * a * er[i]) * g;
+      // The energy of the new left band, c l + a r. Where it is near zero (the right channel the
+      // left one inverted, say) the three terms cancel and rounding can leave a tiny negative.
+      const double E = std::max(0.0, (c * c * el[i] + cross[i] + a * a * er[i]) * g);
       const double root = std::sqrt(g);
       for (int32_t k = base + starts[b]; k < base + starts[b + 1]; ++k) {
         xl[k] = float((c * xl[k] + a * xr[k]) * root);

@@ -44,13 +44,15 @@ void fastconv_multiply(SubFilter* tail, const SubFilter* h, const float* x, floa
   const float* hd = h->data;
   y[0] = x[0] * hd[0];
   y[1] = x[1] * hd[1];
-  for (int32_t k = 1; k < kRealFftSize / 2; ++k) {
-    int32_t i = 0, j = 0;
-    real_fft_bin_positions(k, i, j);
-    const float re = x[i] * hd[i] - x[j] * hd[j];
-    const float im = x[i] * hd[j] + x[j] * hd[i];
-    y[i] = re;
-    y[j] = im;
+  // Every complex pair of the packed layout: in the block [b, 2b) the even position b + 2t holds
+  // the real part and the mirrored odd position 2b - 1 - 2t the negated imaginary part.
+  for (int32_t block = 2; block < kRealFftSize; block *= 2) {
+    for (int32_t i = block, j = 2 * block - 1; i < 2 * block; i += 2, j -= 2) {
+      const float re = x[i] * hd[i] - x[j] * hd[j];
+      const float im = x[i] * hd[j] + x[j] * hd[i];
+      y[i] = re;
+      y[j] = im;
+    }
   }
   real_fft_inverse(y);
   for (int32_t i = 0; i < tail->count; ++i) {

@@ -250,6 +250,40 @@ TEST(AudioExportEncoderFaults, BothChannelsKeepTheirLevelAt22050HzStereo) {
   EXPECT_NEAR(ChannelLevelDb(DecodeChannel(dir, dir.File("out/t.swf"), 2, 1), 15000, 30000, source_rms), 0.0, 0.5);
 }
 
+// A sound whose right channel is its left one inverted (a tone on a DC offset) meets intensity
+// stereo below 96 kbit/s as bands whose sum cancels: the export still ends cleanly (in the
+// sanitizer tree a finding in the encoder ends it) and the movie's sound decodes strictly.
+TEST(AudioExportEncoderFaults, AntiPhaseStereoExportsCleanlyAt11025And22050Hz) {
+  for (const char* rate : {"11025", "22050"}) {
+    SCOPED_TRACE(rate);
+    tessary::testing::TempFolder dir;
+    {
+      const uint32_t frames = 3 * 44100, data = frames * 4;
+      std::ofstream f(dir.File("tone.wav"), std::ios::binary);
+      auto u32 = [&f](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+      auto u16 = [&f](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+      f.write("RIFF", 4), u32(36 + data), f.write("WAVEfmt ", 8), u32(16), u16(1), u16(2), u32(44100), u32(44100 * 4);
+      u16(4), u16(16), f.write("data", 4), u32(data);
+      for (uint32_t i = 0; i < frames; ++i) {
+        const auto v = static_cast<int16_t>(std::lround(8000 + 12000 * std::sin(2 * kPi * 1000 * i / 44100)));
+        u16(static_cast<uint16_t>(v)), u16(static_cast<uint16_t>(static_cast<int16_t>(-v)));
+      }
+    }
+    dir.Write("p.json", kProject);
+    const ProgramResult r = RunProgram(TESSARY_PATH,
+                                       {"export", "p.json", "-o", "out/t.swf", "--prefs", dir.File("prefs.ini"),
+                                        "--quiet", "--audio", "--sample-rate", rate, "--channels", "stereo",
+                                        "--bit-rate", "auto"},
+                                       {}, dir.path());
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const ProgramResult strict = RunProgram(
+        "/usr/bin/ffmpeg", {"-v", "error", "-xerror", "-i", dir.File("out/t.swf"), "-f", "null", "-"}, {}, dir.path());
+    EXPECT_EQ(strict.exit_code, 0);
+    EXPECT_EQ(strict.err, "");
+  }
+}
+
 // The same tone heard from the top composition, from one nested composition and from two: the
 // starts of the nesting layers add up, their in and out points cut, their levels add, and a layer
 // whose audio switch is off stays silent. Every road places the same source samples at the same

@@ -19,18 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Folder {
-  std::string path;
-  Folder() {
-    std::string pattern = (fs::temp_directory_path() / "mp3enc-out-XXXXXX").string();
-    path = mkdtemp(pattern.data()) ? pattern : "";
-  }
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  std::string File(const std::string& name) const { return path + "/" + name; }
-};
+using Folder = mp3::test::TempFolder;
 
 std::string Read(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -78,7 +67,7 @@ TEST(Mp3encOutput, AFailedWriteLeavesWhatStoodAtThePath) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Folder folder;
+    Folder folder("mp3enc-out");
     ASSERT_FALSE(folder.path.empty());
     WriteWav(folder.File("in.wav"));
     ASSERT_EQ(std::system(("cd " + folder.path + " && " + c.setup).c_str()), 0);
@@ -91,7 +80,7 @@ TEST(Mp3encOutput, AFailedWriteLeavesWhatStoodAtThePath) {
 
 TEST(Mp3encOutput, ALinkStaysALinkAndItsFileGetsTheWholeSound) {
   const std::string mp3enc = MP3ENC_PATH;
-  Folder folder;
+  Folder folder("mp3enc-out");
   WriteWav(folder.File("in.wav"));
   std::ofstream(folder.File("sound.mp3")) << "older sound";
   fs::create_symlink("sound.mp3", folder.File("out.mp3"));

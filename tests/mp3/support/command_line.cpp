@@ -1,9 +1,22 @@
 #include "tests/mp3/support/command_line.h"
 
+#include <stdlib.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 namespace mp3::test {
+
+TempFolder::TempFolder(const std::string& prefix) {
+  std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+  if (mkdtemp(pattern.data()) != nullptr) path = pattern;
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ec;
+  if (!path.empty()) std::filesystem::remove_all(path, ec);
+}
 
 void write_wav16(const std::string& path, int32_t rate, int32_t channels, const std::vector<int16_t>& pcm) {
   std::ofstream f(path, std::ios::binary);
