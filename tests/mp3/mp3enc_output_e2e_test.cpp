@@ -95,7 +95,7 @@ TEST(Mp3encOutput, ALinkStaysALinkAndItsFileGetsTheWholeSound) {
 // pipe, or from a file saved from one, is the same, byte for byte, as from the file itself.
 TEST(Mp3encInput, AWavFromAPipeGivesTheSameStreamAsFromTheFile) {
   const std::string mp3enc = MP3ENC_PATH;
-  Folder folder;
+  Folder folder("mp3enc-in");
   ASSERT_FALSE(folder.path.empty());
   WriteWav(folder.File("in.wav"));
   const std::string in = "cd " + folder.path + " && ";
