@@ -50,10 +50,10 @@ TEST(FootageKinds, CmykAndYcckJpegsShowAsInkOnPaper) {
   const struct {
     const char* what;
     J_COLOR_SPACE stored;
-    bool adobe_marker;  // with it each ink is stored as 255 minus its amount
+    bool app14_marker;  // with it each ink is stored as 255 minus its amount
   } cases[] = {
-      {"CMYK with Adobe's marker, inks inverted", JCS_CMYK, true},
-      {"YCCK (always with Adobe's marker)", JCS_YCCK, true},
+      {"CMYK with the APP14 marker, inks inverted", JCS_CMYK, true},
+      {"YCCK (always with the APP14 marker)", JCS_YCCK, true},
       {"CMYK without the marker, inks as they are", JCS_CMYK, false},
   };
   for (const auto& c : cases) {
@@ -61,10 +61,10 @@ TEST(FootageKinds, CmykAndYcckJpegsShowAsInkOnPaper) {
     TempFolder dir;
     std::string error;
     ASSERT_TRUE(WriteJpeg(
-        dir.File("ink.jpg"), 32, 32, {4, JCS_CMYK, c.stored, c.adobe_marker},
+        dir.File("ink.jpg"), 32, 32, {4, JCS_CMYK, c.stored, c.app14_marker},
         [&](int x, int y, int k) {
           const uint8_t amount = kInkPatches[InkPatchAt(x, y)].ink[k];
-          return static_cast<uint8_t>(c.adobe_marker ? 255 - amount : amount);
+          return static_cast<uint8_t>(c.app14_marker ? 255 - amount : amount);
         },
         &error))
         << error;

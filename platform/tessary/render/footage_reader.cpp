@@ -59,8 +59,9 @@ cairo_surface_t* ReadJpeg(const std::string& path, std::string* why) {
   }
   // libjpeg turns YCCK into CMYK but CMYK into nothing else: the colour is worked out below.
   const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
-  // A file with Adobe's marker stores each ink as 255 minus its amount, as Adobe's programs write
-  // CMYK (and every YCCK file carries that marker); one without stores the amounts themselves.
+  // A file with the APP14 colour-transform marker stores each ink as 255 minus its amount, as the
+  // usual writers of CMYK JPEGs do (and every YCCK file carries that marker); one without stores
+  // the amounts themselves. (saw_Adobe_marker is libjpeg's name for having read that marker.)
   const bool inverted = cmyk && info.saw_Adobe_marker;
   info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
   jpeg_start_decompress(&info);

@@ -57,7 +57,7 @@ bool WriteJpeg(const std::string& path, int width, int height, const JpegLayout&
   info.in_color_space = layout.given;
   jpeg_set_defaults(&info);
   jpeg_set_colorspace(&info, layout.stored);
-  info.write_Adobe_marker = layout.adobe_marker ? TRUE : FALSE;
+  info.write_Adobe_marker = layout.app14_marker ? TRUE : FALSE;
   jpeg_set_quality(&info, 100, TRUE);
   for (int c = 0; c < info.num_components && layout.stored != JCS_YCCK; ++c)
     info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;

@@ -18,7 +18,7 @@ struct JpegLayout {
   int components;
   J_COLOR_SPACE given;    // what the samples are
   J_COLOR_SPACE stored;   // what the file holds
-  bool adobe_marker;
+  bool app14_marker;
 };
 // A JPEG of the highest quality, without subsampling except in YCCK, whose colour planes libjpeg
 // keeps at half the resolution; sample(x, y, c) gives each component. False with *why.
